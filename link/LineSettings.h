@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+
+// A settings text "speed,parity,data bits,stop bits" such as "19200,n,8,1".
+struct LineSettings {
+    qint32 baudRate = 9600;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+
+    // Throws SerialError when the text is not a settings text.
+    static LineSettings Parse(const QString &text);
+};

@@ -1,0 +1,124 @@
+#include "link/SerialControl.h"
+
+#include "link/LineSettings.h"
+#include "link/SerialError.h"
+
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+SerialControl::SerialControl(PortBindings bindings, QObject *parent)
+    : QObject(parent), bindings(std::move(bindings)), port(this) {
+    connect(&port, &QSerialPort::readyRead, this, [this] {
+        commEvent = EventReceive;
+        emit OnComm();
+    });
+    connect(&port, &QSerialPort::bytesWritten, this, &SerialControl::OutputProgress);
+    connect(&port, &QSerialPort::errorOccurred, this, &SerialControl::HandleError);
+}
+
+void SerialControl::setCommPort(int portNumber) {
+    if (PortOpen())
+        throw SerialError(QStringLiteral("The port number cannot be changed while the port is open"));
+    if (bindings.PathOf(portNumber).isEmpty())
+        throw SerialError(QStringLiteral("There is no serial port number %1").arg(portNumber));
+    commPort = portNumber;
+}
+
+void SerialControl::setSettings(const QString &text) {
+    LineSettings::Parse(text); // rejects a text the port cannot take before anything changes
+    settings = text;
+}
+
+void SerialControl::setPortOpen(bool open) {
+    if (open == PortOpen()) {
+        if (open)
+            throw SerialError(QStringLiteral("The port %1 is already open").arg(DevicePath()));
+        return;
+    }
+    open ? Open() : Close();
+}
+
+void SerialControl::Open() {
+    const LineSettings line = LineSettings::Parse(settings);
+    port.setPortName(DevicePath());
+    if (!port.open(QIODevice::ReadWrite))
+        throw SerialError(OpenFailureText());
+
+    const bool configured = port.setBaudRate(line.baudRate) && port.setParity(line.parity) &&
+                            port.setDataBits(line.dataBits) && port.setStopBits(line.stopBits) &&
+                            port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        const QString reason = port.errorString();
+        port.close();
+        throw SerialError(QStringLiteral("The port %1 cannot take the settings %2: %3")
+                              .arg(DevicePath(), settings, reason));
+    }
+    // Bytes the device received before we opened it are not ours to read.
+    port.clear();
+}
+
+void SerialControl::Close() {
+    port.close();
+    emit OutputProgress();
+}
+
+QString SerialControl::OpenFailureText() const {
+    const QString path = DevicePath();
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("Cannot open %1: there is no such serial device").arg(path);
+    case QSerialPort::PermissionError:
+        return QStringLiteral("Cannot open %1: permission denied, or another program holds the port. "
+                              "Add your user to the dialout group and log in again, or close the other program")
+            .arg(path);
+    default:
+        return QStringLiteral("Cannot open %1: %2").arg(path, port.errorString());
+    }
+}
+
+void SerialControl::Output(const QByteArray &bytes) {
+    if (!PortOpen())
+        throw SerialError(QStringLiteral("The port is not open"));
+    if (port.write(bytes) != bytes.size())
+        throw SerialError(QStringLiteral("Writing to %1 failed: %2").arg(DevicePath(), port.errorString()));
+}
+
+qint64 SerialControl::OutBufferCount() const { return PortOpen() ? port.bytesToWrite() : 0; }
+
+qint64 SerialControl::InBufferCount() const {
+    if (!PortOpen())
+        throw SerialError(QStringLiteral("The port is not open"));
+    return port.bytesAvailable();
+}
+
+QByteArray SerialControl::Input() {
+    if (!PortOpen())
+        throw SerialError(QStringLiteral("The port is not open"));
+    return port.readAll();
+}
+
+void SerialControl::HandleError(QSerialPort::SerialPortError error) {
+    if (!PortOpen())
+        return;
+    // On Linux a vanished device may only show as read errors with nothing read, again and again.
+    const bool lost = error == QSerialPort::ResourceError || (error == QSerialPort::ReadError && DeviceGone());
+    if (!lost)
+        return;
+    const QString path = DevicePath();
+    Close();
+    emit PortLost(QStringLiteral("The serial port %1 was lost: the device was disconnected or disappeared").arg(path));
+}
+
+bool SerialControl::DeviceGone() const {
+#ifdef Q_OS_UNIX
+    if (!QFileInfo::exists(DevicePath()))
+        return true;
+    pollfd probe{static_cast<int>(port.handle()), POLLIN, 0};
+    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return false;
+#endif
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// Special byte values of a board frame.
+namespace Frame {
+inline constexpr std::uint8_t STX = 0x02;
+inline constexpr std::uint8_t ETX = 0x03;
+inline constexpr std::uint8_t DLE = 0x10;
+
+inline bool IsSpecial(std::uint8_t b) { return b == STX || b == ETX || b == DLE; }
+} // namespace Frame
+
+// The board's whole command set.
+namespace Cmd {
+inline constexpr std::uint8_t Connect = 0xA0;
+inline constexpr std::uint8_t ReadSerial14443 = 0xA1;
+inline constexpr std::uint8_t ReadBlock14443 = 0xA2;
+inline constexpr std::uint8_t WriteBlock14443 = 0xA3;
+inline constexpr std::uint8_t ReadSerial15693 = 0xA4;
+inline constexpr std::uint8_t ReadBlocks15693 = 0xA5;
+inline constexpr std::uint8_t WriteBlock15693 = 0xA6;
+inline constexpr std::uint8_t TagInfo15693 = 0xA7;
+} // namespace Cmd
+
+namespace Status {
+inline constexpr std::uint8_t Ok = 0x00;
+// The host's own code for a reply that arrived damaged.
+inline constexpr std::uint8_t Damaged = 0xFE;
+} // namespace Status

@@ -1,0 +1,33 @@
+#include "flash/FlashWindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+#if defined(_WIN32)
+#define FLASH_EXPORT __declspec(dllexport)
+#else
+#define FLASH_EXPORT __attribute__((visibility("default")))
+#endif
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define FLASH_CALL __stdcall
+#else
+#define FLASH_CALL
+#endif
+
+// Shows the splash and about window, titled with the application's name; a second call while it is
+// up brings the same window forward.
+extern "C" FLASH_EXPORT void FLASH_CALL ShowFlash(void *application) {
+    static QPointer<FlashWindow> shown;
+    if (shown) {
+        shown->raise();
+        return;
+    }
+    const auto *app = static_cast<QCoreApplication *>(application);
+    shown = new FlashWindow(app ? app->applicationName() : QString());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        shown->move(screen->availableGeometry().center() - shown->rect().center());
+    shown->show();
+}

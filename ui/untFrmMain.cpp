@@ -1,0 +1,135 @@
+#include "ui/untFrmMain.h"
+
+#include "BuildSettings.h"
+#include "protocol/CommandCodes.h"
+#include "ui/HandlerGuard.h"
+#include "ui/HyperlinkLabel.h"
+#include "ui/StatusTexts.h"
+#include "ui/untDLLShare.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace {
+constexpr QSize ClientSize(506, 527);
+constexpr int Iso14443Page = 0;
+
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(13);
+    return font;
+}
+} // namespace
+
+TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      link(new BoardLink(
+          ports, [this](const Reply &reply) { HandleResponse(reply); }, this)) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Quorvan-1上位机演示程序（%1）").arg(QLatin1String(BuildSettings::MakerHost)));
+    setFont(WindowFont());
+    setFixedSize(ClientSize);
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+
+    BuildTopLevel();
+    BuildPortGroup();
+    BuildSerialGroup();
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(8, 192, 489, 329);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("ISO14443"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("ISO15693"));
+    BuildIso14443Page();
+    BuildIso15693Page();
+    PageControl1->setTabVisible(Iso14443Page, false);
+    PageControl1->setCurrentWidget(TabSheet2);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ConnectHandlers();
+    FormCreate();
+}
+
+template <typename Signal, typename Handler>
+void TFrmMain::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object *sender, Signal signal,
+                    Handler handler) {
+    connect(sender, signal, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+}
+
+void TFrmMain::ConnectHandlers() {
+    Bind(RzURLLabel2, &HyperlinkLabel::clicked, &TFrmMain::RzURLLabel2Click);
+    Bind(btnConnect, &QPushButton::clicked, &TFrmMain::btnConnectClick);
+    Bind(btnClose, &QPushButton::clicked, &TFrmMain::btnCloseClick);
+
+    SerialControl &commBoard = link->commBoard();
+    connect(&commBoard, &SerialControl::OnComm, this, [this] { RunHandler([this] { link->commBoardComm(); }); });
+    connect(&commBoard, &SerialControl::PortLost, this, &TFrmMain::HandlePortLost);
+}
+
+void TFrmMain::FormCreate() {
+    IsConnected = false;
+    ShowFlash(qApp);
+}
+
+void TFrmMain::RzURLLabel2Click() { ShowFlash(qApp); }
+
+void TFrmMain::btnConnectClick() {
+    // Closing an open port ends the connection it carried, whatever the new attempt gives.
+    if (link->commBoard().PortOpen())
+        SetDisconnected();
+    try {
+        link->OpenPort(cbCom->currentIndex() + 1, cbv->currentText());
+    } catch (...) {
+        SetDisconnected();
+        throw;
+    }
+    const auto *tag = reinterpret_cast<const std::uint8_t *>(BuildSettings::ConnectTag);
+    link->SendCmd(Cmd::Connect, std::span(tag, 2));
+}
+
+void TFrmMain::btnCloseClick() {
+    link->ClosePort();
+    SetDisconnected();
+}
+
+void TFrmMain::HandlePortLost(const QString &message) {
+    SetDisconnected();
+    ShowErrorReport(message);
+}
+
+bool TFrmMain::PassConnectionGuard() const {
+    if (!IsConnected)
+        ShowNotice(QStringLiteral("未连接到开发板！"));
+    return IsConnected;
+}
+
+void TFrmMain::SetDisconnected() {
+    IsConnected = false;
+    SetStatus(StatusText::NotConnected);
+}
+
+void TFrmMain::SetStatus(const QString &text) { stStatus->setText(text); }
+
+void TFrmMain::HandleResponse(const Reply &reply) {
+    switch (reply.cmd) {
+    case Cmd::Connect:
+        IsConnected = reply.status == Status::Ok;
+        SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
+        break;
+    default:
+        break; // not a reply of ours: nothing changes
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// The failure statuses the virtual board answers with; 0 (Status::Ok) is success.
+namespace BoardStatus {
+inline constexpr std::uint8_t BadChecksum = 0x01;
+inline constexpr std::uint8_t BadLength = 0x02; // the payload size does not fit the command
+inline constexpr std::uint8_t UnknownCommand = 0x03;
+inline constexpr std::uint8_t Refused = 0x04; // the connect tag is not the tool's
+inline constexpr std::uint8_t WrongKey = 0x05;
+inline constexpr std::uint8_t NoSuchBlock = 0x06;
+inline constexpr std::uint8_t WrongUid = 0x07;
+inline constexpr std::uint8_t ReadOnly = 0x08;
+inline constexpr std::uint8_t ReplyTooLong = 0x09; // the blocks asked for do not fit in one reply frame
+} // namespace BoardStatus

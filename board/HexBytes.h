@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The bytes written as pairs of hexadecimal digits, first pair first ("E004" gives E0 04); nothing when
+// the text has an odd length or a character that is not a hexadecimal digit.
+std::optional<std::vector<std::uint8_t>> BytesFromHex(std::string_view text);

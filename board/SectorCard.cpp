@@ -1,0 +1,72 @@
+#include "board/SectorCard.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t BlocksPerSector = 4;
+constexpr std::size_t KeyAOffset = 0;
+constexpr std::size_t AccessBitsOffset = 6;
+constexpr std::size_t KeyBOffset = 10;
+// The usual delivery setting: key A opens every block, key B may also be read with key A.
+constexpr std::array<std::uint8_t, 4> DeliveryAccessBits{0xFF, 0x07, 0x80, 0x69};
+constexpr std::array<std::uint8_t, SectorCard::SerialSize> CardSerial{0x9C, 0x5B, 0x3E, 0x71};
+// After the serial and its check byte: SAK, ATQA and the maker's data.
+constexpr std::array<std::uint8_t, 11> MakerData{0x08, 0x04, 0x00, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
+
+bool IsTrailer(std::size_t block) {
+    return block % BlocksPerSector == BlocksPerSector - 1;
+}
+std::size_t TrailerOf(std::size_t block) {
+    return block - block % BlocksPerSector + BlocksPerSector - 1;
+}
+
+SectorCard::Block MakerBlock() {
+    SectorCard::Block block{};
+    std::uint8_t check = 0;
+    for (const std::uint8_t b : CardSerial)
+        check ^= b;
+    auto out = std::ranges::copy(CardSerial, block.begin()).out;
+    *out++ = check;
+    std::ranges::copy(MakerData, out);
+    return block;
+}
+
+SectorCard::Block DeliveryTrailer(const SectorCard::Key &key) {
+    SectorCard::Block block{};
+    std::ranges::copy(key, block.begin() + KeyAOffset);
+    std::ranges::copy(DeliveryAccessBits, block.begin() + AccessBitsOffset);
+    std::ranges::copy(key, block.begin() + KeyBOffset);
+    return block;
+}
+} // namespace
+
+SectorCard::SectorCard(const Key &initialKey) {
+    blocks[0] = MakerBlock();
+    for (std::size_t block = 0; block < BlockCount; ++block)
+        if (IsTrailer(block))
+            blocks[block] = DeliveryTrailer(initialKey);
+}
+
+std::span<const std::uint8_t> SectorCard::Serial() const {
+    return std::span(blocks[0]).first(SerialSize);
+}
+
+bool SectorCard::Authenticates(std::size_t block, std::uint8_t keyType, std::span<const std::uint8_t> key) const {
+    const Block &trailer = blocks[TrailerOf(block)];
+    if (keyType == KeyTypeA)
+        return std::ranges::equal(key, std::span(trailer).subspan(KeyAOffset, KeySize));
+    if (keyType == KeyTypeB)
+        return std::ranges::equal(key, std::span(trailer).subspan(KeyBOffset, KeySize));
+    return false;
+}
+
+SectorCard::Block SectorCard::ReadBlock(std::size_t block) const {
+    Block content = blocks[block];
+    if (IsTrailer(block))
+        std::fill_n(content.begin() + KeyAOffset, KeySize, 0);
+    return content;
+}
+
+void SectorCard::WriteBlock(std::size_t block, std::span<const std::uint8_t, BlockSize> data) {
+    std::ranges::copy(data, blocks[block].begin());
+}

@@ -1,0 +1,123 @@
+#include "board/SerialLine.h"
+
+#include "board/StopSignal.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+constexpr int NoFd = -1;
+
+struct LineSpeed {
+    int baud;
+    speed_t code;
+};
+constexpr std::array<LineSpeed, 4> LineSpeeds{{{4800, B4800}, {9600, B9600}, {19200, B19200}, {57600, B57600}}};
+
+[[noreturn]] void ThrowSystemError(const std::string &what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Raw 8-bit bytes, no echo, no line editing, no modem control; a read returns as soon as a byte is there.
+void MakeRaw(int fd, const std::string &path, const LineSpeed *speed) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0)
+        ThrowSystemError("Cannot read the line settings of " + path);
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    if (speed != nullptr)
+        cfsetspeed(&settings, speed->code);
+    if (tcsetattr(fd, TCSANOW, &settings) != 0)
+        ThrowSystemError("Cannot set the line settings of " + path);
+}
+
+void MakeNonBlocking(int fd) {
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+        ThrowSystemError("Cannot make the serial line non-blocking");
+}
+} // namespace
+
+bool SerialLine::IsLineSpeed(int baud) {
+    return std::ranges::find(LineSpeeds, baud, &LineSpeed::baud) != LineSpeeds.end();
+}
+
+SerialLine SerialLine::OpenPseudoTerminal() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        ThrowSystemError("Cannot create a pseudo-terminal");
+    SerialLine line(master, NoFd, {});
+    if (grantpt(master) != 0 || unlockpt(master) != 0)
+        ThrowSystemError("Cannot unlock the pseudo-terminal");
+    const char *clientPath = ptsname(master);
+    if (clientPath == nullptr)
+        ThrowSystemError("Cannot name the pseudo-terminal");
+    line.devicePath = clientPath;
+    line.clientEndFd = open(clientPath, O_RDWR | O_NOCTTY);
+    if (line.clientEndFd < 0)
+        ThrowSystemError("Cannot open " + line.devicePath);
+    MakeRaw(line.clientEndFd, line.devicePath, nullptr);
+    MakeNonBlocking(master);
+    return line;
+}
+
+SerialLine SerialLine::OpenDevice(const std::string &path, int baud) {
+    const auto *speed = std::ranges::find(LineSpeeds, baud, &LineSpeed::baud);
+    if (speed == LineSpeeds.end())
+        throw std::invalid_argument("Unsupported line speed " + std::to_string(baud));
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        ThrowSystemError("Cannot open " + path);
+    SerialLine line(fd, NoFd, path);
+    MakeRaw(fd, path, speed);
+    return line;
+}
+
+SerialLine::SerialLine(int lineFd, int clientEndFd, std::string devicePath)
+    : lineFd(lineFd), clientEndFd(clientEndFd), devicePath(std::move(devicePath)) {}
+
+SerialLine::SerialLine(SerialLine &&other) noexcept
+    : lineFd(std::exchange(other.lineFd, NoFd)), clientEndFd(std::exchange(other.clientEndFd, NoFd)),
+      devicePath(std::move(other.devicePath)) {}
+
+SerialLine::~SerialLine() {
+    if (clientEndFd != NoFd)
+        close(clientEndFd);
+    if (lineFd != NoFd)
+        close(lineFd);
+}
+
+std::size_t SerialLine::Read(std::span<std::uint8_t> buffer) {
+    const ssize_t count = read(lineFd, buffer.data(), buffer.size());
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return 0;
+    if (count < 0)
+        ThrowSystemError("Reading " + devicePath + " failed");
+    if (count == 0)
+        throw std::runtime_error("The serial line " + devicePath + " was closed");
+    return static_cast<std::size_t>(count);
+}
+
+void SerialLine::Write(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = write(lineFd, bytes.data(), bytes.size());
+        if (count >= 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(count));
+        } else if (errno == EAGAIN) {
+            if (!StopSignal::WaitFor(lineFd, POLLOUT, std::nullopt) && StopSignal::Requested())
+                return;
+        } else if (errno != EINTR) {
+            ThrowSystemError("Writing " + devicePath + " failed");
+        }
+    }
+}

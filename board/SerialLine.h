@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// The serial line the board answers on, carrying raw bytes both ways: a pseudo-terminal the board makes
+// itself, whose other end the tool opens as its serial port, or a real serial device.
+class SerialLine {
+public:
+    // The speeds the tool offers.
+    static bool IsLineSpeed(int baud);
+
+    // Throw std::system_error when the line cannot be opened.
+    static SerialLine OpenPseudoTerminal();
+    static SerialLine OpenDevice(const std::string &path, int baud);
+
+    SerialLine(SerialLine &&other) noexcept;
+    SerialLine(const SerialLine &) = delete;
+    SerialLine &operator=(const SerialLine &) = delete;
+    SerialLine &operator=(SerialLine &&) = delete;
+    ~SerialLine();
+
+    // The device a client opens: the pseudo-terminal's other end, or the device itself.
+    const std::string &path() const { return devicePath; }
+    int fd() const { return lineFd; }
+
+    // Reads the bytes waiting, up to the buffer's size; 0 when none are. Throws when the line is gone.
+    std::size_t Read(std::span<std::uint8_t> buffer);
+    // Writes every byte, waiting while the line is full; gives up when a stop is requested.
+    void Write(std::span<const std::uint8_t> bytes);
+
+private:
+    SerialLine(int lineFd, int clientEndFd, std::string devicePath);
+
+    int lineFd;
+    // The board keeps the pseudo-terminal's client end open itself, so that the line stays up while no
+    // client has it open and a client can close and reopen it at will.
+    int clientEndFd;
+    std::string devicePath;
+};

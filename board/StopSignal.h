@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+// SIGINT and SIGTERM ask the board to stop. Both stay blocked except inside the waits below, which let
+// them in atomically, so a stop that arrives between a check and a wait still ends that wait at once.
+namespace StopSignal {
+void Install();
+bool Requested();
+
+// Waits until the file descriptor is ready for the poll events, the timeout passes (none: no timeout) or
+// a stop is requested. Returns true when the descriptor is ready.
+bool WaitFor(int fd, short events, std::optional<std::chrono::milliseconds> timeout);
+// Sleeps for the duration, or less when a stop is requested.
+void Pause(std::chrono::milliseconds duration);
+} // namespace StopSignal

@@ -1,0 +1,38 @@
+#include "board/VicinityTag.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::uint8_t InfoFlags = 0x0F; // DSFID, AFI, memory size and IC reference present
+constexpr std::uint8_t Afi = 0x00;
+constexpr std::uint8_t IcReference = 0x01;
+} // namespace
+
+VicinityTag::VicinityTag(const Uid &uid) : tagUid(uid) {
+    for (std::size_t i = 0; i < memory.size(); ++i)
+        memory[i] = static_cast<std::uint8_t>(i / BlockSize);
+}
+
+bool VicinityTag::HasUid(std::span<const std::uint8_t> candidate) const {
+    return std::ranges::equal(candidate, tagUid);
+}
+
+bool VicinityTag::BlocksExist(std::size_t first, std::size_t count) {
+    return count > 0 && first + count <= BlockCount;
+}
+
+std::span<const std::uint8_t> VicinityTag::Blocks(std::size_t first, std::size_t count) const {
+    return std::span(memory).subspan(first * BlockSize, count * BlockSize);
+}
+
+void VicinityTag::WriteBlock(std::size_t block, std::span<const std::uint8_t, BlockSize> data) {
+    std::ranges::copy(data, memory.begin() + static_cast<std::ptrdiff_t>(block * BlockSize));
+}
+
+std::vector<std::uint8_t> VicinityTag::SystemInformation() const {
+    std::vector<std::uint8_t> info{InfoFlags};
+    info.insert(info.end(), tagUid.begin(), tagUid.end());
+    info.insert(info.end(), {Dsfid, Afi, static_cast<std::uint8_t>(BlockCount - 1),
+                             static_cast<std::uint8_t>(BlockSize - 1), IcReference});
+    return info;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The ISO15693 tag in the reader's field: an 8-byte identifier and 64 blocks of 4 bytes.
+// Block n starts out holding the byte n four times, so that a read shows which blocks it got.
+class VicinityTag {
+public:
+    static constexpr std::size_t UidSize = 8;
+    static constexpr std::size_t BlockCount = 64;
+    static constexpr std::size_t BlockSize = 4;
+    using Uid = std::array<std::uint8_t, UidSize>;
+    static constexpr std::uint8_t Dsfid = 0x00;
+
+    explicit VicinityTag(const Uid &uid);
+
+    const Uid &uid() const { return tagUid; }
+    bool HasUid(std::span<const std::uint8_t> candidate) const;
+    static bool BlocksExist(std::size_t first, std::size_t count);
+
+    // The content of blocks first .. first + count - 1, which must exist.
+    std::span<const std::uint8_t> Blocks(std::size_t first, std::size_t count) const;
+    void WriteBlock(std::size_t block, std::span<const std::uint8_t, BlockSize> data);
+
+    // The answer to a system information request: information flags, identifier, DSFID, AFI,
+    // memory size (block count - 1, block size - 1) and IC reference.
+    std::vector<std::uint8_t> SystemInformation() const;
+
+private:
+    Uid tagUid;
+    std::array<std::uint8_t, BlockCount * BlockSize> memory{};
+};

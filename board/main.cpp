@@ -1,0 +1,50 @@
+// quorvan-board: a simulated Quorvan-1 reader board on a pseudo-terminal or a serial device.
+
+#include "board/BoardCommandLine.h"
+#include "board/BoardServer.h"
+#include "board/SerialLine.h"
+#include "board/StopSignal.h"
+#include "board/VirtualBoard.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <iostream>
+
+namespace {
+constexpr int ExitFailure = 1;
+constexpr int ExitBadOptions = 2;
+
+SerialLine OpenLine(const BoardOptions &options) {
+    return options.device.empty() ? SerialLine::OpenPseudoTerminal()
+                                  : SerialLine::OpenDevice(options.device, options.baud);
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    const QCoreApplication app(argc, argv);
+    BoardCommandLine commandLine;
+    BoardOptions options;
+    try {
+        options = commandLine.Parse(QCoreApplication::arguments());
+    } catch (const OptionError &error) {
+        std::cerr << "quorvan-board: " << error.what() << "\nRun quorvan-board --help for the options.\n";
+        return ExitBadOptions;
+    }
+    if (options.helpRequested) {
+        std::cout << commandLine.HelpText().toStdString();
+        return EXIT_SUCCESS;
+    }
+
+    StopSignal::Install();
+    try {
+        SerialLine line = OpenLine(options);
+        std::cout << line.path() << std::endl; // the client waits for this line, so it goes out at once
+        VirtualBoard board(options.uid);
+        BoardServer(line, board, options.replies).Serve();
+    } catch (const std::exception &error) {
+        std::cerr << "quorvan-board: " << error.what() << '\n';
+        return ExitFailure;
+    }
+    return EXIT_SUCCESS;
+}

@@ -17,14 +17,12 @@
 #define FLASH_CALL
 #endif
 
-// Shows the splash and about window, titled with the application's name; a second call while it is
-// up brings the same window forward.
+// Shows the splash and about window, titled with the application's name; while it is up (it stays on
+// top), a second call adds nothing.
 extern "C" FLASH_EXPORT void FLASH_CALL ShowFlash(void *application) {
     static QPointer<FlashWindow> shown;
-    if (shown) {
-        shown->raise();
+    if (shown && shown->isVisible())
         return;
-    }
     const auto *app = static_cast<QCoreApplication *>(application);
     shown = new FlashWindow(app ? app->applicationName() : QString());
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -36,7 +36,9 @@ FlashWindow::FlashWindow(const QString &programName)
     QTimer::singleShot(ShowMilliseconds, this, &QWidget::close);
 }
 
-void FlashWindow::mousePressEvent(QMouseEvent *) { close(); }
+void FlashWindow::mousePressEvent(QMouseEvent *) {
+    close();
+}
 
 void FlashWindow::paintEvent(QPaintEvent *) {
     QPainter painter(this);

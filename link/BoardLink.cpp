@@ -37,8 +37,8 @@ void BoardLink::commBoardComm() {
     if (control.CommEvent() != SerialControl::EventReceive || control.InBufferCount() <= 0)
         return;
     const QByteArray chunk = control.Input();
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(chunk.constData()),
-                                 static_cast<std::size_t>(chunk.size()));
+    const auto bytes =
+        std::span(reinterpret_cast<const std::uint8_t *>(chunk.constData()), static_cast<std::size_t>(chunk.size()));
     for (const Reply &reply : assembler.Feed(bytes))
         responseHandler(reply);
 }

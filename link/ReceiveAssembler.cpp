@@ -11,7 +11,9 @@ void ReceiveAssembler::ClearRecvBuf() {
     RecvLen = 0;
 }
 
-bool ReceiveAssembler::FrameComplete() const { return RecvLen >= RecvBuf[1] + FrameOverhead; }
+bool ReceiveAssembler::FrameComplete() const {
+    return RecvLen >= RecvBuf[1] + FrameOverhead;
+}
 
 std::vector<Reply> ReceiveAssembler::Feed(std::span<const std::uint8_t> chunk) {
     std::vector<Reply> replies;

@@ -53,8 +53,8 @@ void SerialControl::Open() {
     if (!configured) {
         const QString reason = port.errorString();
         port.close();
-        throw SerialError(QStringLiteral("The port %1 cannot take the settings %2: %3")
-                              .arg(DevicePath(), settings, reason));
+        throw SerialError(
+            QStringLiteral("The port %1 cannot take the settings %2: %3").arg(DevicePath(), settings, reason));
     }
     // Bytes the device received before we opened it are not ours to read.
     port.clear();
@@ -86,7 +86,9 @@ void SerialControl::Output(const QByteArray &bytes) {
         throw SerialError(QStringLiteral("Writing to %1 failed: %2").arg(DevicePath(), port.errorString()));
 }
 
-qint64 SerialControl::OutBufferCount() const { return PortOpen() ? port.bytesToWrite() : 0; }
+qint64 SerialControl::OutBufferCount() const {
+    return PortOpen() ? port.bytesToWrite() : 0;
+}
 
 qint64 SerialControl::InBufferCount() const {
     if (!PortOpen())

@@ -6,7 +6,7 @@
 HyperlinkLabel::HyperlinkLabel(QWidget *parent) : QLabel(parent), urlOpener(&QDesktopServices::openUrl) {
     setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignLeft | Qt::AlignTop); // the fixed height is the font's: keep the underline inside
-    QFont underlined; // only the underline is ours; the rest follows the parent's font
+    QFont underlined;                           // only the underline is ours; the rest follows the parent's font
     underlined.setUnderline(true);
     setFont(underlined);
     Paint(Qt::red);

@@ -21,7 +21,9 @@ void SetMessagePresenter(MessagePresenter presenter) {
     Presenter() = presenter ? std::move(presenter) : MessagePresenter(ShowModalBox);
 }
 
-void ShowMessage(const MessageBoxRequest &request) { Presenter()(request); }
+void ShowMessage(const MessageBoxRequest &request) {
+    Presenter()(request);
+}
 
 void ShowErrorReport(const QString &message) {
     ShowMessage({MessageBoxRequest::Icon::Error, QCoreApplication::applicationName(), WithFullStop(message)});

@@ -1,8 +1,8 @@
+#include "ui/ApplicationSetup.h"
 #include "ui/untFrmMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 
 namespace {
 PortBindings ParsePortBindings(const QApplication &app) {
@@ -28,8 +28,7 @@ PortBindings ParsePortBindings(const QApplication &app) {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvan系列上位机演示程序"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvan.png")));
+    SetUpApplication();
     const PortBindings ports = ParsePortBindings(app);
 
     TFrmMain FrmMain(ports);

@@ -64,8 +64,7 @@ TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
 }
 
 template <typename Signal, typename Handler>
-void TFrmMain::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object *sender, Signal signal,
-                    Handler handler) {
+void TFrmMain::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object *sender, Signal signal, Handler handler) {
     connect(sender, signal, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
 }
 
@@ -84,7 +83,9 @@ void TFrmMain::FormCreate() {
     ShowFlash(qApp);
 }
 
-void TFrmMain::RzURLLabel2Click() { ShowFlash(qApp); }
+void TFrmMain::RzURLLabel2Click() {
+    ShowFlash(qApp);
+}
 
 void TFrmMain::btnConnectClick() {
     // Closing an open port ends the connection it carried, whatever the new attempt gives.
@@ -121,7 +122,9 @@ void TFrmMain::SetDisconnected() {
     SetStatus(StatusText::NotConnected);
 }
 
-void TFrmMain::SetStatus(const QString &text) { stStatus->setText(text); }
+void TFrmMain::SetStatus(const QString &text) {
+    stStatus->setText(text);
+}
 
 void TFrmMain::HandleResponse(const Reply &reply) {
     switch (reply.cmd) {

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+inline const QString ApplicationTitle = QStringLiteral("Quorvan系列上位机演示程序");
+
+// Gives the application its title (shown on the task bar and in error reports) and its icon.
+void SetUpApplication();

@@ -5,7 +5,7 @@
 namespace {
 constexpr std::size_t MinReplyLen = 3;  // CMD, status and CHK
 constexpr std::size_t MinFrameSize = 3; // STX, LEN and ETX around LEN bytes
-}
+} // namespace
 
 Reply UnpackFrame(std::span<const std::uint8_t> frame) {
     Reply reply;

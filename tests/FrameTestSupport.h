@@ -1,0 +1,59 @@
+#pragma once
+
+#include "protocol/CommandCodes.h"
+#include "protocol/FrameDecoder.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QtTest>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Bytes written as hexadecimal text, blanks allowed: Bytes("02 0D A4").
+inline std::vector<std::uint8_t> Bytes(const char *hex) {
+    const QByteArray raw = QByteArray::fromHex(hex);
+    return {raw.begin(), raw.end()};
+}
+
+inline std::span<const std::uint8_t> AsSpan(const QByteArray &bytes) {
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+inline QByteArray AsByteArray(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+// The reply frame a board sends: STX LEN CMD status payload CHK ETX, every byte but STX, CMD and ETX stuffed.
+inline QByteArray EncodeReply(const Reply &reply) {
+    const auto len = static_cast<std::uint8_t>(reply.payload.size() + 3);
+    std::uint8_t chk = len ^ reply.cmd ^ reply.status;
+    QByteArray frame(1, char(Frame::STX));
+    const auto putStuffed = [&frame](std::uint8_t b) {
+        if (Frame::IsSpecial(b))
+            frame.append(char(Frame::DLE));
+        frame.append(char(b));
+    };
+    putStuffed(len);
+    frame.append(char(reply.cmd));
+    putStuffed(reply.status);
+    for (const std::uint8_t b : reply.payload) {
+        putStuffed(b);
+        chk ^= b;
+    }
+    putStuffed(chk);
+    frame.append(char(Frame::ETX));
+    return frame;
+}
+
+// Lets QCOMPARE show replies as "A4/00: 00 00 78".
+inline char *toString(const Reply &reply) {
+    const QByteArray text = QByteArray(1, char(reply.cmd)).toHex().toUpper() + '/' +
+                            QByteArray(1, char(reply.status)).toHex().toUpper() + ": " +
+                            AsByteArray(reply.payload).toHex(' ').toUpper();
+    return qstrdup(text.constData());
+}
+
+Q_DECLARE_METATYPE(Reply)

@@ -1,0 +1,338 @@
+// quorvan-board as a running process: on its pseudo-terminal or a given device, with its options,
+// and how it starts and stops.
+
+#include "BoardTestSupport.h"
+#include "PtyBoard.h"
+
+#include "link/ReceiveAssembler.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/FrameEncoder.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+class tst_VirtualBoardProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answersDocumentedRequests_data();
+    void answersDocumentedRequests();
+    void keepsServingAcrossReopen();
+    void servesGivenDevice();
+    void splitSendsReplyInChunks();
+    void corruptSpoilsOnlyThatCommand();
+    void silentNeverAnswersThatCommand();
+    void delayHoldsReplyBack();
+    void uidNamesTheTag();
+    void stopsCleanly_data();
+    void stopsCleanly();
+    void badOptionsExitWithTwo_data();
+    void badOptionsExitWithTwo();
+    void helpListsOptions();
+};
+
+namespace {
+constexpr auto ReplyTimeout = 5s;
+constexpr auto QuietWindow = 300ms;
+const QByteArray DefaultUid = "78 56 34 12 00 01 04 E0";
+
+// The host's end of the serial line, on a raw file descriptor: sends requests and collects the replies
+// with the host's receive assembler.
+class LineClient {
+public:
+    explicit LineClient(int fd) : fd(fd) {}
+    LineClient(const LineClient &) = delete;
+    LineClient &operator=(const LineClient &) = delete;
+    ~LineClient() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    static int OpenRaw(const QString &path) {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0)
+            MakeRaw(fd);
+        return fd;
+    }
+    static void MakeRaw(int fd) {
+        termios raw{};
+        ::tcgetattr(fd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(fd, TCSANOW, &raw);
+    }
+
+    bool isOpen() const { return fd >= 0; }
+    int readCount() const { return reads; }
+
+    void sendRaw(const std::vector<std::uint8_t> &bytes) {
+        QCOMPARE_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    void send(std::uint8_t cmd, const QByteArray &payloadHex = {}) {
+        SendBuffer sendBuf;
+        sendRaw(BuildFrame(cmd, Bytes(payloadHex), sendBuf));
+    }
+
+    // The next reply, or nothing when none completes within the timeout.
+    std::optional<Reply> nextReply(std::chrono::milliseconds timeout = ReplyTimeout) {
+        QDeadlineTimer deadline(timeout);
+        while (pending.empty() && ReadSome(deadline)) {
+        }
+        if (pending.empty())
+            return std::nullopt;
+        Reply reply = pending.front();
+        pending.pop_front();
+        return reply;
+    }
+
+    // True when not a byte arrives for the whole window.
+    bool quietFor(std::chrono::milliseconds window) {
+        const int before = reads;
+        QDeadlineTimer deadline(window);
+        while (ReadSome(deadline)) {
+        }
+        return reads == before;
+    }
+
+private:
+    // Waits for bytes until the deadline and feeds what arrives to the assembler; false on timeout.
+    bool ReadSome(const QDeadlineTimer &deadline) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(deadline.remainingTime())) <= 0)
+            return false;
+        std::uint8_t buffer[512];
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            return false;
+        ++reads;
+        for (const Reply &reply : assembler.Feed(std::span(buffer, static_cast<std::size_t>(count))))
+            pending.push_back(reply);
+        return true;
+    }
+
+    int fd;
+    int reads = 0;
+    ReceiveAssembler assembler;
+    std::deque<Reply> pending;
+};
+
+// Opens the board's device; the board must be running.
+LineClient Connect(const PtyBoard &board) {
+    return LineClient(LineClient::OpenRaw(board.path()));
+}
+} // namespace
+
+void tst_VirtualBoardProcess::answersDocumentedRequests_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<quint8>("cmd");
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("15693 serial number") << QByteArray("02 10 02 A4 A6 03") << Cmd::ReadSerial15693
+                                         << "00 00 " + DefaultUid;
+    QTest::newRow("tag information") << QByteArray("02 0A A7 78 56 34 12 00 01 04 E0 40 03") << Cmd::TagInfo15693
+                                     << "0F " + DefaultUid + " 00 00 3F 03 01";
+    QTest::newRow("read block 2: stuffed both ways") << QByteArray("02 0C A5 78 56 34 12 00 01 04 E0 10 02 01 47 03")
+                                                     << Cmd::ReadBlocks15693 << QByteArray("00 02 02 02 02");
+}
+
+void tst_VirtualBoardProcess::answersDocumentedRequests() {
+    QFETCH(QByteArray, request);
+    QFETCH(quint8, cmd);
+    QFETCH(QByteArray, payload);
+    PtyBoard board;
+    QVERIFY2(board.start(), qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+    QVERIFY(client.isOpen());
+
+    client.sendRaw(Bytes(request));
+    const std::optional<Reply> reply = client.nextReply();
+
+    QVERIFY(reply);
+    QCOMPARE(reply->cmd, cmd);
+    QCOMPARE(reply->status, Status::Ok);
+    QCOMPARE(Hex(reply->payload), payload);
+}
+
+void tst_VirtualBoardProcess::keepsServingAcrossReopen() {
+    PtyBoard board;
+    QVERIFY2(board.start(), qPrintable(board.errorString()));
+    {
+        LineClient first = Connect(board);
+        first.send(Cmd::WriteBlock15693, DefaultUid + "07 CA FE 10 03");
+        QCOMPARE(first.nextReply().value_or(Reply{}).status, Status::Ok);
+    }
+    QTest::qWait(100); // the board sees no client for a while
+
+    LineClient second = Connect(board);
+    second.send(Cmd::ReadBlocks15693, DefaultUid + "07 01");
+    const std::optional<Reply> reply = second.nextReply();
+    QVERIFY(reply);
+    QCOMPARE(Hex(reply->payload), QByteArray("00 CA FE 10 03")); // memory outlives the client
+}
+
+void tst_VirtualBoardProcess::servesGivenDevice() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    LineClient client(master);
+    LineClient::MakeRaw(master);
+    const QString devicePath = QString::fromLocal8Bit(::ptsname(master));
+
+    PtyBoard board;
+    QVERIFY2(board.start({"--device", devicePath, "--baud", "57600"}), qPrintable(board.errorString()));
+    QCOMPARE(board.path(), devicePath);
+
+    client.send(Cmd::ReadSerial15693);
+    const std::optional<Reply> reply = client.nextReply();
+    QVERIFY(reply);
+    QCOMPARE(Hex(reply->payload), "00 00 " + DefaultUid);
+}
+
+void tst_VirtualBoardProcess::splitSendsReplyInChunks() {
+    PtyBoard board;
+    QVERIFY2(board.start({"--split", "1"}), qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+
+    client.send(Cmd::ReadSerial15693);
+    const std::optional<Reply> reply = client.nextReply();
+
+    QVERIFY(reply);
+    QCOMPARE(Hex(reply->payload), "00 00 " + DefaultUid);
+    // 16 one-byte chunks 20 ms apart cannot all arrive in one read.
+    QVERIFY2(client.readCount() > 1, qPrintable(QString::number(client.readCount())));
+}
+
+void tst_VirtualBoardProcess::corruptSpoilsOnlyThatCommand() {
+    PtyBoard board;
+    QVERIFY2(board.start({"--corrupt", "0xA4"}), qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+
+    client.send(Cmd::ReadSerial15693);
+    const std::optional<Reply> spoiled = client.nextReply();
+    QVERIFY(spoiled);
+    QCOMPARE(spoiled->cmd, Cmd::ReadSerial15693);
+    QCOMPARE(spoiled->status, Status::Damaged);
+
+    client.send(Cmd::ReadSerial14443);
+    const std::optional<Reply> intact = client.nextReply();
+    QVERIFY(intact);
+    QCOMPARE(intact->cmd, Cmd::ReadSerial14443);
+    QCOMPARE(intact->status, Status::Ok);
+}
+
+void tst_VirtualBoardProcess::silentNeverAnswersThatCommand() {
+    PtyBoard board;
+    QVERIFY2(board.start({"--silent", "A5"}), qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+
+    client.send(Cmd::ReadBlocks15693, DefaultUid + "00 01");
+    QVERIFY(client.quietFor(QuietWindow));
+
+    client.send(Cmd::ReadSerial15693);
+    const std::optional<Reply> reply = client.nextReply();
+    QVERIFY(reply);
+    QCOMPARE(reply->cmd, Cmd::ReadSerial15693);
+    QCOMPARE(reply->status, Status::Ok);
+}
+
+void tst_VirtualBoardProcess::delayHoldsReplyBack() {
+    constexpr auto Delay = 300ms;
+    PtyBoard board;
+    QVERIFY2(board.start({"--delay", QString::number(Delay.count())}), qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+
+    QElapsedTimer timer;
+    timer.start();
+    client.send(Cmd::ReadSerial14443);
+    QVERIFY(client.nextReply());
+    QVERIFY(timer.elapsed() >= Delay.count());
+}
+
+void tst_VirtualBoardProcess::uidNamesTheTag() {
+    PtyBoard board;
+    QVERIFY2(board.start({"--uid", "e004010012345678"}), qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+
+    client.send(Cmd::ReadSerial15693);
+    const std::optional<Reply> reply = client.nextReply();
+    QVERIFY(reply);
+    QCOMPARE(Hex(reply->payload), QByteArray("00 00 E0 04 01 00 12 34 56 78"));
+}
+
+void tst_VirtualBoardProcess::stopsCleanly_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void tst_VirtualBoardProcess::stopsCleanly() {
+    QFETCH(int, signal);
+    QProcess process;
+    process.start(PtyBoard::executable(), {"--delay", "60000"});
+    QVERIFY(process.waitForReadyRead(5000)); // the device line: the board is serving
+    LineClient client(LineClient::OpenRaw(QString::fromLocal8Bit(process.readLine()).trimmed()));
+    client.send(Cmd::ReadSerial15693); // the board now waits a minute before answering
+
+    QTest::qWait(100);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void tst_VirtualBoardProcess::badOptionsExitWithTwo_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named"); // what the error message must name
+
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "bogus";
+    QTest::newRow("stray argument") << QStringList{"A4"} << "A4";
+    QTest::newRow("missing value") << QStringList{"--split"} << "split";
+    QTest::newRow("uid too short") << QStringList{"--uid", "E00401"} << "--uid";
+    QTest::newRow("uid not hex") << QStringList{"--uid", "E00401001234567G"} << "--uid";
+    QTest::newRow("split 0") << QStringList{"--split", "0"} << "--split";
+    QTest::newRow("split not a number") << QStringList{"--split", "many"} << "--split";
+    QTest::newRow("negative delay") << QStringList{"--delay", "-5"} << "--delay";
+    QTest::newRow("corrupt: not a command") << QStringList{"--corrupt", "B0"} << "--corrupt";
+    QTest::newRow("silent: not hex") << QStringList{"--silent", "xyz"} << "--silent";
+    QTest::newRow("baud without device") << QStringList{"--baud", "9600"} << "--baud";
+    QTest::newRow("baud the tool does not offer") << QStringList{"--device", "/dev/null", "--baud", "1200"} << "--baud";
+}
+
+void tst_VirtualBoardProcess::badOptionsExitWithTwo() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    QProcess process;
+
+    process.start(PtyBoard::executable(), arguments);
+
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardOutput().isEmpty()); // no device line: nothing for a client to open
+    const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(error.contains(named), qPrintable(error));
+}
+
+void tst_VirtualBoardProcess::helpListsOptions() {
+    QProcess process;
+    process.start(PtyBoard::executable(), {"--help"});
+
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
+    for (const char *option : {"--uid", "--split", "--corrupt", "--silent", "--delay", "--device", "--baud"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+QTEST_GUILESS_MAIN(tst_VirtualBoardProcess)
+#include "tst_VirtualBoardProcess.moc"

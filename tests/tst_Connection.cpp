@@ -1,8 +1,6 @@
 // Connecting over a real pseudo-terminal, with the test playing the board on the master end.
-#include "MessageRecorder.h"
-#include "PseudoTerminal.h"
+#include "PlayedBoardWindow.h"
 #include "ui/ApplicationSetup.h"
-#include "ui/untFrmMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,10 +10,9 @@
 #include <memory>
 
 namespace {
-const QByteArray ConnectRequest = QByteArray::fromHex("0204A05156A303"); // tag "QV": 04^A0^51^56 = A3
+const QByteArray ConnectRequest = PlayedBoardWindow::ConnectRequest;
 QByteArray ConnectReply(quint8 status) {
-    const quint8 chk = 0x03 ^ 0xA0 ^ status;
-    return QByteArray::fromHex("0203A0") + char(status) + char(chk) + char(0x03);
+    return PlayedBoardWindow::Reply(0xA0, status);
 }
 } // namespace
 
@@ -25,16 +22,13 @@ private slots:
     void initTestCase() { SetUpApplication(); }
 
     void init() {
-        board = std::make_unique<PseudoTerminal>();
-        boxes = std::make_unique<MessageRecorder>();
-        window = std::make_unique<TFrmMain>(PortBindings{board->SlavePath(), QStringLiteral("/nonexistent/tty")});
+        played = std::make_unique<PlayedBoardWindow>();
+        board = &played->board;
+        boxes = &played->boxes;
+        window = &played->window;
     }
 
-    void cleanup() {
-        window.reset();
-        boxes.reset();
-        board.reset();
-    }
+    void cleanup() { played.reset(); }
 
     void handshakeSetsTheStatusLine_data() {
         QTest::addColumn<quint8>("status");
@@ -125,16 +119,12 @@ private slots:
     }
 
 private:
-    void Connect() {
-        window->btnConnect->click();
-        QCOMPARE(board->Read(ConnectRequest.size()), ConnectRequest);
-        board->Write(ConnectReply(0x00));
-        QTRY_VERIFY(window->Connected());
-    }
+    void Connect() { played->Connect(); }
 
-    std::unique_ptr<PseudoTerminal> board;
-    std::unique_ptr<MessageRecorder> boxes;
-    std::unique_ptr<TFrmMain> window;
+    std::unique_ptr<PlayedBoardWindow> played;
+    PseudoTerminal *board = nullptr;
+    MessageRecorder *boxes = nullptr;
+    TFrmMain *window = nullptr;
 };
 
 QTEST_MAIN(tst_Connection)

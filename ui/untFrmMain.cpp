@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -72,6 +73,14 @@ void TFrmMain::ConnectHandlers() {
     Bind(RzURLLabel2, &HyperlinkLabel::clicked, &TFrmMain::RzURLLabel2Click);
     Bind(btnConnect, &QPushButton::clicked, &TFrmMain::btnConnectClick);
     Bind(btnClose, &QPushButton::clicked, &TFrmMain::btnCloseClick);
+    Bind(btnFind, &QPushButton::clicked, &TFrmMain::btnFindClick);
+    Bind(Button1, &QPushButton::clicked, &TFrmMain::Button1Click);
+    Bind(Button2, &QPushButton::clicked, &TFrmMain::Button2Click);
+    Bind(Button3, &QPushButton::clicked, &TFrmMain::Button3Click);
+    for (QPushButton *button : {btnRead, btnWrite})
+        connect(button, &QPushButton::clicked, this, [this, button] { RunHandler([&] { btnReadClick(button); }); });
+    for (QLineEdit *field : HexFields())
+        field->installEventFilter(this);
 
     SerialControl &commBoard = link->commBoard();
     connect(&commBoard, &SerialControl::OnComm, this, [this] { RunHandler([this] { link->commBoardComm(); }); });
@@ -131,6 +140,19 @@ void TFrmMain::HandleResponse(const Reply &reply) {
     case Cmd::Connect:
         IsConnected = reply.status == Status::Ok;
         SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
+        break;
+    case Cmd::ReadSerial14443:
+    case Cmd::ReadSerial15693:
+        HandleSerialReply(reply);
+        break;
+    case Cmd::ReadBlock14443:
+    case Cmd::WriteBlock14443:
+        HandleIso14443Reply(reply);
+        break;
+    case Cmd::ReadBlocks15693:
+    case Cmd::WriteBlock15693:
+    case Cmd::TagInfo15693:
+        HandleIso15693Reply(reply);
         break;
     default:
         break; // not a reply of ours: nothing changes

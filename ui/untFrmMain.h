@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
+class SpinField;
 class QTabWidget;
 
 // The program's one window: port settings and connection, the serial-number read, and the pages of
@@ -65,7 +65,10 @@ public:
     QLineEdit *edtWrite15693;
     QLineEdit *edtInfo15693;
     QPushButton *Button1, *Button2, *Button3;
-    QSpinBox *seStart, *seNumber, *seWriteStart;
+    SpinField *seStart, *seNumber, *seWriteStart;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildTopLevel();
@@ -83,6 +86,24 @@ private:
     void btnConnectClick();
     void btnCloseClick();
     void HandleResponse(const Reply &reply);
+
+    // Card operations.
+    void edtData0KeyPress(QChar &Key);
+    void btnFindClick();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void btnReadClick(const QObject *Sender);
+    void ReadIso14443Block();
+    void WriteIso14443Block();
+    void HandleSerialReply(const Reply &reply);
+    void HandleIso15693Reply(const Reply &reply);
+    void HandleIso14443Reply(const Reply &reply);
+    // Fills the field up to its byte count, writes it back, and returns its bytes.
+    std::vector<std::uint8_t> ReadHexField(QLineEdit *field, int byteCount);
+    std::uint8_t Iso14443BlockNumber() const;
+    QLineEdit *Iso14443BlockField() const;
+    QList<QLineEdit *> HexFields() const;
     void HandlePortLost(const QString &message);
     // Shows the notice and returns false while no board has accepted us.
     bool PassConnectionGuard() const;

@@ -3,6 +3,7 @@
 
 #include "BuildSettings.h"
 #include "ui/HyperlinkLabel.h"
+#include "ui/SpinField.h"
 #include "ui/StatusTexts.h"
 
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -67,11 +67,8 @@ QLineEdit *ResultEdit(QWidget *parent, const char *name, int left, int top, int 
     return edit;
 }
 
-QSpinBox *Spin(QWidget *parent, const char *name, int minimum, int maximum, int left, int top) {
-    auto *spin = Place(new QSpinBox(parent), name, left, top, SpinWidth, SpinHeight);
-    spin->setRange(minimum, maximum);
-    spin->setValue(minimum);
-    return spin;
+SpinField *Spin(QWidget *parent, const char *name, int minimum, int maximum, int left, int top) {
+    return Place(new SpinField(minimum, maximum, parent), name, left, top, SpinWidth, SpinHeight);
 }
 
 QLabel *StaticText(QWidget *parent, const char *name, const QString &text, int left, int top, int width) {

@@ -1,0 +1,48 @@
+#include "ui/HexText.h"
+
+namespace {
+constexpr char16_t Backspace = 8;
+constexpr char16_t Tab = 9;
+
+bool IsHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+} // namespace
+
+HexConversionError::HexConversionError(const QString &pair)
+    : std::runtime_error(QStringLiteral("'$%1' is not a valid integer value").arg(pair).toStdString()) {}
+
+QChar FilterHexKey(QChar typed) {
+    if (typed >= u'a' && typed <= u'f')
+        typed = typed.toUpper();
+    const bool kept =
+        typed == Backspace || typed == Tab || (typed >= u'0' && typed <= u'9') || (typed >= u'A' && typed <= u'F');
+    return kept ? typed : QChar(0);
+}
+
+QString PadZero(const QString &text, int length) {
+    return text.size() >= length ? text : text + QString(length - text.size(), u'0');
+}
+
+std::vector<std::uint8_t> PairsToBytes(const QString &text, int count) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const QString pair = text.mid(2 * k, 2);
+        if (pair.size() != 2 || !IsHexDigit(pair[0]) || !IsHexDigit(pair[1]))
+            throw HexConversionError(pair);
+        bytes.push_back(static_cast<std::uint8_t>(pair.toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+QString HexRender(std::span<const std::uint8_t> bytes) {
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    QString text(static_cast<qsizetype>(bytes.size() * 2), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const std::uint8_t b : bytes) {
+        *out++ = Digits[b >> 4];
+        *out++ = Digits[b & 0x0F];
+    }
+    return text;
+}

@@ -3,6 +3,7 @@
 #include "ui/ApplicationSetup.h"
 #include "ui/HandlerGuard.h"
 #include "ui/HyperlinkLabel.h"
+#include "ui/SpinField.h"
 #include "ui/untFrmMain.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -280,7 +280,7 @@ private:
             return edit->text();
         if (auto *list = qobject_cast<QComboBox *>(control))
             return list->currentText();
-        if (auto *spin = qobject_cast<QSpinBox *>(control))
+        if (auto *spin = qobject_cast<SpinField *>(control))
             return spin->text();
         if (auto *button = qobject_cast<QAbstractButton *>(control))
             return button->text();

@@ -155,6 +155,7 @@ void TFrmMain::HandleResponse(const Reply &reply) {
         HandleIso15693Reply(reply);
         break;
     default:
-        break; // not a reply of ours: nothing changes
+        return; // not a reply of ours: nothing changes
     }
+    emit ReplyHandled(reply.cmd, reply.status);
 }

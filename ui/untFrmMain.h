@@ -67,6 +67,10 @@ public:
     QPushButton *Button1, *Button2, *Button3;
     SpinField *seStart, *seNumber, *seWriteStart;
 
+signals:
+    // A reply from the board has been shown on the window.
+    void ReplyHandled(quint8 cmd, quint8 status);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

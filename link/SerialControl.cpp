@@ -3,11 +3,31 @@
 #include "link/LineSettings.h"
 #include "link/SerialError.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #endif
+
+namespace {
+// False for something that opens but is no terminal device (a plain file, /dev/null).
+bool IsTerminalOrUnknown(const QString &path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+} // namespace
 
 SerialControl::SerialControl(PortBindings bindings, QObject *parent)
     : QObject(parent), bindings(std::move(bindings)), port(this) {
@@ -75,6 +95,8 @@ QString SerialControl::OpenFailureText() const {
                               "Add your user to the dialout group and log in again, or close the other program")
             .arg(path);
     default:
+        if (!IsTerminalOrUnknown(path))
+            return QStringLiteral("Cannot open %1: it is not a serial device").arg(path);
         return QStringLiteral("Cannot open %1: %2").arg(path, port.errorString());
     }
 }

@@ -13,6 +13,7 @@ public:
     PseudoTerminal &operator=(const PseudoTerminal &) = delete;
 
     QString SlavePath() const { return slavePath; }
+    int Descriptor() const { return master; }
     void Write(const QByteArray &bytes);
     // Waits up to timeoutMs for at least `count` bytes and returns what arrived.
     QByteArray Read(int count, int timeoutMs = 5000);

@@ -64,8 +64,8 @@ TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
     FormCreate();
 }
 
-template <typename Signal, typename Handler>
-void TFrmMain::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object *sender, Signal signal, Handler handler) {
+template <typename Sender, typename Signal>
+void TFrmMain::Bind(Sender *sender, Signal signal, void (TFrmMain::*handler)()) {
     connect(sender, signal, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
 }
 

@@ -82,8 +82,7 @@ private:
     void BuildIso15693Page();
     void ConnectHandlers();
     // Wires a signal to a handler that runs inside the error report.
-    template <typename Signal, typename Handler>
-    void Bind(const typename QtPrivate::FunctionPointer<Signal>::Object *sender, Signal signal, Handler handler);
+    template <typename Sender, typename Signal> void Bind(Sender *sender, Signal signal, void (TFrmMain::*handler)());
 
     void FormCreate();
     void RzURLLabel2Click();

@@ -1,3 +1,4 @@
+#include "flash/FlashApi.h"
 #include "flash/FlashWindow.h"
 
 #include <QCoreApplication>
@@ -5,21 +6,9 @@
 #include <QPointer>
 #include <QScreen>
 
-#if defined(_WIN32)
-#define FLASH_EXPORT __declspec(dllexport)
-#else
-#define FLASH_EXPORT __attribute__((visibility("default")))
-#endif
-
-#if defined(_WIN32) && !defined(_WIN64)
-#define FLASH_CALL __stdcall
-#else
-#define FLASH_CALL
-#endif
-
 // Shows the splash and about window, titled with the application's name; while it is up (it stays on
 // top), a second call adds nothing.
-extern "C" FLASH_EXPORT void FLASH_CALL ShowFlash(void *application) {
+extern "C" FLASH_API void FLASH_CALL ShowFlash(void *application) {
     static QPointer<FlashWindow> shown;
     if (shown && shown->isVisible())
         return;

@@ -105,6 +105,8 @@ private:
     // Fills the field up to its byte count, writes it back, and returns its bytes.
     std::vector<std::uint8_t> ReadHexField(QLineEdit *field, int byteCount);
     std::uint8_t Iso14443BlockNumber() const;
+    // Block number, key type and key: the head of every card request.
+    std::vector<std::uint8_t> Iso14443Access();
     QLineEdit *Iso14443BlockField() const;
     QList<QLineEdit *> HexFields() const;
     void HandlePortLost(const QString &message);

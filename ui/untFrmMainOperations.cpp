@@ -127,17 +127,20 @@ QLineEdit *TFrmMain::Iso14443BlockField() const {
     return blocks[std::clamp(cbIndex->currentIndex(), 0, 3)];
 }
 
-void TFrmMain::ReadIso14443Block() {
-    SetStatus(StatusText::Reading);
+std::vector<std::uint8_t> TFrmMain::Iso14443Access() {
     std::vector<std::uint8_t> payload{Iso14443BlockNumber(), rbPwdA->isChecked() ? KeyA : KeyB};
     Append(payload, ReadHexField(edtPwd, KeyBytes));
-    link->SendCmd(Cmd::ReadBlock14443, payload);
+    return payload;
+}
+
+void TFrmMain::ReadIso14443Block() {
+    SetStatus(StatusText::Reading);
+    link->SendCmd(Cmd::ReadBlock14443, Iso14443Access());
 }
 
 void TFrmMain::WriteIso14443Block() {
     SetStatus(StatusText::Writing);
-    std::vector<std::uint8_t> payload{Iso14443BlockNumber(), rbPwdA->isChecked() ? KeyA : KeyB};
-    Append(payload, ReadHexField(edtPwd, KeyBytes));
+    std::vector<std::uint8_t> payload = Iso14443Access();
     Append(payload, ReadHexField(Iso14443BlockField(), Iso14443BlockBytes));
     link->SendCmd(Cmd::WriteBlock14443, payload);
 }

@@ -1,0 +1,118 @@
+#include "ResultTable.h"
+
+#include "Statistics.h"
+
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+namespace {
+constexpr double MinAssemblyShareOfCopy = 0.05;
+constexpr double MaxRoundTripTimeRatio = 1.5;
+constexpr double MaxMedianLatencyMs = 0.5;
+constexpr double MaxP99LatencyMs = 2;
+constexpr double MaxIdleSecondsPerMinute = 0.1;
+constexpr double MillisecondsPerSecond = 1000;
+constexpr double BytesPerMB = 1e6;
+
+struct Row {
+    std::string measure;
+    std::string tool;
+    std::string reference = "–";
+    std::string comparison = "–";
+    std::string target = "–";
+    std::string met = "–";
+};
+
+std::string Fixed(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+std::string Met(bool met) {
+    return met ? "yes" : "**no**";
+}
+
+std::string Percent(double share) {
+    return Fixed(share * 100, 1) + " % of copy";
+}
+
+std::string Megabytes(std::size_t bytes) {
+    return Fixed(static_cast<double>(bytes) / BytesPerMB, bytes < BytesPerMB ? 3 : 0) + " MB";
+}
+
+std::vector<Row> CodecRows(const CodecFigures &codec) {
+    const double encodingShare = codec.encoding.codecMBps / codec.encoding.copyMBps;
+    const double memoryShare = codec.assemblyFromMemory.codecMBps / codec.assemblyFromMemory.copyMBps;
+    const double cacheShare = codec.assemblyInCache.codecMBps / codec.assemblyInCache.copyMBps;
+    return {
+        {"Request encoding (BuildFrame, one request of each command), MB/s", Fixed(codec.encoding.codecMBps, 0),
+         "memcpy " + Fixed(codec.encoding.copyMBps, 0), Percent(encodingShare)},
+        {"Receive assembly (Feed in 4 KiB chunks), " + Megabytes(codec.fromMemoryBytes) +
+             " stream of replies: copy at memory bandwidth, MB/s",
+         Fixed(codec.assemblyFromMemory.codecMBps, 0), "memcpy " + Fixed(codec.assemblyFromMemory.copyMBps, 0),
+         Percent(memoryShare), "≥ 5 % of copy", Met(memoryShare >= MinAssemblyShareOfCopy)},
+        {"Receive assembly, the same on a " + Megabytes(codec.inCacheBytes) + " stream held in cache, MB/s",
+         Fixed(codec.assemblyInCache.codecMBps, 0), "memcpy " + Fixed(codec.assemblyInCache.copyMBps, 0),
+         Percent(cacheShare)},
+    };
+}
+
+std::vector<Row> RoundTripRows(const RoundTripFigures &trip) {
+    const double timeRatio = trip.rawReadsPerSecond / trip.toolReadsPerSecond;
+    const double hiddenTimeRatio = trip.rawReadsPerSecond / trip.hiddenToolReadsPerSecond;
+    const double medianMs = Median(trip.hostLatenciesMs);
+    const double p99Ms = Percentile(trip.hostLatenciesMs, 0.99);
+    const std::string reads =
+        std::to_string(trip.reads) + " reads of " + std::to_string(trip.blocksPerRead) + " blocks";
+    return {
+        {"Round trip, " + reads + ", reads/s", Fixed(trip.toolReadsPerSecond, 0),
+         "raw loop " + Fixed(trip.rawReadsPerSecond, 0), Fixed(timeRatio, 2) + " × the raw time",
+         "≤ 1.5 × the raw time", Met(timeRatio <= MaxRoundTripTimeRatio)},
+        {"Round trip, the same with the window hidden (nothing painted), reads/s",
+         Fixed(trip.hiddenToolReadsPerSecond, 0), "raw loop " + Fixed(trip.rawReadsPerSecond, 0),
+         Fixed(hiddenTimeRatio, 2) + " × the raw time"},
+        {"Host latency, reply's last bytes read → result field shown, median, ms", Fixed(medianMs, 3), "–", "–",
+         "< 0.5 ms", Met(medianMs < MaxMedianLatencyMs)},
+        {"Host latency, 99th percentile, ms", Fixed(p99Ms, 3), "–", "–", "< 2 ms", Met(p99Ms < MaxP99LatencyMs)},
+    };
+}
+
+std::vector<Row> IdleRows(const IdleFigures &idle) {
+    return {
+        {"Idle processor time over a minute, window not connected, s (counted in 0.01 s ticks)",
+         Fixed(idle.notConnected, 2), "–", "–", "< 0.1 s", Met(idle.notConnected < MaxIdleSecondsPerMinute)},
+        {"Idle processor time over a minute, window connected, s (counted in 0.01 s ticks)", Fixed(idle.connected, 2),
+         "–", "–", "< 0.1 s", Met(idle.connected < MaxIdleSecondsPerMinute)},
+    };
+}
+
+std::vector<Row> StartupRows(const StartupComparison &startup) {
+    const std::string launches = ", median of " + std::to_string(startup.launches) + " starts";
+    const double timeRatio = startup.tool.seconds / startup.cutecom.seconds;
+    const double memoryRatio = startup.tool.peakResidentMB / startup.cutecom.peakResidentMB;
+    return {
+        {"Start-up, launch → window shown" + launches + ", ms", Fixed(startup.tool.seconds * MillisecondsPerSecond, 0),
+         "cutecom " + Fixed(startup.cutecom.seconds * MillisecondsPerSecond, 0), Fixed(timeRatio, 2) + " × cutecom",
+         "≤ cutecom", Met(timeRatio <= 1)},
+        {"Peak resident memory (VmHWM) after start-up" + launches + ", MB", Fixed(startup.tool.peakResidentMB, 1),
+         "cutecom " + Fixed(startup.cutecom.peakResidentMB, 1), Fixed(memoryRatio, 2) + " × cutecom", "≤ cutecom",
+         Met(memoryRatio <= 1)},
+    };
+}
+
+void PrintRow(const Row &row, std::ostream &out) {
+    out << "| " << row.measure << " | " << row.tool << " | " << row.reference << " | " << row.comparison << " | "
+        << row.target << " | " << row.met << " |\n";
+}
+} // namespace
+
+void PrintTable(const BenchResults &results, std::ostream &out) {
+    out << "| Measure | Tool | Floor or peer | Tool against it | Target | Met |\n"
+        << "|---|---|---|---|---|---|\n";
+    for (const auto &rows : {CodecRows(results.codec), RoundTripRows(results.roundTrip), IdleRows(results.idle),
+                             StartupRows(results.startup)})
+        for (const Row &row : rows)
+            PrintRow(row, out);
+}

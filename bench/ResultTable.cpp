@@ -59,22 +59,27 @@ std::vector<Row> CodecRows(const CodecFigures &codec) {
     };
 }
 
+std::string TimesRawTime(double toolReadsPerSecond, double rawReadsPerSecond) {
+    return Fixed(rawReadsPerSecond / toolReadsPerSecond, 2) + " × the raw time";
+}
+
 std::vector<Row> RoundTripRows(const RoundTripFigures &trip) {
     const double timeRatio = trip.rawReadsPerSecond / trip.toolReadsPerSecond;
-    const double hiddenTimeRatio = trip.rawReadsPerSecond / trip.hiddenToolReadsPerSecond;
     const double medianMs = Median(trip.hostLatenciesMs);
     const double p99Ms = Percentile(trip.hostLatenciesMs, 0.99);
-    const std::string reads =
-        std::to_string(trip.reads) + " reads of " + std::to_string(trip.blocksPerRead) + " blocks";
+    const std::string raw = "raw loop " + Fixed(trip.rawReadsPerSecond, 0);
     return {
-        {"Round trip, " + reads + ", reads/s", Fixed(trip.toolReadsPerSecond, 0),
-         "raw loop " + Fixed(trip.rawReadsPerSecond, 0), Fixed(timeRatio, 2) + " × the raw time",
+        {"Round trip, " + std::to_string(trip.reads) + " reads of the same " + std::to_string(trip.blocksPerRead) +
+             " blocks, reads/s",
+         Fixed(trip.toolReadsPerSecond, 0), raw, TimesRawTime(trip.toolReadsPerSecond, trip.rawReadsPerSecond),
          "≤ 1.5 × the raw time", Met(timeRatio <= MaxRoundTripTimeRatio)},
-        {"Round trip, the same with the window hidden (nothing painted), reads/s",
-         Fixed(trip.hiddenToolReadsPerSecond, 0), "raw loop " + Fixed(trip.rawReadsPerSecond, 0),
-         Fixed(hiddenTimeRatio, 2) + " × the raw time"},
-        {"Host latency, reply's last bytes read → result field shown, median, ms", Fixed(medianMs, 3), "–", "–",
-         "< 0.5 ms", Met(medianMs < MaxMedianLatencyMs)},
+        {"Round trip, first block alternating so that every reply repaints the result field, reads/s",
+         Fixed(trip.changingToolReadsPerSecond, 0), raw,
+         TimesRawTime(trip.changingToolReadsPerSecond, trip.rawReadsPerSecond)},
+        {"Round trip, same blocks, window hidden (nothing painted), reads/s", Fixed(trip.hiddenToolReadsPerSecond, 0),
+         raw, TimesRawTime(trip.hiddenToolReadsPerSecond, trip.rawReadsPerSecond)},
+        {"Host latency, reply's last bytes read → new text in the result field, median, ms", Fixed(medianMs, 3), "–",
+         "–", "< 0.5 ms", Met(medianMs < MaxMedianLatencyMs)},
         {"Host latency, 99th percentile, ms", Fixed(p99Ms, 3), "–", "–", "< 2 ms", Met(p99Ms < MaxP99LatencyMs)},
     };
 }

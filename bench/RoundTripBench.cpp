@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -17,8 +18,9 @@ constexpr int Rounds = 10;
 constexpr int ReadsPerRound = 100;
 // The most blocks one reply frame can carry: its LEN byte allows 252 payload bytes, 1 + 4 × 62 of them.
 constexpr int BlocksPerRead = 62;
-// Reads alternate between these first blocks, so that every read changes the result field.
-constexpr std::array<std::uint8_t, 2> FirstBlocks{0, 2};
+constexpr std::array<std::uint8_t, 1> SameBlocks{0};
+// Alternating first blocks make every reply change the result field.
+constexpr std::array<std::uint8_t, 2> ChangingBlocks{0, 2};
 const std::vector<std::uint8_t> TagUid(VirtualBoard::DefaultUid.begin(), VirtualBoard::DefaultUid.end());
 
 using Clock = std::chrono::steady_clock;
@@ -32,43 +34,37 @@ struct Exchange {
     std::vector<std::uint8_t> reply;
 };
 
-// The requests the window sends for each first block, and the replies the board gives them.
-std::vector<Exchange> LearnExchanges(const std::string &devicePath) {
-    RawExchange raw(devicePath);
+// The request the window sends to read the same blocks, and the reply the board gives it.
+Exchange LearnExchange(const std::string &devicePath) {
+    std::vector<std::uint8_t> payload = TagUid;
+    payload.push_back(SameBlocks.front());
+    payload.push_back(BlocksPerRead);
     SendBuffer SendBuf;
-    std::vector<Exchange> exchanges;
-    for (const std::uint8_t first : FirstBlocks) {
-        std::vector<std::uint8_t> payload = TagUid;
-        payload.push_back(first);
-        payload.push_back(BlocksPerRead);
-        std::vector<std::uint8_t> request = BuildFrame(Cmd::ReadBlocks15693, payload, SendBuf);
-        std::vector<std::uint8_t> reply = raw.LearnReply(request);
-        exchanges.push_back({std::move(request), std::move(reply)});
-    }
-    return exchanges;
+    Exchange exchange{BuildFrame(Cmd::ReadBlocks15693, payload, SendBuf), {}};
+    exchange.reply = RawExchange(devicePath).LearnReply(exchange.request);
+    return exchange;
 }
 
-double RawRound(const std::string &devicePath, const std::vector<Exchange> &exchanges) {
+double RawRound(const std::string &devicePath, const Exchange &exchange) {
     RawExchange raw(devicePath);
-    std::vector<std::uint8_t> reply;
+    std::vector<std::uint8_t> reply(exchange.reply.size());
     const Clock::time_point start = Clock::now();
-    for (int read = 0; read < ReadsPerRound; ++read) {
-        const Exchange &exchange = exchanges[read % exchanges.size()];
-        reply.resize(exchange.reply.size());
+    for (int read = 0; read < ReadsPerRound; ++read)
         raw.Exchange(exchange.request, reply);
-    }
     const double seconds = SecondsSince(start);
-    if (reply != exchanges[(ReadsPerRound - 1) % exchanges.size()].reply)
+    if (reply != exchange.reply)
         throw std::runtime_error("The raw loop read a reply other than the board's");
     return seconds;
 }
 
 // Returns the round's time; adds the host latency of each read to latenciesMs.
-double ToolRound(ToolReader &tool, int reads, std::vector<double> &latenciesMs) {
+double ToolRound(ToolReader &tool, bool shown, std::span<const std::uint8_t> firstBlocks,
+                 std::vector<double> &latenciesMs) {
+    tool.SetShown(shown);
     tool.Connect();
     const Clock::time_point start = Clock::now();
-    for (int read = 0; read < reads; ++read)
-        latenciesMs.push_back(tool.ReadBlocks(FirstBlocks[read % FirstBlocks.size()]));
+    for (std::size_t read = 0; read < ReadsPerRound; ++read)
+        latenciesMs.push_back(tool.ReadBlocks(firstBlocks[read % firstBlocks.size()]));
     const double seconds = SecondsSince(start);
     tool.Disconnect();
     return seconds;
@@ -80,25 +76,30 @@ RoundTripFigures MeasureRoundTrip() {
     if (!board.start())
         throw std::runtime_error(board.errorString().toStdString());
     const std::string devicePath = board.path().toStdString();
-    const std::vector<Exchange> exchanges = LearnExchanges(devicePath);
+    const Exchange exchange = LearnExchange(devicePath);
 
     ToolReader tool(board.path(), HexRender(TagUid), BlocksPerRead);
     std::vector<double> latenciesMs;
     std::vector<double> unusedLatenciesMs;
-    tool.SetShown(true);
-    ToolRound(tool, static_cast<int>(FirstBlocks.size()), unusedLatenciesMs); // warms up as learning did the raw loop
+    ToolRound(tool, true, ChangingBlocks, unusedLatenciesMs); // warms up, as learning did the raw loop
 
     double rawSeconds = 0;
     double toolSeconds = 0;
+    double changingToolSeconds = 0;
     double hiddenToolSeconds = 0;
     for (int round = 0; round < Rounds; ++round) {
-        rawSeconds += RawRound(devicePath, exchanges);
-        tool.SetShown(true);
-        toolSeconds += ToolRound(tool, ReadsPerRound, latenciesMs);
-        tool.SetShown(false);
-        hiddenToolSeconds += ToolRound(tool, ReadsPerRound, unusedLatenciesMs);
+        rawSeconds += RawRound(devicePath, exchange);
+        toolSeconds += ToolRound(tool, true, SameBlocks, unusedLatenciesMs);
+        changingToolSeconds += ToolRound(tool, true, ChangingBlocks, latenciesMs);
+        hiddenToolSeconds += ToolRound(tool, false, SameBlocks, unusedLatenciesMs);
     }
 
     const int reads = Rounds * ReadsPerRound;
-    return {reads, BlocksPerRead, reads / toolSeconds, reads / hiddenToolSeconds, reads / rawSeconds, latenciesMs};
+    return {reads,
+            BlocksPerRead,
+            reads / rawSeconds,
+            reads / toolSeconds,
+            reads / changingToolSeconds,
+            reads / hiddenToolSeconds,
+            latenciesMs};
 }

@@ -29,6 +29,8 @@ public:
     bool EscapePending() const { return RecvEscape; }
 
 private:
+    std::size_t StoreByte(std::uint8_t b);
+    std::size_t StorePlainRun(std::span<const std::uint8_t> bytes);
     bool FrameComplete() const;
 
     std::array<std::uint8_t, BufferSize> RecvBuf{};

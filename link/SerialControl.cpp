@@ -106,6 +106,7 @@ void SerialControl::Output(const QByteArray &bytes) {
         throw SerialError(QStringLiteral("The port is not open"));
     if (port.write(bytes) != bytes.size())
         throw SerialError(QStringLiteral("Writing to %1 failed: %2").arg(DevicePath(), port.errorString()));
+    port.flush(); // hand the bytes to the driver now, as far as it takes them without waiting
 }
 
 qint64 SerialControl::OutBufferCount() const {

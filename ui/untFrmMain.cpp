@@ -12,11 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTabWidget>
 
 namespace {
 constexpr QSize ClientSize(506, 527);
-constexpr int Iso14443Page = 0;
 
 QFont WindowFont() {
     QFont font;
@@ -43,19 +41,7 @@ TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
     BuildTopLevel();
     BuildPortGroup();
     BuildSerialGroup();
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(8, 192, 489, 329);
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("ISO14443"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("ISO15693"));
-    BuildIso14443Page();
-    BuildIso15693Page();
-    PageControl1->setTabVisible(Iso14443Page, false);
-    PageControl1->setCurrentWidget(TabSheet2);
+    BuildPages();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

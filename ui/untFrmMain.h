@@ -78,6 +78,7 @@ private:
     void BuildTopLevel();
     void BuildPortGroup();
     void BuildSerialGroup();
+    void BuildPages();
     void BuildIso14443Page();
     void BuildIso15693Page();
     void ConnectHandlers();

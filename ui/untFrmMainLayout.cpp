@@ -123,6 +123,20 @@ void TFrmMain::BuildSerialGroup() {
     btnFind = Button(GroupBox2, "btnFind", QStringLiteral("读序列号"), 96, 104);
 }
 
+void TFrmMain::BuildPages() {
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 8, 192, 489, 329);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("ISO14443"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("ISO15693"));
+    BuildIso14443Page();
+    BuildIso15693Page();
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false); // the card page is not offered
+    PageControl1->setCurrentWidget(TabSheet2);
+}
+
 void TFrmMain::BuildIso14443Page() {
     GroupBox3 = Group(TabSheet1, "GroupBox3", QStringLiteral("数据的读取和写入"), 0, 12, 489, 273);
     QLineEdit **blocks[] = {&edtData0, &edtData1, &edtData2, &edtData3};

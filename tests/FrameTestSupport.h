@@ -2,6 +2,7 @@
 
 #include "protocol/CommandCodes.h"
 #include "protocol/FrameDecoder.h"
+#include "protocol/ReplyEncoder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,26 +27,9 @@ inline QByteArray AsByteArray(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
-// The reply frame a board sends: STX LEN CMD status payload CHK ETX, every byte but STX, CMD and ETX stuffed.
+// The reply frame a board sends.
 inline QByteArray EncodeReply(const Reply &reply) {
-    const auto len = static_cast<std::uint8_t>(reply.payload.size() + 3);
-    std::uint8_t chk = len ^ reply.cmd ^ reply.status;
-    QByteArray frame(1, char(Frame::STX));
-    const auto putStuffed = [&frame](std::uint8_t b) {
-        if (Frame::IsSpecial(b))
-            frame.append(char(Frame::DLE));
-        frame.append(char(b));
-    };
-    putStuffed(len);
-    frame.append(char(reply.cmd));
-    putStuffed(reply.status);
-    for (const std::uint8_t b : reply.payload) {
-        putStuffed(b);
-        chk ^= b;
-    }
-    putStuffed(chk);
-    frame.append(char(Frame::ETX));
-    return frame;
+    return AsByteArray(BuildReply(reply.cmd, reply.status, reply.payload));
 }
 
 // Lets QCOMPARE show replies as "A4/00: 00 00 78".

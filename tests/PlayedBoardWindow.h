@@ -2,6 +2,7 @@
 
 #include "MessageRecorder.h"
 #include "PseudoTerminal.h"
+#include "protocol/ReplyEncoder.h"
 #include "ui/untFrmMain.h"
 
 #include <QByteArray>
@@ -12,23 +13,12 @@
 struct PlayedBoardWindow {
     static inline const QByteArray ConnectRequest = QByteArray::fromHex("0204A05156A303"); // tag "QV"
 
-    // A reply frame as the board sends it: LEN, status, payload and CHK stuffed.
+    // A reply frame as the board sends it.
     static QByteArray Reply(quint8 cmd, quint8 status, const QByteArray &payload = {}) {
-        const QByteArray body = QByteArray(1, char(payload.size() + 3)) + char(cmd) + char(status) + payload;
-        char chk = 0;
-        for (const char b : body)
-            chk ^= b;
-        QByteArray frame(1, 0x02);
-        const QByteArray unstuffed = body + chk;
-        for (qsizetype i = 0; i < unstuffed.size(); ++i) {
-            const char b = unstuffed[i];
-            const bool isCmd = i == 1;
-            if (!isCmd && (b == 0x02 || b == 0x03 || b == 0x10))
-                frame += char(0x10);
-            frame += b;
-        }
-        frame += char(0x03);
-        return frame;
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(payload.constData());
+        const std::vector<std::uint8_t> frame =
+            BuildReply(cmd, status, std::span(bytes, static_cast<std::size_t>(payload.size())));
+        return {reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())};
     }
 
     PseudoTerminal board;

@@ -14,7 +14,9 @@ VicinityTag::VicinityTag(const Uid &uid) : tagUid(uid) {
 }
 
 bool VicinityTag::HasUid(std::span<const std::uint8_t> candidate) const {
-    return std::ranges::equal(candidate, tagUid);
+    const bool anyTag =
+        candidate.size() == UidSize && std::ranges::all_of(candidate, [](std::uint8_t b) { return b == 0; });
+    return anyTag || std::ranges::equal(candidate, tagUid);
 }
 
 bool VicinityTag::BlocksExist(std::size_t first, std::size_t count) {

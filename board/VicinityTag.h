@@ -19,6 +19,8 @@ public:
     explicit VicinityTag(const Uid &uid);
 
     const Uid &uid() const { return tagUid; }
+    // True when a request naming this identifier is meant for this tag: its own identifier, or all zeros,
+    // which stands for whichever tag is in the field (the tool sends it for an empty identifier field).
     bool HasUid(std::span<const std::uint8_t> candidate) const;
     static bool BlocksExist(std::size_t first, std::size_t count);
 

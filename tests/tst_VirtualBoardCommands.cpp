@@ -31,6 +31,7 @@ private slots:
     void tagWriteThenRead();
     void tagInformation();
     void chosenUid();
+    void allZeroUidMeansTagInField();
     void cardWriteThenRead();
     void trailerWriteChangesKeys();
 };
@@ -119,7 +120,7 @@ void tst_VirtualBoardCommands::refusesBadRequests_data() {
     QTest::newRow("tag read, 63 blocks do not fit a reply")
         << Cmd::ReadBlocks15693 << DefaultUid + "00 3F" << BoardStatus::ReplyTooLong;
     QTest::newRow("tag write, wrong uid")
-        << Cmd::WriteBlock15693 << QByteArray("00 00 00 00 00 00 00 00 05 01 02 03 04") << BoardStatus::WrongUid;
+        << Cmd::WriteBlock15693 << QByteArray("00 00 00 00 00 00 00 01 05 01 02 03 04") << BoardStatus::WrongUid;
     QTest::newRow("tag write block 64") << Cmd::WriteBlock15693 << DefaultUid + "40 01 02 03 04"
                                         << BoardStatus::NoSuchBlock;
     QTest::newRow("tag information, wrong uid")
@@ -208,6 +209,21 @@ void tst_VirtualBoardCommands::chosenUid() {
     QCOMPARE(Hex(Exchange(board, Cmd::ReadSerial15693).payload), "00 00 E0 04 01 00 02 03 10 78");
     QCOMPARE(Exchange(board, Cmd::TagInfo15693, "E0 04 01 00 02 03 10 78").status, Status::Ok);
     QCOMPARE(Exchange(board, Cmd::TagInfo15693, DefaultUid).status, BoardStatus::WrongUid);
+}
+
+// The window sends eight zero bytes for an empty identifier field; they address whichever tag is in the field.
+void tst_VirtualBoardCommands::allZeroUidMeansTagInField() {
+    const QByteArray uid = "E0 04 01 00 02 03 10 78";
+    const QByteArray anyTag = "00 00 00 00 00 00 00 00";
+    VirtualBoard board({0xE0, 0x04, 0x01, 0x00, 0x02, 0x03, 0x10, 0x78});
+
+    QCOMPARE(Exchange(board, Cmd::WriteBlock15693, anyTag + " 05 01 02 03 04").status, Status::Ok);
+    const Reply read = Exchange(board, Cmd::ReadBlocks15693, anyTag + " 04 02");
+    QCOMPARE(read.status, Status::Ok);
+    QCOMPARE(Hex(read.payload), "00 04 04 04 04 01 02 03 04");
+    const Reply info = Exchange(board, Cmd::TagInfo15693, anyTag);
+    QCOMPARE(info.status, Status::Ok);
+    QCOMPARE(Hex(info.payload), "0F " + uid + " 00 00 3F 03 01"); // the tag's own identifier, not the zeros
 }
 
 void tst_VirtualBoardCommands::cardWriteThenRead() {

@@ -1,6 +1,17 @@
 #include "link/BoardLink.h"
 
+#include "link/LineSettings.h"
+#include "link/SerialError.h"
+
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace {
+// What the wait allows beyond the frame's own wire time, for a busy machine and an adapter's own buffering.
+constexpr std::chrono::milliseconds DrainMargin{2000};
+} // namespace
 
 BoardLink::BoardLink(PortBindings bindings, ResponseHandler onReply, QObject *parent)
     : QObject(parent), control(std::move(bindings), this), responseHandler(std::move(onReply)) {}
@@ -18,19 +29,45 @@ void BoardLink::ClosePort() {
 }
 
 bool BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
+    if (sending)
+        throw SerialError(
+            QStringLiteral("A request to %1 is still being sent; the new one was not sent").arg(control.DevicePath()));
+    const QScopedValueRollback markSending(sending, true);
     const std::vector<std::uint8_t> frame = BuildFrame(cmd, payload, SendBuf);
     control.Output(QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())));
-    WaitForDrain();
+    WaitForDrain(DrainTimeLimit(frame.size()));
     return true;
 }
 
-void BoardLink::WaitForDrain() {
-    // Sleep in an event loop until the port reports progress, instead of polling the count.
+std::chrono::milliseconds BoardLink::DrainTimeLimit(std::size_t frameBytes) const {
+    const LineSettings line = LineSettings::Parse(control.Settings());
+    const auto wireTime = std::chrono::milliseconds(
+        (static_cast<qint64>(frameBytes) * line.BitsPerCharacter() * 1000 + line.baudRate - 1) / line.baudRate);
+    return wireTime + DrainMargin;
+}
+
+void BoardLink::WaitForDrain(std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    // Sleep in an event loop until the port reports progress or the time is up, instead of polling the count.
+    // Clicks wait until the send is over, so that no other operation starts inside it.
     while (control.OutBufferCount() > 0) {
+        if (deadline.hasExpired())
+            DiscardStalledOutput(limit);
         QEventLoop wait;
         connect(&control, &SerialControl::OutputProgress, &wait, &QEventLoop::quit);
-        wait.exec();
+        QTimer::singleShot(deadline.remainingTime(), &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+void BoardLink::DiscardStalledOutput(std::chrono::milliseconds waited) {
+    // A request reported as failed must not reach the board later, when the line moves again. The port
+    // stays open and the connection as it was: the operator may try again, or connect anew.
+    control.DiscardOutput();
+    throw SerialError(QStringLiteral("The output to %1 did not drain within %2 ms: flow control may be holding the "
+                                     "line, or its driver is stuck. The request was not sent")
+                          .arg(control.DevicePath())
+                          .arg(waited.count()));
 }
 
 void BoardLink::commBoardComm() {

@@ -53,3 +53,9 @@ LineSettings LineSettings::Parse(const QString &text) {
         Reject(text);
     return settings;
 }
+
+int LineSettings::BitsPerCharacter() const {
+    const int parityBits = parity == QSerialPort::NoParity ? 0 : 1;
+    const int stopBitCount = stopBits == QSerialPort::OneStop ? 1 : 2;
+    return 1 + dataBits + parityBits + stopBitCount;
+}

@@ -10,6 +10,9 @@ struct LineSettings {
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
 
+    // Bits on the line for each byte: start bit, data bits, parity bit if any, stop bits (1.5 counted as 2).
+    int BitsPerCharacter() const;
+
     // Throws SerialError when the text is not a settings text.
     static LineSettings Parse(const QString &text);
 };

@@ -113,6 +113,11 @@ qint64 SerialControl::OutBufferCount() const {
     return PortOpen() ? port.bytesToWrite() : 0;
 }
 
+void SerialControl::DiscardOutput() {
+    if (PortOpen())
+        port.clear(QSerialPort::Output);
+}
+
 qint64 SerialControl::InBufferCount() const {
     if (!PortOpen())
         throw SerialError(QStringLiteral("The port is not open"));
@@ -128,8 +133,10 @@ QByteArray SerialControl::Input() {
 void SerialControl::HandleError(QSerialPort::SerialPortError error) {
     if (!PortOpen())
         return;
-    // On Linux a vanished device may only show as read errors with nothing read, again and again.
-    const bool lost = error == QSerialPort::ResourceError || (error == QSerialPort::ReadError && DeviceGone());
+    // On Linux a vanished device may only show as read errors with nothing read, again and again. A
+    // resource error also comes from a write the driver has no room for (its output is stalled), which
+    // leaves the bytes queued: only a device that is really gone counts as lost.
+    const bool lost = (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && DeviceGone();
     if (!lost)
         return;
     const QString path = DevicePath();

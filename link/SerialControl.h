@@ -28,6 +28,8 @@ public:
 
     void Output(const QByteArray &bytes);
     qint64 OutBufferCount() const;
+    // Drops every byte still queued for sending, in the port and in the driver.
+    void DiscardOutput();
 
     int CommEvent() const { return commEvent; }
     qint64 InBufferCount() const;

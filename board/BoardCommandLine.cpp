@@ -66,6 +66,10 @@ BoardCommandLine::BoardCommandLine()
                    CommandValue),
       delayOption(QStringLiteral("delay"), QStringLiteral("Wait MS milliseconds before each reply."),
                   QStringLiteral("MS")),
+      paceOption(QStringLiteral("pace"),
+                 QStringLiteral("Take the wire time of every byte, 10 bits at the speed the client set on the line: "
+                                "answer a request only once its bytes would have come in, and send replies at that "
+                                "pace. Without it the board answers as fast as it can.")),
       deviceOption(QStringLiteral("device"),
                    QStringLiteral("Serve the serial device PATH instead of a pseudo-terminal of our own."),
                    QStringLiteral("PATH")),
@@ -77,8 +81,8 @@ BoardCommandLine::BoardCommandLine()
         QStringLiteral("A simulated Quorvan-1 reader board with one ISO15693 tag and one ISO14443 card in its field.\n"
                        "Prints the serial device to connect the tool to on the first line of its output,\n"
                        "then answers requests until it gets SIGINT or SIGTERM."));
-    parser.addOptions(
-        {helpOption, uidOption, splitOption, corruptOption, silentOption, delayOption, deviceOption, baudOption});
+    parser.addOptions({helpOption, uidOption, splitOption, corruptOption, silentOption, delayOption, paceOption,
+                       deviceOption, baudOption});
 }
 
 BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
@@ -96,6 +100,7 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
     if (parser.isSet(delayOption))
         options.replies.delay =
             std::chrono::milliseconds(ParseNumber(delayOption.names().constFirst(), parser.value(delayOption), 0));
+    options.replies.paced = parser.isSet(paceOption);
     options.replies.corruptCommands = ParseCommands(corruptOption.names().constFirst(), parser.values(corruptOption));
     options.replies.silentCommands = ParseCommands(silentOption.names().constFirst(), parser.values(silentOption));
 

@@ -44,6 +44,7 @@ private:
     QCommandLineOption corruptOption;
     QCommandLineOption silentOption;
     QCommandLineOption delayOption;
+    QCommandLineOption paceOption;
     QCommandLineOption deviceOption;
     QCommandLineOption baudOption;
 };

@@ -20,13 +20,33 @@ void BoardServer::Serve() {
     while (!StopSignal::Requested()) {
         if (!StopSignal::WaitFor(line.fd(), POLLIN, std::nullopt))
             continue;
-        const std::size_t count = line.Read(buffer);
-        for (const Request &request : assembler.Feed(std::span(buffer).first(count)))
-            Answer(request);
+        const WireTime::Clock::time_point readAt = WireTime::Clock::now();
+        const Bytes chunk = std::span(buffer).first(line.Read(buffer));
+        options.paced ? TakePaced(chunk, readAt) : Take(chunk);
     }
 }
 
-void BoardServer::Answer(const Request &request) {
+void BoardServer::Take(Bytes chunk) {
+    for (const Request &request : assembler.Feed(chunk))
+        Answer(request, WireTime::Clock::duration::zero());
+}
+
+// The bytes of the chunk come in one byte time after another, starting when the first was read or when
+// the bytes before them had come in, whichever is later; a request is answered once its last byte is in.
+void BoardServer::TakePaced(Bytes chunk, WireTime::Clock::time_point readAt) {
+    const WireTime::Clock::duration byteTime = WireTime::ByteTime(line.Baud());
+    WireTime::Clock::time_point arrived = std::max(readAt, inboundEnd);
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        arrived += byteTime;
+        for (const Request &request : assembler.Feed(chunk.subspan(i, 1))) {
+            StopSignal::PauseUntil(arrived);
+            Answer(request, byteTime);
+        }
+    }
+    inboundEnd = arrived;
+}
+
+void BoardServer::Answer(const Request &request, WireTime::Clock::duration byteTime) {
     if (options.silentCommands.contains(request.cmd))
         return;
     const BoardAnswer answer = board.Handle(request);
@@ -34,16 +54,29 @@ void BoardServer::Answer(const Request &request) {
         options.corruptCommands.contains(request.cmd) ? ReplyChecksum::Spoiled : ReplyChecksum::Correct;
     const std::vector<std::uint8_t> frame = BuildReply(request.cmd, answer.status, answer.payload, checksum);
     StopSignal::Pause(options.delay);
-    Send(frame);
+    Send(frame, byteTime);
 }
 
-void BoardServer::Send(std::span<const std::uint8_t> frame) {
+void BoardServer::Send(Bytes frame, WireTime::Clock::duration byteTime) {
     const std::size_t chunkSize = options.chunkSize == 0 ? frame.size() : options.chunkSize;
     while (!frame.empty() && !StopSignal::Requested()) {
         const auto chunk = frame.first(std::min(chunkSize, frame.size()));
-        line.Write(chunk);
+        byteTime == WireTime::Clock::duration::zero() ? line.Write(chunk) : WritePaced(chunk, byteTime);
         frame = frame.subspan(chunk.size());
         if (!frame.empty())
             StopSignal::Pause(ChunkPause);
+    }
+}
+
+// Each byte leaves once it would have gone out whole on the line: byte n (from 1) at n byte times.
+void BoardServer::WritePaced(Bytes bytes, WireTime::Clock::duration byteTime) {
+    const WireTime::Clock::time_point start = WireTime::Clock::now();
+    std::size_t sent = 0;
+    while (sent < bytes.size() && !StopSignal::Requested()) {
+        StopSignal::PauseUntil(start + byteTime * static_cast<long>(sent + 1));
+        const auto due = static_cast<std::size_t>((WireTime::Clock::now() - start) / byteTime);
+        const std::size_t upTo = std::min(bytes.size(), due);
+        line.Write(bytes.subspan(sent, upTo - sent));
+        sent = upTo;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "board/SerialLine.h"
 #include "board/VirtualBoard.h"
+#include "board/WireTime.h"
 #include "protocol/RequestAssembler.h"
 
 #include <chrono>
@@ -17,6 +18,7 @@ struct ReplyOptions {
     std::set<std::uint8_t> corruptCommands; // replies to these commands carry a wrong checksum
     std::set<std::uint8_t> silentCommands;  // these commands are never answered
     std::chrono::milliseconds delay{0};     // wait before each reply
+    bool paced = false;                     // bytes take their wire time at the speed set on the line
 };
 
 // Reads requests from the serial line and writes the board's replies to it.
@@ -31,11 +33,19 @@ public:
     void Serve();
 
 private:
-    void Answer(const Request &request);
-    void Send(std::span<const std::uint8_t> frame);
+    using Bytes = std::span<const std::uint8_t>;
+
+    void Take(Bytes chunk);
+    void TakePaced(Bytes chunk, WireTime::Clock::time_point readAt);
+    // A byte time of zero sends the reply at once.
+    void Answer(const Request &request, WireTime::Clock::duration byteTime);
+    void Send(Bytes frame, WireTime::Clock::duration byteTime);
+    void WritePaced(Bytes bytes, WireTime::Clock::duration byteTime);
 
     SerialLine &line;
     VirtualBoard &board;
     ReplyOptions options;
     RequestAssembler assembler;
+    // When paced: the moment the last byte read so far has come in whole, at the line's speed.
+    WireTime::Clock::time_point inboundEnd;
 };

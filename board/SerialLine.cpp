@@ -22,6 +22,19 @@ struct LineSpeed {
     speed_t code;
 };
 constexpr std::array<LineSpeed, 4> LineSpeeds{{{4800, B4800}, {9600, B9600}, {19200, B19200}, {57600, B57600}}};
+// The speeds a client may set on the line, the tool's and the other usual ones.
+constexpr std::array<LineSpeed, 12> KnownSpeeds{{{300, B300},
+                                                 {600, B600},
+                                                 {1200, B1200},
+                                                 {2400, B2400},
+                                                 {4800, B4800},
+                                                 {9600, B9600},
+                                                 {19200, B19200},
+                                                 {38400, B38400},
+                                                 {57600, B57600},
+                                                 {115200, B115200},
+                                                 {230400, B230400},
+                                                 {460800, B460800}}};
 
 [[noreturn]] void ThrowSystemError(const std::string &what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -95,6 +108,14 @@ SerialLine::~SerialLine() {
         close(clientEndFd);
     if (lineFd != NoFd)
         close(lineFd);
+}
+
+int SerialLine::Baud() const {
+    termios settings{};
+    if (tcgetattr(lineFd, &settings) != 0)
+        ThrowSystemError("Cannot read the line settings of " + devicePath);
+    const auto *speed = std::ranges::find(KnownSpeeds, cfgetispeed(&settings), &LineSpeed::code);
+    return speed == KnownSpeeds.end() ? 0 : speed->baud;
 }
 
 std::size_t SerialLine::Read(std::span<std::uint8_t> buffer) {

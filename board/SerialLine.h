@@ -26,6 +26,10 @@ public:
     const std::string &path() const { return devicePath; }
     int fd() const { return lineFd; }
 
+    // The speed the line is set to in baud (on a pseudo-terminal, as its client set it); 0 when it is not
+    // one of the usual speeds. Throws std::system_error when the settings cannot be read.
+    int Baud() const;
+
     // Reads the bytes waiting, up to the buffer's size; 0 when none are. Throws when the line is gone.
     std::size_t Read(std::span<std::uint8_t> buffer);
     // Writes every byte, waiting while the line is full; gives up when a stop is requested.

@@ -13,7 +13,7 @@ void OnStop(int) {
     stopRequested = 1;
 }
 
-timespec ToTimespec(std::chrono::milliseconds duration) {
+timespec ToTimespec(std::chrono::nanoseconds duration) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
     return {static_cast<time_t>(seconds.count()),
             static_cast<long>(std::chrono::nanoseconds(duration - seconds).count())};
@@ -41,11 +41,11 @@ bool Requested() {
     return stopRequested != 0;
 }
 
-bool WaitFor(int fd, short events, std::optional<std::chrono::milliseconds> timeout) {
+bool WaitFor(int fd, short events, std::optional<std::chrono::nanoseconds> timeout) {
     if (Requested())
         return false;
     pollfd entry{fd, events, 0};
-    const timespec limit = ToTimespec(timeout.value_or(std::chrono::milliseconds::zero()));
+    const timespec limit = ToTimespec(timeout.value_or(std::chrono::nanoseconds::zero()));
     const int ready = ppoll(&entry, 1, timeout ? &limit : nullptr, &maskWhileWaiting);
     if (ready < 0 && errno != EINTR)
         throw std::system_error(errno, std::generic_category(), "Waiting on the serial line failed");
@@ -53,11 +53,14 @@ bool WaitFor(int fd, short events, std::optional<std::chrono::milliseconds> time
 }
 
 void Pause(std::chrono::milliseconds duration) {
+    PauseUntil(std::chrono::steady_clock::now() + duration);
+}
+
+void PauseUntil(std::chrono::steady_clock::time_point moment) {
     constexpr int NoDescriptor = -1; // ppoll skips it and only sleeps
-    const auto deadline = std::chrono::steady_clock::now() + duration;
     while (!Requested()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero())
+        const auto left = moment - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
             return;
         WaitFor(NoDescriptor, 0, left);
     }

@@ -11,7 +11,9 @@ bool Requested();
 
 // Waits until the file descriptor is ready for the poll events, the timeout passes (none: no timeout) or
 // a stop is requested. Returns true when the descriptor is ready.
-bool WaitFor(int fd, short events, std::optional<std::chrono::milliseconds> timeout);
+bool WaitFor(int fd, short events, std::optional<std::chrono::nanoseconds> timeout);
 // Sleeps for the duration, or less when a stop is requested.
 void Pause(std::chrono::milliseconds duration);
+// Sleeps until the moment, or less when a stop is requested; returns at once when it has passed.
+void PauseUntil(std::chrono::steady_clock::time_point moment);
 } // namespace StopSignal

@@ -12,6 +12,7 @@ constexpr double MaxRoundTripTimeRatio = 1.5;
 constexpr double MaxMedianLatencyMs = 0.5;
 constexpr double MaxP99LatencyMs = 2;
 constexpr double MaxIdleSecondsPerMinute = 0.1;
+constexpr double MaxStartupTimeOverFloor = 1.2;
 constexpr double MillisecondsPerSecond = 1000;
 constexpr double BytesPerMB = 1e6;
 
@@ -96,12 +97,22 @@ std::vector<Row> IdleRows(const IdleFigures &idle) {
 std::vector<Row> StartupRows(const StartupComparison &startup) {
     const std::string launches = ", median of " + std::to_string(startup.launches) + " starts";
     const double timeRatio = startup.tool.seconds / startup.cutecom.seconds;
+    const double floorRatio = startup.tool.seconds / startup.floor.seconds;
     const double memoryRatio = startup.tool.peakResidentMB / startup.cutecom.peakResidentMB;
+    const double floorMemoryRatio = startup.tool.peakResidentMB / startup.floor.peakResidentMB;
+    const std::string toolMs = Fixed(startup.tool.seconds * MillisecondsPerSecond, 0);
+    const std::string toolMB = Fixed(startup.tool.peakResidentMB, 1);
     return {
-        {"Start-up, launch → window shown" + launches + ", ms", Fixed(startup.tool.seconds * MillisecondsPerSecond, 0),
+        {"Start-up, launch → window shown" + launches + ", ms", toolMs,
+         "bare window " + Fixed(startup.floor.seconds * MillisecondsPerSecond, 0),
+         Fixed(floorRatio, 2) + " × the bare window", "≤ 1.2 × the bare window",
+         Met(floorRatio <= MaxStartupTimeOverFloor)},
+        {"Start-up, launch → window shown" + launches + ", ms", toolMs,
          "cutecom " + Fixed(startup.cutecom.seconds * MillisecondsPerSecond, 0), Fixed(timeRatio, 2) + " × cutecom",
          "≤ cutecom", Met(timeRatio <= 1)},
-        {"Peak resident memory (VmHWM) after start-up" + launches + ", MB", Fixed(startup.tool.peakResidentMB, 1),
+        {"Peak resident memory (VmHWM) after start-up" + launches + ", MB", toolMB,
+         "bare window " + Fixed(startup.floor.peakResidentMB, 1), Fixed(floorMemoryRatio, 2) + " × the bare window"},
+        {"Peak resident memory (VmHWM) after start-up" + launches + ", MB", toolMB,
          "cutecom " + Fixed(startup.cutecom.peakResidentMB, 1), Fixed(memoryRatio, 2) + " × cutecom", "≤ cutecom",
          Met(memoryRatio <= 1)},
     };
@@ -116,8 +127,17 @@ void PrintRow(const Row &row, std::ostream &out) {
 void PrintTable(const BenchResults &results, std::ostream &out) {
     out << "| Measure | Tool | Floor or peer | Tool against it | Target | Met |\n"
         << "|---|---|---|---|---|---|\n";
-    for (const auto &rows : {CodecRows(results.codec), RoundTripRows(results.roundTrip), IdleRows(results.idle),
-                             StartupRows(results.startup)})
-        for (const Row &row : rows)
-            PrintRow(row, out);
+    std::vector<Row> rows;
+    const auto append = [&rows](const auto &figures, auto makeRows) {
+        if (figures) {
+            const std::vector<Row> part = makeRows(*figures);
+            rows.insert(rows.end(), part.begin(), part.end());
+        }
+    };
+    append(results.codec, CodecRows);
+    append(results.roundTrip, RoundTripRows);
+    append(results.idle, IdleRows);
+    append(results.startup, StartupRows);
+    for (const Row &row : rows)
+        PrintRow(row, out);
 }

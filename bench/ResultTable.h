@@ -5,14 +5,16 @@
 #include "RoundTripBench.h"
 #include "StartupBench.h"
 
+#include <optional>
 #include <ostream>
 
+// The figures of the parts that were measured.
 struct BenchResults {
-    CodecFigures codec;
-    RoundTripFigures roundTrip;
-    IdleFigures idle;
-    StartupComparison startup;
+    std::optional<CodecFigures> codec;
+    std::optional<RoundTripFigures> roundTrip;
+    std::optional<IdleFigures> idle;
+    std::optional<StartupComparison> startup;
 };
 
-// Prints every figure, beside its floor or peer and its target, as one Markdown table.
+// Prints every figure measured, beside its floor or peer and its target, as one Markdown table.
 void PrintTable(const BenchResults &results, std::ostream &out);

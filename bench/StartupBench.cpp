@@ -69,18 +69,21 @@ QString CutecomProgram() {
 
 StartupComparison MeasureStartup() {
     const QString tool = QStringLiteral(QUORVAN_HOST_EXECUTABLE);
+    const QString floor = QStringLiteral(QUORVAN_BENCH_FLOOR_EXECUTABLE);
     const QString cutecom = CutecomProgram();
     const OffscreenLauncher launcher;
 
     // A first start of each fills the caches and writes cutecom's settings file; it does not count.
-    LaunchOnce(launcher, tool);
-    LaunchOnce(launcher, cutecom);
+    for (const QString &program : {tool, floor, cutecom})
+        LaunchOnce(launcher, program);
 
     std::vector<StartupFigures> toolLaunches;
+    std::vector<StartupFigures> floorLaunches;
     std::vector<StartupFigures> cutecomLaunches;
     for (int launch = 0; launch < Launches; ++launch) {
         toolLaunches.push_back(LaunchOnce(launcher, tool));
+        floorLaunches.push_back(LaunchOnce(launcher, floor));
         cutecomLaunches.push_back(LaunchOnce(launcher, cutecom));
     }
-    return {Launches, Medians(toolLaunches), Medians(cutecomLaunches)};
+    return {Launches, Medians(toolLaunches), Medians(floorLaunches), Medians(cutecomLaunches)};
 }

@@ -1,5 +1,6 @@
-// quorvan-bench: measures the tool's codec, round trip, idle load and start-up beside their floors and a
-// peer program, and prints one Markdown table. Runs offscreen; takes about two minutes.
+// quorvan-bench [PART ...]: measures the tool's codec, round trip, idle load and start-up beside their floors
+// and a peer program, and prints one Markdown table. PART (codec, roundtrip, startup, idle) limits the run to
+// those parts; without one, all run. Runs offscreen; the whole run takes about two minutes.
 #include "ResultTable.h"
 #include "ui/ApplicationSetup.h"
 
@@ -11,22 +12,37 @@ namespace {
 void Announce(const char *what) {
     std::cerr << "quorvan-bench: " << what << std::endl;
 }
+
+// Runs the part when it was asked for, or when no part was named.
+template <typename Figures, typename Measure>
+void RunPart(const QStringList &parts, const char *name, const char *what, std::optional<Figures> &figures,
+             Measure measure) {
+    if (!parts.isEmpty() && !parts.contains(QLatin1String(name)))
+        return;
+    Announce(what);
+    figures = measure();
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpApplication();
+    const QStringList parts = QApplication::arguments().mid(1);
+    const QStringList known{QStringLiteral("codec"), QStringLiteral("roundtrip"), QStringLiteral("startup"),
+                            QStringLiteral("idle")};
+    for (const QString &part : parts)
+        if (!known.contains(part)) {
+            std::cerr << "quorvan-bench: unknown part '" << part.toStdString()
+                      << "'; the parts are codec, roundtrip, startup and idle\n";
+            return 2;
+        }
     try {
         BenchResults results;
-        Announce("codec throughput");
-        results.codec = MeasureCodec();
-        Announce("round trip against the virtual board");
-        results.roundTrip = MeasureRoundTrip();
-        Announce("start-up beside cutecom");
-        results.startup = MeasureStartup();
-        Announce("idle window, connected and not (60 s)");
-        results.idle = MeasureIdle();
+        RunPart(parts, "codec", "codec throughput", results.codec, MeasureCodec);
+        RunPart(parts, "roundtrip", "round trip against the virtual board", results.roundTrip, MeasureRoundTrip);
+        RunPart(parts, "startup", "start-up beside a bare window and cutecom", results.startup, MeasureStartup);
+        RunPart(parts, "idle", "idle window, connected and not (60 s)", results.idle, MeasureIdle);
         PrintTable(results, std::cout);
     } catch (const std::exception &error) {
         std::cerr << "quorvan-bench: " << error.what() << '\n';

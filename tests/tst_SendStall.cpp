@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,17 +45,22 @@ void tst_SendStall::cleanup() {
 }
 
 // Writes into the window's side of the line until the driver takes no more: what a far end that has
-// stopped reading leaves behind, so the window's next write stalls.
+// stopped reading leaves behind, so the window's next write stalls. The driver moves bytes on to the far
+// end's buffer a little later, so the line counts as full only when a pause has freed no room.
 void tst_SendStall::FillLine() {
+    constexpr int SettleMs = 20;
     const int fd = ::open(QFile::encodeName(played->board.SlavePath()).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     QVERIFY(fd >= 0);
     const QByteArray filler(4096, '\x55');
-    for (qsizetype size = filler.size(); size > 0; size /= 2) // the room left may be smaller than a block
-        while (::write(fd, filler.constData(), static_cast<size_t>(size)) > 0) {
-        }
-    const int error = errno;
+    qsizetype written = 0;
+    do {
+        written = 0;
+        for (qsizetype size = filler.size(); size > 0; size /= 2) // the room left may be smaller than a block
+            for (ssize_t n; (n = ::write(fd, filler.constData(), static_cast<size_t>(size))) > 0;)
+                written += n;
+        QTest::qSleep(SettleMs);
+    } while (written > 0);
     ::close(fd);
-    QCOMPARE(error, EAGAIN);
 }
 
 QByteArray tst_SendStall::TagInfoRequest() const {

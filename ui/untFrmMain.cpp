@@ -28,8 +28,7 @@ QFont WindowFont() {
 TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      link(new BoardLink(
-          ports, [this](const Reply &reply) { HandleResponse(reply); }, this)) {
+      link(new BoardLink(ports, this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Quorvan-1上位机演示程序（%1）").arg(QLatin1String(BuildSettings::MakerHost)));
     setFont(WindowFont());
@@ -68,9 +67,9 @@ void TFrmMain::ConnectHandlers() {
     for (QLineEdit *field : HexFields())
         field->installEventFilter(this);
 
-    SerialControl &commBoard = link->commBoard();
-    connect(&commBoard, &SerialControl::OnComm, this, [this] { RunHandler([this] { link->commBoardComm(); }); });
-    connect(&commBoard, &SerialControl::PortLost, this, &TFrmMain::HandlePortLost);
+    connect(link, &BoardLink::ReplyReceived, this,
+            [this](const Reply &reply) { RunHandler([&] { HandleResponse(reply); }); });
+    connect(&link->commBoard(), &SerialControl::PortLost, this, &TFrmMain::HandlePortLost);
 }
 
 void TFrmMain::FormCreate() {

@@ -13,8 +13,9 @@ namespace {
 constexpr std::chrono::milliseconds DrainMargin{2000};
 } // namespace
 
-BoardLink::BoardLink(PortBindings bindings, ResponseHandler onReply, QObject *parent)
-    : QObject(parent), control(std::move(bindings), this), responseHandler(std::move(onReply)) {}
+BoardLink::BoardLink(PortBindings bindings, QObject *parent) : QObject(parent), control(std::move(bindings), this) {
+    connect(&control, &SerialControl::OnComm, this, &BoardLink::commBoardComm);
+}
 
 void BoardLink::OpenPort(int portNumber, const QString &speed) {
     ClosePort();
@@ -28,7 +29,7 @@ void BoardLink::ClosePort() {
         control.setPortOpen(false);
 }
 
-bool BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
+void BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
     if (sending)
         throw SerialError(
             QStringLiteral("A request to %1 is still being sent; the new one was not sent").arg(control.DevicePath()));
@@ -36,7 +37,6 @@ bool BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     const std::vector<std::uint8_t> frame = BuildFrame(cmd, payload, SendBuf);
     control.Output(QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())));
     WaitForDrain(DrainTimeLimit(frame.size()));
-    return true;
 }
 
 std::chrono::milliseconds BoardLink::DrainTimeLimit(std::size_t frameBytes) const {
@@ -77,5 +77,5 @@ void BoardLink::commBoardComm() {
     const auto bytes =
         std::span(reinterpret_cast<const std::uint8_t *>(chunk.constData()), static_cast<std::size_t>(chunk.size()));
     for (const Reply &reply : assembler.Feed(bytes))
-        responseHandler(reply);
+        emit ReplyReceived(reply);
 }

@@ -1,5 +1,6 @@
 // quorvan-board: a simulated Quorvan-1 reader board on a pseudo-terminal or a serial device.
 
+#include "BuildSettings.h"
 #include "board/BoardCommandLine.h"
 #include "board/BoardServer.h"
 #include "board/SerialLine.h"
@@ -23,6 +24,7 @@ SerialLine OpenLine(const BoardOptions &options) {
 
 int main(int argc, char *argv[]) {
     const QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));
     BoardCommandLine commandLine;
     BoardOptions options;
     try {
@@ -33,6 +35,12 @@ int main(int argc, char *argv[]) {
     }
     if (options.helpRequested) {
         std::cout << commandLine.HelpText().toStdString();
+        return EXIT_SUCCESS;
+    }
+    if (options.versionRequested) {
+        std::cout << QStringLiteral("%1 %2\n")
+                         .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
+                         .toStdString();
         return EXIT_SUCCESS;
     }
 

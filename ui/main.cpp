@@ -1,3 +1,4 @@
+#include "BuildSettings.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/untFrmMain.h"
 
@@ -9,6 +10,7 @@ PortBindings ParsePortBindings(const QApplication &app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host tool for the Quorvan-1 RFID reader development board."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption com1(QStringLiteral("com1"), QStringLiteral("Serial device used for port COM1."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption com2(QStringLiteral("com2"), QStringLiteral("Serial device used for port COM2."),
@@ -28,8 +30,10 @@ PortBindings ParsePortBindings(const QApplication &app) {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    SetUpApplication();
+    // Options first, so that --version names the program rather than the window's title.
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));
     const PortBindings ports = ParsePortBindings(app);
+    SetUpApplication();
 
     TFrmMain FrmMain(ports);
     FrmMain.show();

@@ -1,0 +1,37 @@
+# The Debian package quorvan, built by CPack's DEB generator (scripts/package).
+
+# Debian wants the package's documents in its own folder, the change log compressed.
+set(doc_folder ${CMAKE_INSTALL_DATADIR}/doc/quorvan)
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+set(compressed_changelog ${changelog}.gz)
+add_custom_command(
+    OUTPUT ${compressed_changelog}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/changelog ${changelog}
+    COMMAND gzip -9nf ${changelog}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/changelog
+    VERBATIM)
+add_custom_target(compressed-changelog ALL DEPENDS ${compressed_changelog})
+install(FILES copyright ${compressed_changelog} DESTINATION ${doc_folder})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvan)
+set(CPACK_PACKAGE_VENDOR Quorvan)
+set(CPACK_PACKAGE_CONTACT "Quorvan host tools <tools@quorvan.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "host tool for the Quorvan-1 RFID reader development board")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A window for the Quorvan-1 RFID reader development board. Connected to the board over a serial line, it
+reads the serial number of the tag in the reader's field, reads and writes ISO15693 tag blocks and tag
+information, and reads and writes the blocks of a sector card with key A or key B. The window's texts are
+Simplified Chinese.
+
+The package also holds quorvan-board, a simulated board on a pseudo-terminal, so the tool can be tried
+without hardware.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVAN_MAKER_PAGE})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_PREFIX}/${QUORVAN_PRIVATE_LIBDIR})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -24,7 +24,6 @@ SerialLine OpenLine(const BoardOptions &options) {
 
 int main(int argc, char *argv[]) {
     const QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));
     BoardCommandLine commandLine;
     BoardOptions options;
     try {
@@ -38,9 +37,7 @@ int main(int argc, char *argv[]) {
         return EXIT_SUCCESS;
     }
     if (options.versionRequested) {
-        std::cout << QStringLiteral("%1 %2\n")
-                         .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
-                         .toStdString();
+        std::cout << QCoreApplication::applicationName().toStdString() << ' ' << BuildSettings::Version << '\n';
         return EXIT_SUCCESS;
     }
 

@@ -20,14 +20,16 @@ set(CPACK_PACKAGE_CONTACT "Quorvan host tools <tools@quorvan.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "host tool for the Quorvan-1 RFID reader development board")
+# apt shows the description as it is written here: lines of at most 79 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A window for the Quorvan-1 RFID reader development board. Connected to the board over a serial line, it
-reads the serial number of the tag in the reader's field, reads and writes ISO15693 tag blocks and tag
-information, and reads and writes the blocks of a sector card with key A or key B. The window's texts are
-Simplified Chinese.
+    "A window for the Quorvan-1 RFID reader development board. Connected to the
+board over a serial line, it reads the serial number of the tag in the
+reader's field, reads and writes ISO15693 tag blocks and tag information, and
+reads and writes the blocks of a sector card with key A or key B. The window's
+texts are Simplified Chinese.
 
-The package also holds quorvan-board, a simulated board on a pseudo-terminal, so the tool can be tried
-without hardware.")
+The package also holds quorvan-board, a simulated board on a pseudo-terminal,
+so the tool can be tried without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVAN_MAKER_PAGE})

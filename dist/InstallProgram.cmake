@@ -23,12 +23,10 @@ function(quorvan_install_program program whatis)
     if(NOT UNIX)
         return()
     endif()
-    # The window needs a platform to start, even to print its options.
     set(page ${CMAKE_CURRENT_BINARY_DIR}/${program}.1)
     add_custom_command(
         OUTPUT ${page}.gz
-        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                ${HELP2MAN} --no-info --name ${whatis} --output ${page} $<TARGET_FILE:${program}>
+        COMMAND ${HELP2MAN} --no-info --name ${whatis} --output ${page} $<TARGET_FILE:${program}>
         COMMAND gzip -9nf ${page}
         DEPENDS ${program}
         COMMENT "Writing the manual page of ${program}"

@@ -5,7 +5,19 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
+// True when the command line asks only for the options or the version. Printing them needs no display, so such
+// a run starts on the offscreen platform: it then works over a remote shell and at build time.
+bool AsksOnlyToPrint(int argc, char *argv[]) {
+    constexpr std::string_view printing[] = {"-?", "-h", "--help", "--help-all", "-v", "--version"};
+    return std::any_of(argv + 1, argv + argc, [&](const char *argument) {
+        return std::ranges::find(printing, argument) != std::end(printing);
+    });
+}
+
 PortBindings ParsePortBindings(const QApplication &app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host tool for the Quorvan-1 RFID reader development board."));
@@ -29,6 +41,8 @@ PortBindings ParsePortBindings(const QApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (AsksOnlyToPrint(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Options first, so that --version names the program rather than the window's title.
     QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));

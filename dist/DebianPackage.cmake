@@ -1,7 +1,8 @@
 # The Debian package quorvan, built by CPack's DEB generator (scripts/package).
+set(CPACK_PACKAGE_NAME quorvan)
 
-# Debian wants the package's documents in its own folder, the change log compressed.
-set(doc_folder ${CMAKE_INSTALL_DATADIR}/doc/quorvan)
+# Debian wants the package's documents in a folder named after it, the change log compressed.
+set(doc_folder ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
 set(compressed_changelog ${changelog}.gz)
 add_custom_command(
@@ -14,7 +15,6 @@ add_custom_target(compressed-changelog ALL DEPENDS ${compressed_changelog})
 install(FILES copyright ${compressed_changelog} DESTINATION ${doc_folder})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quorvan)
 set(CPACK_PACKAGE_VENDOR Quorvan)
 set(CPACK_PACKAGE_CONTACT "Quorvan host tools <tools@quorvan.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -34,6 +34,4 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVAN_MAKER_PAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_PREFIX}/${QUORVAN_PRIVATE_LIBDIR})
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

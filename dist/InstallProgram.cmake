@@ -7,22 +7,20 @@ if(UNIX)
     find_program(HELP2MAN help2man REQUIRED)
 endif()
 
-# Installs PROGRAM (a target) into the binary folder, with a run path relative to the program so that it finds
-# the private libraries from wherever the prefix is. On Unix, also writes its manual page with help2man from
-# its --help and --version at build time and installs it; WHATIS is the page's one-line description.
+# Installs PROGRAM (a target) into the binary folder. On Unix, gives it a run path relative to itself, so that
+# it finds the private libraries from wherever the prefix is, and writes its manual page with help2man from its
+# --help and --version at build time; WHATIS is the page's one-line description. On Windows the libraries are
+# installed beside the programs, where the loader looks first.
 function(quorvan_install_program program whatis)
-    file(RELATIVE_PATH libdir_from_bindir /${CMAKE_INSTALL_BINDIR} /${QUORVAN_PRIVATE_LIBDIR})
-    if(APPLE)
-        set_target_properties(${program} PROPERTIES INSTALL_RPATH "@loader_path/${libdir_from_bindir}")
-    elseif(UNIX)
-        set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_bindir}")
-    endif()
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     set_property(GLOBAL APPEND PROPERTY QUORVAN_INSTALLED_PROGRAMS ${program})
-
     if(NOT UNIX)
         return()
     endif()
+
+    file(RELATIVE_PATH libdir_from_bindir /${CMAKE_INSTALL_BINDIR} /${QUORVAN_PRIVATE_LIBDIR})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_bindir}")
+
     set(page ${CMAKE_CURRENT_BINARY_DIR}/${program}.1)
     add_custom_command(
         OUTPUT ${page}.gz

@@ -18,7 +18,10 @@ bool AsksOnlyToPrint(int argc, char *argv[]) {
     });
 }
 
+// Runs before SetUpApplication, which renames the application to the window's title: --version then names
+// the program.
 PortBindings ParsePortBindings(const QApplication &app) {
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host tool for the Quorvan-1 RFID reader development board."));
     parser.addHelpOption();
@@ -44,8 +47,6 @@ int main(int argc, char *argv[]) {
     if (AsksOnlyToPrint(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Options first, so that --version names the program rather than the window's title.
-    QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));
     const PortBindings ports = ParsePortBindings(app);
     SetUpApplication();
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+struct CardBlockRead;
 class HyperlinkLabel;
 class QComboBox;
 class QGroupBox;
@@ -107,7 +108,7 @@ private:
     std::vector<std::uint8_t> ReadHexField(QLineEdit *field, int byteCount);
     std::uint8_t Iso14443BlockNumber() const;
     // Block number, key type and key: the head of every card request.
-    std::vector<std::uint8_t> Iso14443Access();
+    CardBlockRead Iso14443Access();
     QLineEdit *Iso14443BlockField() const;
     QList<QLineEdit *> HexFields() const;
     void HandlePortLost(const QString &message);

@@ -1,0 +1,33 @@
+#include "cli/DumpFile.h"
+
+#include "cli/ExitCodes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+const QString StandardStream = QStringLiteral("-");
+}
+
+void WriteDumpFile(const QString &path, const QByteArray &content, bool force) {
+    if (path == StandardStream) {
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(content) != content.size())
+            BadInput(QStringLiteral("Cannot write the dump to standard output"));
+        return;
+    }
+    if (QFileInfo::exists(path) && !force)
+        BadInput(QStringLiteral("%1 exists already; give --force to overwrite it").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        BadInput(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+QByteArray ReadDumpFile(const QString &path) {
+    QFile file(path);
+    const bool opened = path == StandardStream ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened)
+        BadInput(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}

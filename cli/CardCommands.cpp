@@ -8,7 +8,6 @@
 #include "protocol/CommandSet.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace CardCommands {
 namespace {
@@ -86,6 +85,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
     const QString serial = HexText(CardSerial(session));
     const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
                                                             : QStringLiteral("card-%1.json").arg(serial);
+    RefuseOverwrite(path, call.Has(QStringLiteral("force")));
     QJsonArray blocks;
     int unreadable = 0;
     for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
@@ -106,7 +106,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
                            {QStringLiteral("blockSize"), static_cast<int>(Card14443::BlockSize)},
                            {QStringLiteral("blockCount"), static_cast<int>(Card14443::BlockCount)},
                            {QStringLiteral("blocks"), blocks}};
-    WriteDumpFile(path, QJsonDocument(dump).toJson(QJsonDocument::Indented), call.Has(QStringLiteral("force")));
+    WriteDumpFile(path, DumpJson(path, dump), call.Has(QStringLiteral("force")));
 
     CommandResult result{{{QStringLiteral("serial"), serial},
                           {QStringLiteral("file"), path},

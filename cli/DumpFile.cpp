@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSaveFile>
 
 namespace {
@@ -17,11 +18,19 @@ void WriteDumpFile(const QString &path, const QByteArray &content, bool force) {
             BadInput(QStringLiteral("Cannot write the dump to standard output"));
         return;
     }
-    if (QFileInfo::exists(path) && !force)
-        BadInput(QStringLiteral("%1 exists already; give --force to overwrite it").arg(path));
+    RefuseOverwrite(path, force);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         BadInput(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void RefuseOverwrite(const QString &path, bool force) {
+    if (path != StandardStream && QFileInfo::exists(path) && !force)
+        BadInput(QStringLiteral("%1 exists already; give --force to overwrite it").arg(path));
+}
+
+QByteArray DumpJson(const QString &path, const QJsonObject &dump) {
+    return QJsonDocument(dump).toJson(path == StandardStream ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
 QByteArray ReadDumpFile(const QString &path) {

@@ -9,7 +9,6 @@
 #include "protocol/SystemInformation.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -170,6 +169,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
     const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
                                                             : QStringLiteral("tag-%1.json").arg(HexText(uid));
     const bool force = call.Has(QStringLiteral("force"));
+    RefuseOverwrite(path, force);
     const TagInfo info = ReadInfo(session, uid);
     if (info.BlockSize() != Tag15693::BlockSize)
         throw CliError(ExitCode::BoardFailure,
@@ -185,8 +185,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
         dump.icReference = info.parsed->icReference;
     }
     dump.blocks = ReadBlocks(session, uid, 0, info.BlockCount());
-    WriteDumpFile(path, IsBinPath(path) ? dump.ToBin() : QJsonDocument(dump.ToJson()).toJson(QJsonDocument::Indented),
-                  force);
+    WriteDumpFile(path, IsBinPath(path) ? dump.ToBin() : DumpJson(path, dump.ToJson()), force);
 
     CommandResult result{{{QStringLiteral("uid"), HexText(uid)},
                           {QStringLiteral("file"), path},

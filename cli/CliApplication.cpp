@@ -46,22 +46,18 @@ CliApplication::CliApplication(GlobalOptions options) : options(std::move(option
 }
 
 int CliApplication::Run() {
-    CommandCall call;
-    try {
-        call = CommandLine::ParseCommand(options.command);
-    } catch (const CliError &error) {
-        output.Failure(options.command.value(0), error);
-        return static_cast<int>(error.code);
-    }
-    return static_cast<int>(call.name == QLatin1String("batch") ? RunBatch(call) : RunReported(call));
+    return static_cast<int>(RunReported(options.command));
 }
 
-ExitCode CliApplication::RunReported(const CommandCall &call) {
+ExitCode CliApplication::RunReported(const QStringList &words) {
     try {
+        const CommandCall call = CommandLine::ParseCommand(words);
+        if (call.name == QLatin1String("batch"))
+            return RunBatch(call);
         output.Success(call.name, RunCommand(call));
         return ExitCode::Success;
     } catch (const CliError &error) {
-        output.Failure(call.name, error);
+        output.Failure(words.value(0), error);
         return error.code;
     }
 }
@@ -69,8 +65,6 @@ ExitCode CliApplication::RunReported(const CommandCall &call) {
 CommandResult CliApplication::RunCommand(const CommandCall &call) {
     if (call.name == QLatin1String("ports"))
         return ListPorts();
-    if (call.name == QLatin1String("batch"))
-        BadInput(QStringLiteral("A batch cannot run another batch"));
     Session &board = Connected();
     if (call.name == QLatin1String("connect") && options.noConnect)
         board.Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
@@ -94,28 +88,17 @@ Session &CliApplication::Connected() {
 }
 
 ExitCode CliApplication::RunBatch(const CommandCall &call) {
+    if (inBatch)
+        BadInput(QStringLiteral("A batch cannot run another batch"));
+    inBatch = true;
     const bool keepGoing = call.Has(QStringLiteral("keep-going"));
-    QByteArray script;
-    try {
-        script = ReadDumpFile(call.arguments.value(0, QStringLiteral("-")));
-    } catch (const CliError &error) {
-        output.Failure(call.name, error);
-        return error.code;
-    }
-
+    QTextStream lines(ReadDumpFile(call.arguments.value(0, QStringLiteral("-"))));
     ExitCode first = ExitCode::Success;
-    QTextStream lines(script);
     QString line;
     while (lines.readLineInto(&line)) {
         if (IsBatchSkipped(line))
             continue;
-        ExitCode code;
-        try {
-            code = RunReported(CommandLine::ParseCommand(QProcess::splitCommand(line)));
-        } catch (const CliError &error) {
-            output.Failure(QProcess::splitCommand(line).value(0), error);
-            code = error.code;
-        }
+        const ExitCode code = RunReported(QProcess::splitCommand(line));
         if (code == ExitCode::Success)
             continue;
         if (first == ExitCode::Success)

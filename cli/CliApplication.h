@@ -18,8 +18,8 @@ public:
     int Run();
 
 private:
-    // Runs one command and reports its outcome; returns its exit code.
-    ExitCode RunReported(const CommandCall &call);
+    // Runs one command line and reports its outcome; returns its exit code.
+    ExitCode RunReported(const QStringList &words);
     CommandResult RunCommand(const CommandCall &call);
     ExitCode RunBatch(const CommandCall &call);
     // The session to the board, opened and greeted on first use.
@@ -30,4 +30,5 @@ private:
     std::optional<TraceWriter> trace;
     std::unique_ptr<BoardPort> port;
     std::unique_ptr<Session> session;
+    bool inBatch = false;
 };

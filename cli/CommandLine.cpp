@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <array>
 
 namespace {

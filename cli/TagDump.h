@@ -21,16 +21,15 @@ struct TagDump {
     std::optional<std::uint8_t> icReference;
     std::size_t blockSize = Tag15693::BlockSize;
     std::vector<std::vector<std::uint8_t>> blocks;
+    bool uidKnown = true; // a .bin file carries no identifier
 
     QJsonObject ToJson() const;
     // The block bytes back to back.
     QByteArray ToBin() const;
 
-    // Throw CliError (exit 2) naming what is wrong. A .bin file carries no identifier: `uid` stays unknown.
+    // Throw CliError (exit 2) naming what is wrong.
     static TagDump FromJson(const QByteArray &text);
     static TagDump FromBin(const QByteArray &bytes);
-
-    bool uidKnown = true;
 };
 
 // Whether the path names a raw dump.

@@ -3,6 +3,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/ReplyEncoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -104,7 +104,7 @@ const QList<CommandSpec> &Commands() {
          0,
          0,
          QStringLiteral("card-dump --key HEX [--key-type a|b] [-o FILE] [--force]"),
-         QStringLiteral("all 64 card blocks")},
+         QStringLiteral("all 64 card blocks to JSON")},
         {QStringLiteral("batch"),
          {QStringLiteral("keep-going")},
          0,

@@ -23,6 +23,7 @@ inline void StartCli(QProcess &process, const QStringList &arguments) {
     environment.remove(QStringLiteral("QUORVAN_PORT"));
     process.setProcessEnvironment(environment);
     process.start(CliExecutable(), arguments);
+    process.waitForStarted();
 }
 
 inline CliRun Finished(QProcess &process) {

@@ -5,6 +5,7 @@
 
 #include "BuildSettings.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -264,9 +265,16 @@ void tst_CliCommands::portLostMidRestoreSaysWhatWasVerified() {
         RunAgainstBoard({QStringLiteral("--delay"), QStringLiteral("10")}, QStringLiteral("dump -o ") + path).exitCode,
         0);
     QProcess restore;
-    StartCli(restore,
-             {QStringLiteral("--json"), QStringLiteral("--port"), board.path(), QStringLiteral("restore"), path});
-    QTest::qWait(600); // some 25 blocks into the restore
+    StartCli(restore, {QStringLiteral("--json"), QStringLiteral("--trace"), QStringLiteral("--port"), board.path(),
+                       QStringLiteral("restore"), path});
+    // The board goes away once the restore has started on block 5.
+    const QString writeBlock5 = QStringLiteral("A6 tag write, payload 78 56 34 12 00 01 04 E0 05");
+    QString trace;
+    const QDeadlineTimer deadline(10000);
+    while (!trace.contains(writeBlock5) && restore.state() == QProcess::Running && !deadline.hasExpired()) {
+        restore.waitForReadyRead(100);
+        trace += QString::fromUtf8(restore.readAllStandardError());
+    }
     QVERIFY(restore.state() == QProcess::Running);
     board.stop();
     const CliRun run = Finished(restore);
@@ -275,7 +283,7 @@ void tst_CliCommands::portLostMidRestoreSaysWhatWasVerified() {
     const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
     const QJsonArray verified = report.value(QStringLiteral("verified")).toArray();
     const QJsonArray notVerified = report.value(QStringLiteral("notVerified")).toArray();
-    QVERIFY(!verified.isEmpty());
+    QVERIFY(verified.size() >= 5);
     QCOMPARE(verified.size() + notVerified.size(), 64);
     for (int i = 0; i < verified.size(); ++i)
         QCOMPARE(verified[i].toInt(), i);

@@ -2,8 +2,9 @@
 
 #include <QEventLoop>
 
-BoardLink::BoardLink(PortBindings bindings, ResponseHandler onReply, QObject *parent)
-    : QObject(parent), control(std::move(bindings), this), responseHandler(std::move(onReply)) {}
+BoardLink::BoardLink(PortBindings bindings, QObject *parent) : QObject(parent), control(std::move(bindings), this) {
+    connect(&control, &SerialControl::OnComm, this, &BoardLink::commBoardComm);
+}
 
 void BoardLink::OpenPort(int portNumber, const QString &speed) {
     ClosePort();
@@ -17,11 +18,10 @@ void BoardLink::ClosePort() {
         control.setPortOpen(false);
 }
 
-bool BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
+void BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
     const std::vector<std::uint8_t> frame = BuildFrame(cmd, payload, SendBuf);
     control.Output(QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())));
     WaitForDrain();
-    return true;
 }
 
 void BoardLink::WaitForDrain() {
@@ -40,5 +40,5 @@ void BoardLink::commBoardComm() {
     const auto bytes =
         std::span(reinterpret_cast<const std::uint8_t *>(chunk.constData()), static_cast<std::size_t>(chunk.size()));
     for (const Reply &reply : assembler.Feed(bytes))
-        responseHandler(reply);
+        emit ReplyReceived(reply);
 }

@@ -6,36 +6,33 @@
 
 #include <QObject>
 
-#include <functional>
 #include <span>
 
-// The board on its serial line: opens and closes the port, sends request frames and hands every
-// reply frame that arrives to the response handler. Requests and replies are not paired.
+// The board on its serial line: opens and closes the port, sends request frames, and reads and assembles
+// what arrives, announcing every completed reply once. Requests and replies are not paired.
 class BoardLink : public QObject {
     Q_OBJECT
 public:
-    using ResponseHandler = std::function<void(const Reply &)>;
-
-    BoardLink(PortBindings bindings, ResponseHandler onReply, QObject *parent = nullptr);
+    explicit BoardLink(PortBindings bindings, QObject *parent = nullptr);
 
     SerialControl &commBoard() { return control; }
-    const ReceiveAssembler &Receiver() const { return assembler; }
 
     // Closes the port if open, then opens port 1 or 2 at the given speed, no parity, 8 data bits, 1 stop bit.
     void OpenPort(int portNumber, const QString &speed);
     void ClosePort();
     // Sends one request frame and returns once the output queue is empty; window events keep being
     // handled meanwhile.
-    bool SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload);
-    // Reads the waiting bytes and passes each completed reply to the response handler.
-    void commBoardComm();
-    void ClearRecvBuf() { assembler.ClearRecvBuf(); }
+    void SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload);
+
+signals:
+    void ReplyReceived(const Reply &reply);
 
 private:
+    // The control's receive notification: reads the waiting bytes and announces each completed reply.
+    void commBoardComm();
     void WaitForDrain();
 
     SerialControl control;
     ReceiveAssembler assembler;
     SendBuffer SendBuf;
-    ResponseHandler responseHandler;
 };

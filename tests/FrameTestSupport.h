@@ -27,6 +27,11 @@ inline QByteArray AsByteArray(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
+// Bytes as capital hexadecimal text, blank separated, so that a failed comparison shows them readably.
+inline QByteArray Hex(std::span<const std::uint8_t> bytes) {
+    return AsByteArray(bytes).toHex(' ').toUpper();
+}
+
 // The reply frame a board sends.
 inline QByteArray EncodeReply(const Reply &reply) {
     return AsByteArray(BuildReply(reply.cmd, reply.status, reply.payload));
@@ -35,8 +40,7 @@ inline QByteArray EncodeReply(const Reply &reply) {
 // Lets QCOMPARE show replies as "A4/00: 00 00 78".
 inline char *toString(const Reply &reply) {
     const QByteArray text = QByteArray(1, char(reply.cmd)).toHex().toUpper() + '/' +
-                            QByteArray(1, char(reply.status)).toHex().toUpper() + ": " +
-                            AsByteArray(reply.payload).toHex(' ').toUpper();
+                            QByteArray(1, char(reply.status)).toHex().toUpper() + ": " + Hex(reply.payload);
     return qstrdup(text.constData());
 }
 

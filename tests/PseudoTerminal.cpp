@@ -10,15 +10,28 @@
 #include <termios.h>
 #include <unistd.h>
 
-PseudoTerminal::PseudoTerminal() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        throw std::runtime_error("cannot create a pseudo-terminal");
+namespace {
+void MakeRaw(int fd) {
     termios raw{};
-    ::tcgetattr(master, &raw);
+    ::tcgetattr(fd, &raw);
     ::cfmakeraw(&raw);
-    ::tcsetattr(master, TCSANOW, &raw);
-    slavePath = QString::fromLocal8Bit(::ptsname(master));
+    ::tcsetattr(fd, TCSANOW, &raw);
+}
+} // namespace
+
+PseudoTerminal::PseudoTerminal() {
+    fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0)
+        throw std::runtime_error("cannot create a pseudo-terminal");
+    MakeRaw(fd);
+    slavePath = QString::fromLocal8Bit(::ptsname(fd));
+}
+
+PseudoTerminal::PseudoTerminal(const QString &devicePath) {
+    fd = ::open(devicePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + devicePath.toStdString());
+    MakeRaw(fd);
 }
 
 PseudoTerminal::~PseudoTerminal() {
@@ -28,7 +41,7 @@ PseudoTerminal::~PseudoTerminal() {
 void PseudoTerminal::Write(const QByteArray &bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0)
             done += n;
         else
@@ -41,7 +54,7 @@ QByteArray PseudoTerminal::Read(int count, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (got.size() < count && !deadline.hasExpired()) {
         char buffer[512];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0)
             got.append(buffer, n);
         else
@@ -55,7 +68,7 @@ QByteArray PseudoTerminal::Drain(int timeoutMs) {
 }
 
 void PseudoTerminal::Close() {
-    if (master >= 0)
-        ::close(master);
-    master = -1;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }

@@ -8,8 +8,10 @@ target_compile_definitions(pty_board PRIVATE QUORVAN_BOARD_EXECUTABLE="$<TARGET_
 add_dependencies(pty_board quorvan-board)
 
 foreach(test tst_VirtualBoardFrames tst_VirtualBoardCommands tst_VirtualBoardProcess)
-    add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardTestSupport.h)
+    add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/FrameTestSupport.h
+        ${CMAKE_CURRENT_LIST_DIR}/WorkedFrames.h)
     target_link_libraries(${test} PRIVATE Qt6::Test virtual_board receive_assembler pty_board)
     add_test(NAME ${test} COMMAND ${test})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 endforeach()
+target_link_libraries(tst_VirtualBoardProcess PRIVATE pseudo_terminal)

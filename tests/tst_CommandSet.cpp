@@ -20,11 +20,6 @@ template <typename Request> void CheckReadBack(const ByteVector &payload) {
     QCOMPARE(Request::From(payload).Payload(), payload);
 }
 
-// Shows bytes readably when a comparison fails.
-QByteArray Hex(std::span<const std::uint8_t> bytes) {
-    return AsByteArray(bytes).toHex(' ').toUpper();
-}
-
 struct Event {
     QByteArray wire;
     QString what;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -109,6 +110,25 @@ private slots:
         QVERIFY2(boxes->shown[0].text.contains(board->SlavePath()), qPrintable(boxes->shown[0].text));
         QVERIFY(!window->Connected());
         QCOMPARE(window->stStatus->text(), QStringLiteral("未连接到开发板"));
+    }
+
+    void eachReplyIsAnnouncedAndHandledOnce() {
+        QList<quint8> announced; // the statuses of the replies the link announced
+        connect(&window->Link(), &BoardLink::ReplyReceived, window,
+                [&](const Reply &reply) { announced << reply.status; });
+        QSignalSpy handled(window, &TFrmMain::ReplyHandled);
+        window->btnConnect->click();
+        board->Read(ConnectRequest.size());
+
+        const QByteArray split = ConnectReply(0x00);
+        board->Write(split.left(3));
+        QTest::qWait(50); // the rest arrives in a later chunk
+        board->Write(split.mid(3));
+        board->Write(ConnectReply(0x01) + ConnectReply(0x00));
+        QTRY_COMPARE(handled.size(), 3);
+        QTest::qWait(100); // a reply announced twice would show up meanwhile
+        QCOMPARE(announced, (QList<quint8>{0x00, 0x01, 0x00}));
+        QCOMPARE(handled.size(), 3);
     }
 
     void unknownCommandChangesNothing() {

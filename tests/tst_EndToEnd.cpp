@@ -17,7 +17,8 @@
 
 namespace {
 const QString TagUid = QStringLiteral("78563412000104E0");
-}
+const QString CardSerial = QStringLiteral("9C5B3E71");
+} // namespace
 
 class tst_EndToEnd : public QObject {
     Q_OBJECT
@@ -111,7 +112,7 @@ private slots:
     void cardSerialNumber() {
         ShowCardPage();
         w->btnFind->click();
-        QTRY_COMPARE(w->edtSeries->text().size(), 8);
+        QTRY_COMPARE(w->edtSeries->text(), CardSerial);
     }
 
     void wrongKeyFails() {

@@ -135,7 +135,7 @@ private slots:
     void settingsTheControlCannotTake() {
         QFETCH(QString, speed);
         PseudoTerminal line;
-        BoardLink link(PortBindings{line.SlavePath(), {}}, [](const Reply &) {});
+        BoardLink link(PortBindings{line.SlavePath(), {}});
         try {
             link.OpenPort(1, speed);
             QFAIL("settings accepted");
@@ -164,7 +164,7 @@ private slots:
     }
 
     void sendOnAClosedPortIsAnError() {
-        BoardLink link(PortBindings::Defaults(), [](const Reply &) {});
+        BoardLink link(PortBindings::Defaults());
         QVERIFY_THROWS_EXCEPTION(SerialError, link.SendCmd(0xA4, {}));
     }
 

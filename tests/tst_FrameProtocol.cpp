@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "WorkedFrames.h"
 
 #include "protocol/CommandCodes.h"
 #include "protocol/FrameDecoder.h"
@@ -18,25 +19,15 @@ private slots:
     void unpackFrame();
 };
 
-namespace {
-const QByteArray TagId = QByteArray::fromHex("78 56 34 12 00 01 04 E0");
-}
-
 void tst_FrameProtocol::buildFrame_data() {
     QTest::addColumn<quint8>("cmd");
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QByteArray>("frame");
 
-    QTest::newRow("empty payload: LEN 02 is stuffed")
-        << Cmd::ReadSerial14443 << QByteArray() << QByteArray::fromHex("02 10 02 A1 A3 03");
-    QTest::newRow("15693 serial number") << Cmd::ReadSerial15693 << QByteArray()
-                                         << QByteArray::fromHex("02 10 02 A4 A6 03");
+    for (const WorkedRequest &worked : WorkedRequests)
+        QTest::newRow(worked.name) << worked.cmd << QByteArray::fromHex(worked.payload)
+                                   << QByteArray::fromHex(worked.frame);
     QTest::newRow("connect tag") << Cmd::Connect << QByteArray("QV") << QByteArray::fromHex("02 04 A0 51 56 A3 03");
-    QTest::newRow("tag information: nothing stuffed")
-        << Cmd::TagInfo15693 << TagId << QByteArray::fromHex("02 0A A7 78 56 34 12 00 01 04 E0 40 03");
-    QTest::newRow("read blocks: payload 02 stuffed, counted once in LEN")
-        << Cmd::ReadBlocks15693 << TagId + QByteArray::fromHex("02 01")
-        << QByteArray::fromHex("02 0C A5 78 56 34 12 00 01 04 E0 10 02 01 47 03");
     QTest::newRow("payload 10 and LEN 03 stuffed")
         << Cmd::Connect << QByteArray::fromHex("10") << QByteArray::fromHex("02 10 03 A0 10 10 B3 03");
     QTest::newRow("payload 03 stuffed") << Cmd::ReadSerial14443 << QByteArray::fromHex("03")
@@ -101,9 +92,9 @@ void tst_FrameProtocol::unpackFrame_data() {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<Reply>("reply");
 
-    QTest::newRow("15693 serial number, status 0")
-        << QByteArray::fromHex("02 0D A4 00 00 00 78 56 34 12 00 01 04 E0 44 03")
-        << Reply{Cmd::ReadSerial15693, Status::Ok, Bytes("00 00 78 56 34 12 00 01 04 E0")};
+    const WorkedReply &worked = WorkedSerialReply;
+    QTest::newRow(worked.name) << QByteArray::fromHex(worked.frame)
+                               << Reply{worked.cmd, worked.status, Bytes(worked.payload)};
     QTest::newRow("payload holding the special values") << QByteArray::fromHex("02 06 A5 00 10 02 03 B2 03")
                                                         << Reply{Cmd::ReadBlocks15693, Status::Ok, Bytes("10 02 03")};
     QTest::newRow("LEN 3, status 0: empty payload")

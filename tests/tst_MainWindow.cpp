@@ -181,6 +181,33 @@ private slots:
         QCOMPARE(std::pair(window.seWriteStart->minimum(), window.seWriteStart->maximum()), std::pair(0, 63));
     }
 
+    void controlsStayInsideTheirGroupFrames() {
+        TFrmMain window(PortBindings::Defaults());
+        window.ensurePolished();
+        for (const QGroupBox *box : window.findChildren<QGroupBox *>())
+            for (const QWidget *control : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                QVERIFY2(box->contentsRect().contains(control->geometry()), qPrintable(control->objectName()));
+    }
+
+    void tabOrder() {
+        const QStringList expected = {"cbv",           "cbCom",        "btnConnect", "btnClose", "edtSeries",
+                                      "btnFind",       "PageControl1", "edtData0",   "edtData1", "edtData2",
+                                      "edtData3",      "cbDistrict",   "cbIndex",    "rbPwdA",   "rbPwdB",
+                                      "edtPwd",        "btnRead",      "btnWrite",   "edtUID1",  "edtRead15693",
+                                      "Button1",       "seStart",      "seNumber",   "edtUID2",  "Button2",
+                                      "edtWrite15693", "seWriteStart", "edtUID3",    "Button3",  "edtInfo15693"};
+        TFrmMain window(PortBindings::Defaults());
+        QStringList order;
+        for (QWidget *widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
+            // A spin field takes the focus with its unnamed editor.
+            const QString name =
+                widget->objectName().isEmpty() ? widget->parentWidget()->objectName() : widget->objectName();
+            if ((widget->focusPolicy() & Qt::TabFocus) && expected.contains(name))
+                order << name;
+        }
+        QCOMPARE(order, expected);
+    }
+
     void linkLabels() {
         TFrmMain window(PortBindings::Defaults());
         HyperlinkLabel *site = window.RzURLLabel1;

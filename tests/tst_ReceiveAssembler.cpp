@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "WorkedFrames.h"
 
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
@@ -16,8 +17,8 @@ private slots:
 };
 
 namespace {
-const QByteArray SerialReplyFrame = QByteArray::fromHex("02 0D A4 00 00 00 78 56 34 12 00 01 04 E0 44 03");
-const Reply SerialReply{Cmd::ReadSerial15693, Status::Ok, Bytes("00 00 78 56 34 12 00 01 04 E0")};
+const QByteArray SerialReplyFrame = QByteArray::fromHex(WorkedSerialReply.frame);
+const Reply SerialReply{WorkedSerialReply.cmd, WorkedSerialReply.status, Bytes(WorkedSerialReply.payload)};
 const QByteArray ShortReplyFrame = QByteArray::fromHex("02 03 A1 00 A2 03");
 const Reply ShortReply{Cmd::ReadSerial14443, Status::Ok, {}};
 const QByteArray Garbage = QByteArray::fromHex("41 03 10 02 55");

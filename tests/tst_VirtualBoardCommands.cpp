@@ -2,7 +2,7 @@
 // built by the host's encoder, found by the board's request assembler, answered, encoded as a reply and
 // taken apart again by the host's receive assembler.
 
-#include "BoardTestSupport.h"
+#include "FrameTestSupport.h"
 
 #include "board/BoardStatus.h"
 #include "board/VirtualBoard.h"

@@ -1,6 +1,7 @@
 // The board's side of the frame protocol: finding requests in the byte stream and building replies.
 
-#include "BoardTestSupport.h"
+#include "FrameTestSupport.h"
+#include "WorkedFrames.h"
 
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
@@ -49,14 +50,8 @@ void tst_VirtualBoardFrames::decodesDocumentedRequests_data() {
     QTest::addColumn<quint8>("cmd");
     QTest::addColumn<QByteArray>("payload");
 
-    QTest::newRow("14443 serial: LEN 02 stuffed")
-        << QByteArray("02 10 02 A1 A3 03") << Cmd::ReadSerial14443 << QByteArray();
-    QTest::newRow("15693 serial") << QByteArray("02 10 02 A4 A6 03") << Cmd::ReadSerial15693 << QByteArray();
-    QTest::newRow("tag information") << QByteArray("02 0A A7 78 56 34 12 00 01 04 E0 40 03") << Cmd::TagInfo15693
-                                     << QByteArray(TagId);
-    QTest::newRow("read blocks: first block 02 stuffed")
-        << QByteArray("02 0C A5 78 56 34 12 00 01 04 E0 10 02 01 47 03") << Cmd::ReadBlocks15693
-        << QByteArray(TagId) + " 02 01";
+    for (const WorkedRequest &worked : WorkedRequests)
+        QTest::newRow(worked.name) << QByteArray(worked.frame) << worked.cmd << QByteArray(worked.payload);
 }
 
 void tst_VirtualBoardFrames::decodesDocumentedRequests() {
@@ -139,9 +134,8 @@ void tst_VirtualBoardFrames::buildsStuffedReplies_data() {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QByteArray>("frame");
 
-    QTest::newRow("15693 serial number as documented")
-        << Cmd::ReadSerial15693 << Status::Ok << QByteArray("00 00 78 56 34 12 00 01 04 E0")
-        << QByteArray("02 0D A4 00 00 00 78 56 34 12 00 01 04 E0 44 03");
+    const WorkedReply &worked = WorkedSerialReply;
+    QTest::newRow(worked.name) << worked.cmd << worked.status << QByteArray(worked.payload) << QByteArray(worked.frame);
     QTest::newRow("LEN 03 stuffed, no payload")
         << Cmd::WriteBlock15693 << Status::Ok << QByteArray() << QByteArray("02 10 03 A6 00 A5 03");
     QTest::newRow("status 10 stuffed") << Cmd::Connect << quint8(0x10) << QByteArray()

@@ -1,9 +1,12 @@
 // quorvan-board as a running process: on its pseudo-terminal or a given device, with its options,
 // and how it starts and stops.
 
-#include "BoardTestSupport.h"
+#include "FrameTestSupport.h"
+#include "PseudoTerminal.h"
 #include "PtyBoard.h"
+#include "WorkedFrames.h"
 
+#include "board/VirtualBoard.h"
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/FrameEncoder.h"
@@ -14,12 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
-#include <fcntl.h>
 #include <optional>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -48,37 +46,19 @@ constexpr auto ReplyTimeout = 5s;
 constexpr auto QuietWindow = 300ms;
 const QByteArray DefaultUid = "78 56 34 12 00 01 04 E0";
 
-// The host's end of the serial line, on a raw file descriptor: sends requests and collects the replies
-// with the host's receive assembler.
+// The host's end of the serial line: sends requests and collects the replies with the host's receive
+// assembler.
 class LineClient {
 public:
-    explicit LineClient(int fd) : fd(fd) {}
-    LineClient(const LineClient &) = delete;
-    LineClient &operator=(const LineClient &) = delete;
-    ~LineClient() {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // On a new pseudo-terminal, whose other end is for the board.
+    LineClient() = default;
+    // On the device the board serves.
+    explicit LineClient(const QString &devicePath) : line(devicePath) {}
 
-    static int OpenRaw(const QString &path) {
-        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd >= 0)
-            MakeRaw(fd);
-        return fd;
-    }
-    static void MakeRaw(int fd) {
-        termios raw{};
-        ::tcgetattr(fd, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(fd, TCSANOW, &raw);
-    }
-
-    bool isOpen() const { return fd >= 0; }
+    QString BoardSide() const { return line.SlavePath(); }
     int readCount() const { return reads; }
 
-    void sendRaw(const std::vector<std::uint8_t> &bytes) {
-        QCOMPARE_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
+    void sendRaw(const std::vector<std::uint8_t> &bytes) { line.Write(AsByteArray(bytes)); }
     void send(std::uint8_t cmd, const QByteArray &payloadHex = {}) {
         SendBuffer sendBuf;
         sendRaw(BuildFrame(cmd, Bytes(payloadHex), sendBuf));
@@ -108,20 +88,16 @@ public:
 private:
     // Waits for bytes until the deadline and feeds what arrives to the assembler; false on timeout.
     bool ReadSome(const QDeadlineTimer &deadline) {
-        pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, static_cast<int>(deadline.remainingTime())) <= 0)
-            return false;
-        std::uint8_t buffer[512];
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count <= 0)
+        const QByteArray chunk = line.Read(1, static_cast<int>(deadline.remainingTime()));
+        if (chunk.isEmpty())
             return false;
         ++reads;
-        for (const Reply &reply : assembler.Feed(std::span(buffer, static_cast<std::size_t>(count))))
+        for (const Reply &reply : assembler.Feed(AsSpan(chunk)))
             pending.push_back(reply);
         return true;
     }
 
-    int fd;
+    PseudoTerminal line;
     int reads = 0;
     ReceiveAssembler assembler;
     std::deque<Reply> pending;
@@ -129,38 +105,38 @@ private:
 
 // Opens the board's device; the board must be running.
 LineClient Connect(const PtyBoard &board) {
-    return LineClient(LineClient::OpenRaw(board.path()));
+    return LineClient(board.path());
 }
 } // namespace
 
 void tst_VirtualBoardProcess::answersDocumentedRequests_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<quint8>("cmd");
+    QTest::addColumn<quint8>("status");
     QTest::addColumn<QByteArray>("payload");
 
-    QTest::newRow("15693 serial number") << QByteArray("02 10 02 A4 A6 03") << Cmd::ReadSerial15693
-                                         << "00 00 " + DefaultUid;
-    QTest::newRow("tag information") << QByteArray("02 0A A7 78 56 34 12 00 01 04 E0 40 03") << Cmd::TagInfo15693
-                                     << "0F " + DefaultUid + " 00 00 3F 03 01";
-    QTest::newRow("read block 2: stuffed both ways") << QByteArray("02 0C A5 78 56 34 12 00 01 04 E0 10 02 01 47 03")
-                                                     << Cmd::ReadBlocks15693 << QByteArray("00 02 02 02 02");
+    // What the board answers is the board's own test; here the process must carry it over the line.
+    for (const WorkedRequest &worked : WorkedRequests) {
+        const BoardAnswer answer = VirtualBoard().Handle(Request{worked.cmd, Bytes(worked.payload), true});
+        QTest::newRow(worked.name) << QByteArray(worked.frame) << worked.cmd << answer.status << Hex(answer.payload);
+    }
 }
 
 void tst_VirtualBoardProcess::answersDocumentedRequests() {
     QFETCH(QByteArray, request);
     QFETCH(quint8, cmd);
+    QFETCH(quint8, status);
     QFETCH(QByteArray, payload);
     PtyBoard board;
     QVERIFY2(board.start(), qPrintable(board.errorString()));
     LineClient client = Connect(board);
-    QVERIFY(client.isOpen());
 
     client.sendRaw(Bytes(request));
     const std::optional<Reply> reply = client.nextReply();
 
     QVERIFY(reply);
     QCOMPARE(reply->cmd, cmd);
-    QCOMPARE(reply->status, Status::Ok);
+    QCOMPARE(reply->status, status);
     QCOMPARE(Hex(reply->payload), payload);
 }
 
@@ -182,11 +158,8 @@ void tst_VirtualBoardProcess::keepsServingAcrossReopen() {
 }
 
 void tst_VirtualBoardProcess::servesGivenDevice() {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
-    LineClient client(master);
-    LineClient::MakeRaw(master);
-    const QString devicePath = QString::fromLocal8Bit(::ptsname(master));
+    LineClient client;
+    const QString devicePath = client.BoardSide();
 
     PtyBoard board;
     QVERIFY2(board.start({"--device", devicePath, "--baud", "57600"}), qPrintable(board.errorString()));
@@ -280,7 +253,7 @@ void tst_VirtualBoardProcess::stopsCleanly() {
     QProcess process;
     process.start(PtyBoard::executable(), {"--delay", "60000"});
     QVERIFY(process.waitForReadyRead(5000)); // the device line: the board is serving
-    LineClient client(LineClient::OpenRaw(QString::fromLocal8Bit(process.readLine()).trimmed()));
+    LineClient client(QString::fromLocal8Bit(process.readLine()).trimmed());
     client.send(Cmd::ReadSerial15693); // the board now waits a minute before answering
 
     QTest::qWait(100);

@@ -30,6 +30,18 @@ SpinField::SpinField(int minimum, int maximum, QWidget *parent)
     setValue(minimum);
 }
 
+void SpinField::setMinimum(int minimum) {
+    min = minimum;
+    max = std::max(max, minimum);
+    setValue(value());
+}
+
+void SpinField::setMaximum(int maximum) {
+    max = maximum;
+    min = std::min(min, maximum);
+    setValue(value());
+}
+
 int SpinField::value() const {
     bool ok = false;
     const int number = edit->text().trimmed().toInt(&ok);

@@ -11,11 +11,18 @@ class QToolButton;
 // outside the range becomes the nearer end; other text stays as typed.
 class SpinField : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
 public:
+    // The range 0 to 0 until it is set, as a form does after construction.
+    explicit SpinField(QWidget *parent = nullptr) : SpinField(0, 0, parent) {}
     SpinField(int minimum, int maximum, QWidget *parent = nullptr);
 
     int minimum() const { return min; }
     int maximum() const { return max; }
+    // A new end moves the other one if needed and brings the value into the range.
+    void setMinimum(int minimum);
+    void setMaximum(int maximum);
     int value() const;
     void setValue(int value);
     QString text() const;

@@ -13,41 +13,49 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
-constexpr QSize ClientSize(506, 527);
+#include <algorithm>
 
-QFont WindowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(13);
-    return font;
+namespace {
+// The form's text heights are those of the original 13-pixel font; a substitute font may need more.
+void FitTextHeight(QWidget *widget) {
+    widget->resize(widget->width(), std::max(widget->height(), widget->fontMetrics().height()));
 }
 } // namespace
 
 TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      link(new BoardLink(
-          ports, [this](const Reply &reply) { HandleResponse(reply); }, this)) {
-    setObjectName(QStringLiteral("FrmMain"));
-    setWindowTitle(QStringLiteral("Quorvan-1上位机演示程序（%1）").arg(QLatin1String(BuildSettings::MakerHost)));
-    setFont(WindowFont());
-    setFixedSize(ClientSize);
-    QPalette buttonFace = palette();
-    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
-    setPalette(buttonFace);
-
-    BuildTopLevel();
-    BuildPortGroup();
-    BuildSerialGroup();
-    BuildPages();
+      link(new BoardLink(ports, this)) {
+    setupUi(this);
+    CompleteForm();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     ConnectHandlers();
     FormCreate();
+}
+
+// What the form leaves to the program: build settings, sizes that follow the font, and the hidden page.
+void TFrmMain::CompleteForm() {
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+
+    setWindowTitle(windowTitle().arg(QLatin1String(BuildSettings::MakerHost)));
+    RzURLLabel1->setText(QLatin1String(BuildSettings::MakerHost));
+    RzURLLabel1->SetTarget(QUrl(QLatin1String(BuildSettings::MakerPage)));
+    edtPwd->setText(QLatin1String(BuildSettings::DefaultKey));
+    SetStatus(StatusText::NotConnected);
+
+    for (QWidget *link : {RzURLLabel1, RzURLLabel2})
+        FitTextHeight(link);
+    for (QLabel *caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                            Label12, Label13, Label14, Label15})
+        caption->adjustSize();
+    for (QLineEdit *block : {edtData0, edtData1, edtData2, edtData3})
+        block->setAttribute(Qt::WA_InputMethodEnabled, false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false); // the card page is not offered
 }
 
 template <typename Sender, typename Signal>
@@ -68,9 +76,9 @@ void TFrmMain::ConnectHandlers() {
     for (QLineEdit *field : HexFields())
         field->installEventFilter(this);
 
-    SerialControl &commBoard = link->commBoard();
-    connect(&commBoard, &SerialControl::OnComm, this, [this] { RunHandler([this] { link->commBoardComm(); }); });
-    connect(&commBoard, &SerialControl::PortLost, this, &TFrmMain::HandlePortLost);
+    connect(link, &BoardLink::ReplyReceived, this,
+            [this](const Reply &reply) { RunHandler([&] { HandleResponse(reply); }); });
+    connect(&link->commBoard(), &SerialControl::PortLost, this, &TFrmMain::HandlePortLost);
 }
 
 void TFrmMain::FormCreate() {

@@ -2,71 +2,22 @@
 
 #include "link/BoardLink.h"
 
+#include "ui_untFrmMain.h"
+
 #include <QWidget>
 
 struct CardBlockRead;
-class HyperlinkLabel;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class SpinField;
-class QTabWidget;
 
 // The program's one window: port settings and connection, the serial-number read, and the pages of
-// card operations. It owns the link to the board and routes every reply that arrives.
-class TFrmMain : public QWidget {
+// card operations. Its controls come from the form untFrmMain.ui. It owns the link to the board and
+// routes every reply that arrives.
+class TFrmMain : public QWidget, public Ui::TFrmMain {
     Q_OBJECT
 public:
     explicit TFrmMain(const PortBindings &ports, QWidget *parent = nullptr);
 
     bool Connected() const { return IsConnected; }
     BoardLink &Link() { return *link; }
-
-    // Top level.
-    HyperlinkLabel *RzURLLabel1;
-    HyperlinkLabel *RzURLLabel2;
-    QLabel *stStatus1;
-    QLabel *stStatus;
-    QTabWidget *PageControl1;
-    // Port settings.
-    QGroupBox *GroupBox1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QComboBox *cbCom;
-    QComboBox *cbv;
-    QPushButton *btnConnect;
-    QPushButton *btnClose;
-    // Serial number.
-    QGroupBox *GroupBox2;
-    QLabel *Label9;
-    QLineEdit *edtSeries;
-    QPushButton *btnFind;
-    // ISO14443 page.
-    QWidget *TabSheet1;
-    QGroupBox *GroupBox3;
-    QLabel *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
-    QLineEdit *edtData0, *edtData1, *edtData2, *edtData3;
-    QComboBox *cbDistrict;
-    QComboBox *cbIndex;
-    QGroupBox *GroupBox4;
-    QRadioButton *rbPwdA;
-    QRadioButton *rbPwdB;
-    QLineEdit *edtPwd;
-    QPushButton *btnRead;
-    QPushButton *btnWrite;
-    // ISO15693 page.
-    QWidget *TabSheet2;
-    QGroupBox *GroupBox5, *GroupBox6, *GroupBox7;
-    QLabel *Label10, *Label11, *Label12, *Label13, *Label14, *Label15;
-    QLineEdit *edtUID1, *edtUID2, *edtUID3;
-    QLineEdit *edtRead15693;
-    QLineEdit *edtWrite15693;
-    QLineEdit *edtInfo15693;
-    QPushButton *Button1, *Button2, *Button3;
-    SpinField *seStart, *seNumber, *seWriteStart;
 
 signals:
     // A reply from the board has been shown on the window.
@@ -76,12 +27,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BuildTopLevel();
-    void BuildPortGroup();
-    void BuildSerialGroup();
-    void BuildPages();
-    void BuildIso14443Page();
-    void BuildIso15693Page();
+    void CompleteForm();
     void ConnectHandlers();
     // Wires a signal to a handler that runs inside the error report.
     template <typename Sender, typename Signal> void Bind(Sender *sender, Signal signal, void (TFrmMain::*handler)());

@@ -1,8 +1,8 @@
 #include "board/BoardCommandLine.h"
 
-#include "board/HexBytes.h"
 #include "board/SerialLine.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/HexBytes.h"
 
 #include <algorithm>
 #include <set>

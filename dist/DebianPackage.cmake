@@ -28,8 +28,10 @@ reader's field, reads and writes ISO15693 tag blocks and tag information, and
 reads and writes the blocks of a sector card with key A or key B. The window's
 texts are Simplified Chinese.
 
-The package also holds quorvan-board, a simulated board on a pseudo-terminal,
-so the tool can be tried without hardware.")
+The package also holds quorvan-cli, which runs the same operations from a
+shell or a script (tag dump and restore, batches, a frame trace), and
+quorvan-board, a simulated board on a pseudo-terminal, so the tools can be
+tried without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVAN_MAKER_PAGE})

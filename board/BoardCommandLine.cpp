@@ -1,8 +1,8 @@
 #include "board/BoardCommandLine.h"
 
-#include "board/HexBytes.h"
 #include "board/SerialLine.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/HexBytes.h"
 
 #include <algorithm>
 #include <set>
@@ -53,6 +53,7 @@ unsigned ParseNumber(const QString &option, const QString &text, unsigned minimu
 
 BoardCommandLine::BoardCommandLine()
     : helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show these options.")),
+      versionOption(parser.addVersionOption()),
       uidOption(QStringLiteral("uid"), QStringLiteral("Identifier of the ISO15693 tag, 16 hexadecimal digits."),
                 QStringLiteral("HEX")),
       splitOption(
@@ -93,6 +94,7 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
 
     BoardOptions options;
     options.helpRequested = parser.isSet(helpOption);
+    options.versionRequested = parser.isSet(versionOption);
     if (parser.isSet(uidOption))
         options.uid = ParseUid(parser.value(uidOption));
     if (parser.isSet(splitOption))

@@ -19,6 +19,7 @@ struct BoardOptions {
     int baud = DefaultBaud;
     ReplyOptions replies;
     bool helpRequested = false;
+    bool versionRequested = false;
 };
 
 // A command line the board cannot run with; the message says what is wrong.
@@ -39,6 +40,7 @@ public:
 private:
     QCommandLineParser parser;
     QCommandLineOption helpOption;
+    QCommandLineOption versionOption;
     QCommandLineOption uidOption;
     QCommandLineOption splitOption;
     QCommandLineOption corruptOption;

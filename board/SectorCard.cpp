@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-constexpr std::size_t BlocksPerSector = 4;
+constexpr std::size_t BlocksPerSector = Card14443::BlocksPerSector;
 constexpr std::size_t KeyAOffset = 0;
 constexpr std::size_t AccessBitsOffset = 6;
 constexpr std::size_t KeyBOffset = 10;
@@ -53,9 +53,9 @@ std::span<const std::uint8_t> SectorCard::Serial() const {
 
 bool SectorCard::Authenticates(std::size_t block, std::uint8_t keyType, std::span<const std::uint8_t> key) const {
     const Block &trailer = blocks[TrailerOf(block)];
-    if (keyType == KeyTypeA)
+    if (keyType == Card14443::KeyTypeA)
         return std::ranges::equal(key, std::span(trailer).subspan(KeyAOffset, KeySize));
-    if (keyType == KeyTypeB)
+    if (keyType == Card14443::KeyTypeB)
         return std::ranges::equal(key, std::span(trailer).subspan(KeyBOffset, KeySize));
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/CommandSet.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +13,12 @@
 // serial number and cannot be written.
 class SectorCard {
 public:
-    static constexpr std::size_t BlockCount = 64;
-    static constexpr std::size_t BlockSize = 16;
-    static constexpr std::size_t KeySize = 6;
+    static constexpr std::size_t BlockCount = Card14443::BlockCount;
+    static constexpr std::size_t BlockSize = Card14443::BlockSize;
+    static constexpr std::size_t KeySize = Card14443::KeySize;
     static constexpr std::size_t SerialSize = 4;
-    static constexpr std::uint8_t KeyTypeA = 0;
-    static constexpr std::uint8_t KeyTypeB = 1;
-    using Key = std::array<std::uint8_t, KeySize>;
-    using Block = std::array<std::uint8_t, BlockSize>;
+    using Key = Card14443::Key;
+    using Block = Card14443::Block;
 
     // Every sector starts with the given key as both key A and key B.
     explicit SectorCard(const Key &initialKey);
@@ -27,7 +27,8 @@ public:
     static bool BlockExists(std::size_t block) { return block < BlockCount; }
     static bool IsWritable(std::size_t block) { return block != 0; }
 
-    // Whether the key of the given type (KeyTypeA or KeyTypeB) opens the sector of the block, which must exist.
+    // Whether the key of the given type (Card14443::KeyTypeA or KeyTypeB) opens the sector of the block, which must
+    // exist.
     bool Authenticates(std::size_t block, std::uint8_t keyType, std::span<const std::uint8_t> key) const;
     // The block's content as the card gives it out: key A of a trailer always reads as zeros.
     Block ReadBlock(std::size_t block) const;

@@ -1,9 +1,10 @@
 #include "board/VicinityTag.h"
 
+#include "protocol/SystemInformation.h"
+
 #include <algorithm>
 
 namespace {
-constexpr std::uint8_t InfoFlags = 0x0F; // DSFID, AFI, memory size and IC reference present
 constexpr std::uint8_t Afi = 0x00;
 constexpr std::uint8_t IcReference = 0x01;
 } // namespace
@@ -32,9 +33,13 @@ void VicinityTag::WriteBlock(std::size_t block, std::span<const std::uint8_t, Bl
 }
 
 std::vector<std::uint8_t> VicinityTag::SystemInformation() const {
-    std::vector<std::uint8_t> info{InfoFlags};
-    info.insert(info.end(), tagUid.begin(), tagUid.end());
-    info.insert(info.end(), {Dsfid, Afi, static_cast<std::uint8_t>(BlockCount - 1),
-                             static_cast<std::uint8_t>(BlockSize - 1), IcReference});
-    return info;
+    using Info = ::SystemInformation;
+    const Info info{Info::HasDsfid | Info::HasAfi | Info::HasMemorySize | Info::HasIcReference,
+                    tagUid,
+                    Dsfid,
+                    Afi,
+                    BlockCount,
+                    BlockSize,
+                    IcReference};
+    return info.Encode();
 }

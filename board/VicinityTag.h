@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/CommandSet.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +12,10 @@
 // Block n starts out holding the byte n four times, so that a read shows which blocks it got.
 class VicinityTag {
 public:
-    static constexpr std::size_t UidSize = 8;
-    static constexpr std::size_t BlockCount = 64;
-    static constexpr std::size_t BlockSize = 4;
-    using Uid = std::array<std::uint8_t, UidSize>;
+    static constexpr std::size_t UidSize = Tag15693::UidSize;
+    static constexpr std::size_t BlockCount = Tag15693::MaxBlocks;
+    static constexpr std::size_t BlockSize = Tag15693::BlockSize;
+    using Uid = Tag15693::Uid;
     static constexpr std::uint8_t Dsfid = 0x00;
 
     explicit VicinityTag(const Uid &uid);
@@ -28,8 +30,7 @@ public:
     std::span<const std::uint8_t> Blocks(std::size_t first, std::size_t count) const;
     void WriteBlock(std::size_t block, std::span<const std::uint8_t, BlockSize> data);
 
-    // The answer to a system information request: information flags, identifier, DSFID, AFI,
-    // memory size (block count - 1, block size - 1) and IC reference.
+    // The answer to a system information request, with every optional field present.
     std::vector<std::uint8_t> SystemInformation() const;
 
 private:

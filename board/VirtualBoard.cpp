@@ -1,8 +1,9 @@
 #include "board/VirtualBoard.h"
 
 #include "board/BoardStatus.h"
-#include "board/HexBytes.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandSet.h"
+#include "protocol/HexBytes.h"
 #include "protocol/ReplyEncoder.h"
 
 #include "BuildSettings.h"
@@ -12,31 +13,6 @@
 #include <string>
 
 namespace {
-// Where the fields of the card requests stand in their payloads.
-namespace CardRequest {
-constexpr std::size_t Block = 0;
-constexpr std::size_t KeyType = 1;
-constexpr std::size_t Key = 2;
-constexpr std::size_t Data = Key + SectorCard::KeySize;
-constexpr std::size_t ReadSize = Data;
-constexpr std::size_t WriteSize = Data + SectorCard::BlockSize;
-} // namespace CardRequest
-
-// Where the fields of the tag requests stand in their payloads; each starts with the identifier.
-namespace TagRequest {
-constexpr std::size_t Uid = 0;
-constexpr std::size_t Block = VicinityTag::UidSize;
-constexpr std::size_t Count = Block + 1;
-constexpr std::size_t Data = Block + 1;
-constexpr std::size_t ReadSize = Count + 1;
-constexpr std::size_t WriteSize = Data + VicinityTag::BlockSize;
-} // namespace TagRequest
-
-constexpr std::size_t ConnectTagSize = sizeof(BuildSettings::ConnectTag) - 1;
-
-// The response flags a tag sends before its data: no error.
-constexpr std::uint8_t TagResponseFlags = 0x00;
-
 BoardAnswer Success(std::vector<std::uint8_t> payload = {}) {
     return {Status::Ok, std::move(payload)};
 }
@@ -63,14 +39,14 @@ BoardAnswer VirtualBoard::Handle(const Request &request) {
         BoardAnswer (VirtualBoard::*answer)(Payload);
     };
     static constexpr std::array<Command, 8> Commands{{
-        {Cmd::Connect, ConnectTagSize, &VirtualBoard::Connect},
-        {Cmd::ReadSerial14443, 0, &VirtualBoard::ReadSerial14443},
-        {Cmd::ReadBlock14443, CardRequest::ReadSize, &VirtualBoard::ReadBlock14443},
-        {Cmd::WriteBlock14443, CardRequest::WriteSize, &VirtualBoard::WriteBlock14443},
-        {Cmd::ReadSerial15693, 0, &VirtualBoard::ReadSerial15693},
-        {Cmd::ReadBlocks15693, TagRequest::ReadSize, &VirtualBoard::ReadBlocks15693},
-        {Cmd::WriteBlock15693, TagRequest::WriteSize, &VirtualBoard::WriteBlock15693},
-        {Cmd::TagInfo15693, VicinityTag::UidSize, &VirtualBoard::TagInfo15693},
+        {ConnectRequest::Code, ConnectRequest::Size, &VirtualBoard::Connect},
+        {Cmd::ReadSerial14443, SerialRequestSize, &VirtualBoard::ReadSerial14443},
+        {CardBlockRead::Code, CardBlockRead::Size, &VirtualBoard::ReadBlock14443},
+        {CardBlockWrite::Code, CardBlockWrite::Size, &VirtualBoard::WriteBlock14443},
+        {Cmd::ReadSerial15693, SerialRequestSize, &VirtualBoard::ReadSerial15693},
+        {TagBlocksRead::Code, TagBlocksRead::Size, &VirtualBoard::ReadBlocks15693},
+        {TagBlockWrite::Code, TagBlockWrite::Size, &VirtualBoard::WriteBlock15693},
+        {TagInfoRead::Code, TagInfoRead::Size, &VirtualBoard::TagInfo15693},
     }};
 
     if (!request.checksumOk)
@@ -93,64 +69,57 @@ BoardAnswer VirtualBoard::ReadSerial14443(Payload) {
     return Success({serial.begin(), serial.end()});
 }
 
-std::uint8_t VirtualBoard::CardAccessStatus(Payload payload) const {
-    const std::size_t block = payload[CardRequest::Block];
-    if (!SectorCard::BlockExists(block))
+std::uint8_t VirtualBoard::CardAccessStatus(const CardBlockRead &access) const {
+    if (!SectorCard::BlockExists(access.block))
         return BoardStatus::NoSuchBlock;
-    const Payload key = payload.subspan(CardRequest::Key, SectorCard::KeySize);
-    return card.Authenticates(block, payload[CardRequest::KeyType], key) ? Status::Ok : BoardStatus::WrongKey;
+    return card.Authenticates(access.block, access.keyType, access.key) ? Status::Ok : BoardStatus::WrongKey;
 }
 
 BoardAnswer VirtualBoard::ReadBlock14443(Payload payload) {
-    if (const std::uint8_t access = CardAccessStatus(payload); access != Status::Ok)
+    const CardBlockRead request = CardBlockRead::From(payload);
+    if (const std::uint8_t access = CardAccessStatus(request); access != Status::Ok)
         return Failure(access);
-    const SectorCard::Block content = card.ReadBlock(payload[CardRequest::Block]);
+    const SectorCard::Block content = card.ReadBlock(request.block);
     return Success({content.begin(), content.end()});
 }
 
 BoardAnswer VirtualBoard::WriteBlock14443(Payload payload) {
-    if (const std::uint8_t access = CardAccessStatus(payload); access != Status::Ok)
+    const CardBlockWrite request = CardBlockWrite::From(payload);
+    if (const std::uint8_t access = CardAccessStatus(request.access); access != Status::Ok)
         return Failure(access);
-    const std::size_t block = payload[CardRequest::Block];
-    if (!SectorCard::IsWritable(block))
+    if (!SectorCard::IsWritable(request.access.block))
         return Failure(BoardStatus::ReadOnly);
-    card.WriteBlock(block, payload.subspan<CardRequest::Data, SectorCard::BlockSize>());
+    card.WriteBlock(request.access.block, request.data);
     return Success();
 }
 
 BoardAnswer VirtualBoard::ReadSerial15693(Payload) {
-    std::vector<std::uint8_t> reply{TagResponseFlags, VicinityTag::Dsfid};
-    reply.insert(reply.end(), tag.uid().begin(), tag.uid().end());
-    return Success(std::move(reply));
+    return Success(ReplyLayout::TagSerialReply(VicinityTag::Dsfid, tag.uid()));
 }
 
 BoardAnswer VirtualBoard::ReadBlocks15693(Payload payload) {
-    if (!tag.HasUid(payload.subspan(TagRequest::Uid, VicinityTag::UidSize)))
+    const TagBlocksRead request = TagBlocksRead::From(payload);
+    if (!tag.HasUid(request.uid))
         return Failure(BoardStatus::WrongUid);
-    const std::size_t first = payload[TagRequest::Block];
-    const std::size_t count = payload[TagRequest::Count];
-    if (!VicinityTag::BlocksExist(first, count))
+    if (!VicinityTag::BlocksExist(request.first, request.count))
         return Failure(BoardStatus::NoSuchBlock);
-    if (1 + count * VicinityTag::BlockSize > MaxReplyPayload)
+    if (request.count > ReplyLayout::MaxBlocksPerRead)
         return Failure(BoardStatus::ReplyTooLong);
-    std::vector<std::uint8_t> reply{TagResponseFlags};
-    const auto blocks = tag.Blocks(first, count);
-    reply.insert(reply.end(), blocks.begin(), blocks.end());
-    return Success(std::move(reply));
+    return Success(ReplyLayout::TagBlocksReply(tag.Blocks(request.first, request.count)));
 }
 
 BoardAnswer VirtualBoard::WriteBlock15693(Payload payload) {
-    if (!tag.HasUid(payload.subspan(TagRequest::Uid, VicinityTag::UidSize)))
+    const TagBlockWrite request = TagBlockWrite::From(payload);
+    if (!tag.HasUid(request.uid))
         return Failure(BoardStatus::WrongUid);
-    const std::size_t block = payload[TagRequest::Block];
-    if (!VicinityTag::BlocksExist(block, 1))
+    if (!VicinityTag::BlocksExist(request.block, 1))
         return Failure(BoardStatus::NoSuchBlock);
-    tag.WriteBlock(block, payload.subspan<TagRequest::Data, VicinityTag::BlockSize>());
+    tag.WriteBlock(request.block, request.data);
     return Success();
 }
 
 BoardAnswer VirtualBoard::TagInfo15693(Payload payload) {
-    if (!tag.HasUid(payload))
+    if (!tag.HasUid(TagInfoRead::From(payload).uid))
         return Failure(BoardStatus::WrongUid);
     return Success(tag.SystemInformation());
 }

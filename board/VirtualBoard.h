@@ -2,6 +2,7 @@
 
 #include "board/SectorCard.h"
 #include "board/VicinityTag.h"
+#include "protocol/CommandSet.h"
 #include "protocol/RequestAssembler.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ private:
     BoardAnswer WriteBlock15693(Payload payload);
     BoardAnswer TagInfo15693(Payload payload);
     // Ok when the block of a card request exists and the request's key opens its sector.
-    std::uint8_t CardAccessStatus(Payload payload) const;
+    std::uint8_t CardAccessStatus(const CardBlockRead &access) const;
 
     VicinityTag tag;
     SectorCard card;

@@ -1,5 +1,6 @@
 // quorvan-board: a simulated Quorvan-1 reader board on a pseudo-terminal or a serial device.
 
+#include "BuildSettings.h"
 #include "board/BoardCommandLine.h"
 #include "board/BoardServer.h"
 #include "board/SerialLine.h"
@@ -33,6 +34,10 @@ int main(int argc, char *argv[]) {
     }
     if (options.helpRequested) {
         std::cout << commandLine.HelpText().toStdString();
+        return EXIT_SUCCESS;
+    }
+    if (options.versionRequested) {
+        std::cout << QCoreApplication::applicationName().toStdString() << ' ' << BuildSettings::Version << '\n';
         return EXIT_SUCCESS;
     }
 

@@ -3,7 +3,6 @@
 #include "protocol/CommandCodes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr std::int32_t FrameOverhead = 3; // STX, LEN and ETX around the LEN bytes
@@ -15,65 +14,65 @@ void ReceiveAssembler::ClearRecvBuf() {
     RecvLen = 0;
 }
 
-std::size_t ReceiveAssembler::StoreByte(std::uint8_t b) {
+void ReceiveAssembler::StoreByte(std::uint8_t b) {
     RecvBuf[static_cast<std::size_t>(RecvLen++)] = b;
-    return 1;
-}
-
-// Stores the first byte and the bytes after it up to the next escape marker, the end of the frame or the
-// end of the buffer, whichever comes first: the same as storing them one by one, only faster.
-std::size_t ReceiveAssembler::StorePlainRun(std::span<const std::uint8_t> bytes) {
-    if (RecvLen < 2)
-        return StoreByte(bytes.front()); // the frame's length is not known yet
-    const auto held = static_cast<std::size_t>(RecvLen);
-    const std::size_t untilComplete = RecvBuf[1] + FrameOverhead - held;
-    const std::size_t limit = std::min({bytes.size(), untilComplete, BufferSize - held});
-    const void *marker = std::memchr(bytes.data(), Frame::DLE, limit);
-    const std::size_t run =
-        marker ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(marker) - bytes.data()) : limit;
-    std::memcpy(RecvBuf.data() + held, bytes.data(), run);
-    RecvLen += static_cast<std::int32_t>(run);
-    return run;
 }
 
 bool ReceiveAssembler::FrameComplete() const {
     return RecvLen >= RecvBuf[1] + FrameOverhead;
 }
 
+void ReceiveAssembler::ReportDropped(ReceiveObserver::Dropped why) {
+    if (observer && !wire.empty())
+        observer->BytesDropped(wire, why);
+    wire.clear();
+}
+
 std::vector<Reply> ReceiveAssembler::Feed(std::span<const std::uint8_t> chunk) {
     std::vector<Reply> replies;
-    replies.reserve(chunk.size() / 32);
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         const std::uint8_t b = chunk[i];
         const bool frameStart = b == Frame::STX && !RecvEscape;
 
         if (!holding) {
             if (frameStart) {
+                ReportDropped(ReceiveObserver::Dropped::OutsideFrame);
                 ClearRecvBuf();
                 holding = true;
             } else {
                 // Hunting for a frame start: track escapes so that escaped data 0x02 starts nothing.
                 RecvEscape = !RecvEscape && b == Frame::DLE;
+                if (observer)
+                    wire.push_back(b);
                 continue;
             }
         } else if (frameStart && i == 0 && RecvLen > 0) {
+            ReportDropped(ReceiveObserver::Dropped::Restarted);
             ClearRecvBuf();
-        } else if (b == Frame::DLE && !RecvEscape) {
+        }
+        if (observer)
+            wire.push_back(b);
+        if (b == Frame::DLE && !RecvEscape) {
             RecvEscape = true;
             continue;
         }
 
-        const bool escaped = RecvEscape;
         RecvEscape = false;
-        i += (escaped ? StoreByte(b) : StorePlainRun(chunk.subspan(i))) - 1;
+        StoreByte(b);
 
         if (FrameComplete()) {
             replies.push_back(UnpackFrame(Held()));
+            if (observer)
+                observer->FrameReceived(wire, Held(), replies.back());
+            wire.clear();
             holding = false;
         } else if (RecvLen == static_cast<std::int32_t>(BufferSize)) {
+            ReportDropped(ReceiveObserver::Dropped::Overflow);
             ClearRecvBuf();
             holding = false;
         }
     }
+    if (!holding)
+        ReportDropped(ReceiveObserver::Dropped::OutsideFrame);
     return replies;
 }

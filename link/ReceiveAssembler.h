@@ -7,6 +7,23 @@
 #include <span>
 #include <vector>
 
+// Told what became of the bytes received, each as it was on the wire, escape markers included: for a
+// trace of the line. It changes nothing of what the assembler hands out.
+class ReceiveObserver {
+public:
+    enum class Dropped {
+        OutsideFrame, // bytes before any frame started
+        Restarted,    // an unfinished frame given up for a chunk that began with STX
+        Overflow      // an unfinished frame that filled the buffer
+    };
+
+    virtual ~ReceiveObserver() = default;
+    // A frame completed: its wire bytes, the same bytes unescaped, and what they decode to.
+    virtual void FrameReceived(std::span<const std::uint8_t> wire, std::span<const std::uint8_t> frame,
+                               const Reply &reply) = 0;
+    virtual void BytesDropped(std::span<const std::uint8_t> wire, Dropped why) = 0;
+};
+
 // Turns the byte chunks read from the serial port into decoded replies. Plain C++, so it can be fed
 // from a buffer in tests and fuzzers.
 //
@@ -28,13 +45,19 @@ public:
     std::span<const std::uint8_t> Held() const { return {RecvBuf.data(), static_cast<std::size_t>(RecvLen)}; }
     bool EscapePending() const { return RecvEscape; }
 
+    // The observer, or none; it must outlive the assembler or be replaced first.
+    void SetObserver(ReceiveObserver *newObserver) { observer = newObserver; }
+
 private:
-    std::size_t StoreByte(std::uint8_t b);
-    std::size_t StorePlainRun(std::span<const std::uint8_t> bytes);
+    void StoreByte(std::uint8_t b);
     bool FrameComplete() const;
+    // Hands the wire bytes gathered so far to the observer as dropped, if there are any.
+    void ReportDropped(ReceiveObserver::Dropped why);
 
     std::array<std::uint8_t, BufferSize> RecvBuf{};
     std::int32_t RecvLen = 0;
     bool RecvEscape = false;
     bool holding = false; // a frame has started and is not yet complete
+    ReceiveObserver *observer = nullptr;
+    std::vector<std::uint8_t> wire; // the bytes since the last report, kept only for an observer
 };

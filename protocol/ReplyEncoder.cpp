@@ -1,18 +1,14 @@
 #include "protocol/ReplyEncoder.h"
 
+#include "protocol/Checksum.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/Stuffing.h"
 
 #include <stdexcept>
 
 namespace {
 constexpr std::uint8_t SpoilMask = 0xFF;
-
-void PutStuffed(std::vector<std::uint8_t> &out, std::uint8_t b) {
-    if (Frame::IsSpecial(b))
-        out.push_back(Frame::DLE);
-    out.push_back(b);
 }
-} // namespace
 
 std::vector<std::uint8_t> BuildReply(std::uint8_t cmd, std::uint8_t status, std::span<const std::uint8_t> payload,
                                      ReplyChecksum checksum) {
@@ -20,20 +16,17 @@ std::vector<std::uint8_t> BuildReply(std::uint8_t cmd, std::uint8_t status, std:
         throw std::length_error("A reply payload of more than 252 bytes does not fit in one frame");
 
     const auto len = static_cast<std::uint8_t>(payload.size() + 3);
-    std::uint8_t chk = len ^ cmd ^ status;
-    for (const std::uint8_t b : payload)
-        chk ^= b;
+    std::uint8_t chk = len ^ cmd ^ status ^ XorChecksum(payload);
     if (checksum == ReplyChecksum::Spoiled)
         chk ^= SpoilMask;
 
     std::vector<std::uint8_t> frame;
     frame.push_back(Frame::STX);
-    PutStuffed(frame, len);
+    AppendStuffed(frame, len);
     frame.push_back(cmd);
-    PutStuffed(frame, status);
-    for (const std::uint8_t b : payload)
-        PutStuffed(frame, b);
-    PutStuffed(frame, chk);
+    AppendStuffed(frame, status);
+    AppendStuffed(frame, payload);
+    AppendStuffed(frame, chk);
     frame.push_back(Frame::ETX);
     return frame;
 }

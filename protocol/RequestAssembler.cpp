@@ -1,5 +1,6 @@
 #include "protocol/RequestAssembler.h"
 
+#include "protocol/Checksum.h"
 #include "protocol/CommandCodes.h"
 
 namespace {
@@ -55,9 +56,6 @@ Request RequestAssembler::Finished() const {
     Request request;
     request.cmd = body.front();
     request.payload.assign(body.begin() + 1, body.end() - 1);
-    std::uint8_t sum = len;
-    for (const std::uint8_t b : body)
-        sum ^= b;
-    request.checksumOk = sum == 0;
+    request.checksumOk = (len ^ XorChecksum(body)) == 0;
     return request;
 }

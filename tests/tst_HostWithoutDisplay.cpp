@@ -22,8 +22,8 @@ void tst_HostWithoutDisplay::startsWithoutDisplay_data() {
                                  << QStringLiteral("no display to show the window on");
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--com1 <PATH>")
                             << QString();
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 1 << QString()
-                                    << QStringLiteral("Unknown option 'bogus'");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("quorvan-host")
+                               << QString();
 }
 
 void tst_HostWithoutDisplay::startsWithoutDisplay() {

@@ -1,10 +1,12 @@
 #include "ui/ApplicationSetup.h"
 
+#include "BuildSettings.h"
+#include "ui/resources/AppIcon.h"
+
 #include <QApplication>
-#include <QIcon>
 
 void SetUpApplication() {
-    Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(ApplicationTitle);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvan.png")));
+    QApplication::setWindowIcon(AppIcon());
+    QApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::AppId));
 }

@@ -1,12 +1,10 @@
 #include "ui/HexText.h"
 
+#include "protocol/HexBytes.h"
+
 namespace {
 constexpr char16_t Backspace = 8;
 constexpr char16_t Tab = 9;
-
-bool IsHexDigit(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
 } // namespace
 
 HexConversionError::HexConversionError(const QString &pair)
@@ -29,9 +27,10 @@ std::vector<std::uint8_t> PairsToBytes(const QString &text, int count) {
     bytes.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         const QString pair = text.mid(2 * k, 2);
-        if (pair.size() != 2 || !IsHexDigit(pair[0]) || !IsHexDigit(pair[1]))
+        const auto byte = pair.size() == 2 ? ByteFromHexPair(pair[0].toLatin1(), pair[1].toLatin1()) : std::nullopt;
+        if (!byte)
             throw HexConversionError(pair);
-        bytes.push_back(static_cast<std::uint8_t>(pair.toUInt(nullptr, 16)));
+        bytes.push_back(*byte);
     }
     return bytes;
 }

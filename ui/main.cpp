@@ -1,18 +1,34 @@
+#include "BuildSettings.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/untFrmMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
-PortBindings ParsePortBindings(const QCoreApplication &app) {
+// True when the command line asks only for the options or the version. Printing them needs no display, so such
+// a run starts on the offscreen platform: it then works over a remote shell and at build time.
+bool AsksOnlyToPrint(int argc, char *argv[]) {
+    constexpr std::string_view printing[] = {"-?", "-h", "--help", "--help-all", "-v", "--version"};
+    return std::any_of(argv + 1, argv + argc, [&](const char *argument) {
+        return std::ranges::find(printing, argument) != std::end(printing);
+    });
+}
+
+// Runs before SetUpApplication, which renames the application to the window's title: --version then names
+// the program.
+PortBindings ParsePortBindings(const QApplication &app) {
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host tool for the Quorvan-1 RFID reader development board."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption com1(QStringLiteral("com1"), QStringLiteral("Serial device used for port COM1."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption com2(QStringLiteral("com2"), QStringLiteral("Serial device used for port COM2."),
@@ -36,10 +52,9 @@ bool DisplayAvailable(int argc, char *argv[]) {
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (const char *value = std::getenv(variable); value != nullptr && *value != '\0')
             return true;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
-    return false;
+    return std::any_of(argv + 1, argv + argc, [](const char *argument) {
+        return std::strcmp(argument, "-platform") == 0 || std::strcmp(argument, "--platform") == 0;
+    });
 #else
     Q_UNUSED(argc);
     Q_UNUSED(argv);
@@ -47,10 +62,7 @@ bool DisplayAvailable(int argc, char *argv[]) {
 #endif
 }
 
-// Still answers --help and reports bad options, which need no display, then says what is missing.
-int ExitForMissingDisplay(int argc, char *argv[]) {
-    const QCoreApplication app(argc, argv);
-    ParsePortBindings(app);
+int ExitForMissingDisplay() {
     std::fputs("quorvan-host: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
                "set); run it from a desktop session, or under a virtual display: xvfb-run -a quorvan-host\n",
                stderr);
@@ -59,11 +71,13 @@ int ExitForMissingDisplay(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (AsksOnlyToPrint(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!DisplayAvailable(argc, argv))
-        return ExitForMissingDisplay(argc, argv);
+        return ExitForMissingDisplay();
     QApplication app(argc, argv);
-    SetUpApplication();
     const PortBindings ports = ParsePortBindings(app);
+    SetUpApplication();
 
     TFrmMain FrmMain(ports);
     FrmMain.show();

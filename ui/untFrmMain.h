@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+struct CardBlockRead;
+
 // The program's one window: port settings and connection, the serial-number read, and the pages of
 // card operations. Its controls come from the form untFrmMain.ui. It owns the link to the board and
 // routes every reply that arrives.
@@ -52,7 +54,7 @@ private:
     std::vector<std::uint8_t> ReadHexField(QLineEdit *field, int byteCount);
     std::uint8_t Iso14443BlockNumber() const;
     // Block number, key type and key: the head of every card request.
-    std::vector<std::uint8_t> Iso14443Access();
+    CardBlockRead Iso14443Access();
     QLineEdit *Iso14443BlockField() const;
     QList<QLineEdit *> HexFields() const;
     void HandlePortLost(const QString &message);

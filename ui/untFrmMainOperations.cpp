@@ -2,6 +2,7 @@
 #include "ui/untFrmMain.h"
 
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandSet.h"
 #include "ui/HandlerGuard.h"
 #include "ui/HexText.h"
 #include "ui/SpinField.h"
@@ -15,26 +16,18 @@
 #include <QTabWidget>
 
 namespace {
-constexpr int UidBytes = 8;
-constexpr int KeyBytes = 6;
-constexpr int Iso15693BlockBytes = 4;
-constexpr int Iso14443BlockBytes = 16;
-constexpr std::size_t A4HiddenBytes = 2; // leading bytes of a serial-number reply that are not shown
-constexpr std::size_t A5HiddenBytes = 1;
-constexpr std::uint8_t KeyA = 0;
-constexpr std::uint8_t KeyB = 1;
-
-void Append(std::vector<std::uint8_t> &payload, const std::vector<std::uint8_t> &bytes) {
-    payload.insert(payload.end(), bytes.begin(), bytes.end());
-}
+constexpr int UidBytes = Tag15693::UidSize;
+constexpr int KeyBytes = Card14443::KeySize;
+constexpr int Iso15693BlockBytes = Tag15693::BlockSize;
+constexpr int Iso14443BlockBytes = Card14443::BlockSize;
 
 std::uint8_t LowByte(int value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-QString RenderFrom(const Reply &reply, std::size_t first) {
-    const std::span<const std::uint8_t> payload(reply.payload);
-    return HexRender(payload.size() > first ? payload.subspan(first) : std::span<const std::uint8_t>());
+// The field's bytes, which ReadHexField always gives in the count asked for, as a fixed-size field.
+template <std::size_t N> std::array<std::uint8_t, N> Fixed(const std::vector<std::uint8_t> &bytes) {
+    return *ExactBytes<N>(bytes);
 }
 } // namespace
 
@@ -86,27 +79,27 @@ void TFrmMain::Button1Click() {
     if (!PassConnectionGuard())
         return;
     SetStatus(StatusText::Reading);
-    std::vector<std::uint8_t> payload = ReadHexField(edtUID1, UidBytes);
-    payload.push_back(LowByte(seStart->value()));
-    payload.push_back(LowByte(seNumber->value()));
-    link->SendCmd(Cmd::ReadBlocks15693, payload);
+    const TagBlocksRead request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID1, UidBytes)), LowByte(seStart->value()),
+                                LowByte(seNumber->value())};
+    link->SendCmd(TagBlocksRead::Code, request.Payload());
 }
 
 void TFrmMain::Button2Click() {
     if (!PassConnectionGuard())
         return;
     SetStatus(StatusText::Writing);
-    std::vector<std::uint8_t> payload = ReadHexField(edtUID2, UidBytes);
-    payload.push_back(LowByte(seWriteStart->value()));
-    Append(payload, ReadHexField(edtWrite15693, Iso15693BlockBytes));
-    link->SendCmd(Cmd::WriteBlock15693, payload);
+    const TagBlockWrite request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID2, UidBytes)),
+                                LowByte(seWriteStart->value()),
+                                Fixed<Tag15693::BlockSize>(ReadHexField(edtWrite15693, Iso15693BlockBytes))};
+    link->SendCmd(TagBlockWrite::Code, request.Payload());
 }
 
 void TFrmMain::Button3Click() {
     if (!PassConnectionGuard())
         return;
     SetStatus(StatusText::Reading);
-    link->SendCmd(Cmd::TagInfo15693, ReadHexField(edtUID3, UidBytes));
+    const TagInfoRead request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID3, UidBytes))};
+    link->SendCmd(TagInfoRead::Code, request.Payload());
 }
 
 void TFrmMain::btnReadClick(const QObject *Sender) {
@@ -119,7 +112,8 @@ void TFrmMain::btnReadClick(const QObject *Sender) {
 }
 
 std::uint8_t TFrmMain::Iso14443BlockNumber() const {
-    return LowByte(cbDistrict->currentIndex() * 4 + cbIndex->currentIndex());
+    return Card14443::AbsoluteBlock(static_cast<std::size_t>(cbDistrict->currentIndex()),
+                                    static_cast<std::size_t>(cbIndex->currentIndex()));
 }
 
 QLineEdit *TFrmMain::Iso14443BlockField() const {
@@ -127,22 +121,21 @@ QLineEdit *TFrmMain::Iso14443BlockField() const {
     return blocks[std::clamp(cbIndex->currentIndex(), 0, 3)];
 }
 
-std::vector<std::uint8_t> TFrmMain::Iso14443Access() {
-    std::vector<std::uint8_t> payload{Iso14443BlockNumber(), rbPwdA->isChecked() ? KeyA : KeyB};
-    Append(payload, ReadHexField(edtPwd, KeyBytes));
-    return payload;
+CardBlockRead TFrmMain::Iso14443Access() {
+    return {Iso14443BlockNumber(), rbPwdA->isChecked() ? Card14443::KeyTypeA : Card14443::KeyTypeB,
+            Fixed<Card14443::KeySize>(ReadHexField(edtPwd, KeyBytes))};
 }
 
 void TFrmMain::ReadIso14443Block() {
     SetStatus(StatusText::Reading);
-    link->SendCmd(Cmd::ReadBlock14443, Iso14443Access());
+    link->SendCmd(CardBlockRead::Code, Iso14443Access().Payload());
 }
 
 void TFrmMain::WriteIso14443Block() {
     SetStatus(StatusText::Writing);
-    std::vector<std::uint8_t> payload = Iso14443Access();
-    Append(payload, ReadHexField(Iso14443BlockField(), Iso14443BlockBytes));
-    link->SendCmd(Cmd::WriteBlock14443, payload);
+    const CardBlockWrite request{Iso14443Access(),
+                                 Fixed<Card14443::BlockSize>(ReadHexField(Iso14443BlockField(), Iso14443BlockBytes))};
+    link->SendCmd(CardBlockWrite::Code, request.Payload());
 }
 
 void TFrmMain::HandleSerialReply(const Reply &reply) {
@@ -151,7 +144,8 @@ void TFrmMain::HandleSerialReply(const Reply &reply) {
         return;
     }
     SetStatus(StatusText::ReadOk);
-    edtSeries->setText(RenderFrom(reply, reply.cmd == Cmd::ReadSerial15693 ? A4HiddenBytes : 0));
+    const std::span<const std::uint8_t> payload(reply.payload);
+    edtSeries->setText(HexRender(reply.cmd == Cmd::ReadSerial15693 ? ReplyLayout::TagSerial(payload) : payload));
 }
 
 void TFrmMain::HandleIso15693Reply(const Reply &reply) {
@@ -160,7 +154,7 @@ void TFrmMain::HandleIso15693Reply(const Reply &reply) {
     case Cmd::ReadBlocks15693:
         SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
         if (ok)
-            edtRead15693->setText(RenderFrom(reply, A5HiddenBytes));
+            edtRead15693->setText(HexRender(ReplyLayout::TagBlocks(reply.payload)));
         break;
     case Cmd::WriteBlock15693:
         SetStatus(ok ? StatusText::WriteOk : StatusText::WriteFailed);
@@ -168,7 +162,7 @@ void TFrmMain::HandleIso15693Reply(const Reply &reply) {
     case Cmd::TagInfo15693:
         SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
         if (ok)
-            edtInfo15693->setText(RenderFrom(reply, 0));
+            edtInfo15693->setText(HexRender(reply.payload));
         break;
     }
 }
@@ -181,5 +175,5 @@ void TFrmMain::HandleIso14443Reply(const Reply &reply) {
     }
     SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
     if (ok)
-        Iso14443BlockField()->setText(RenderFrom(reply, 0)); // the block chosen now, not at the request
+        Iso14443BlockField()->setText(HexRender(reply.payload)); // the block chosen now, not at the request
 }

@@ -1,0 +1,122 @@
+#include "cli/CardCommands.h"
+
+#include "cli/CommandLine.h"
+#include "cli/DumpFile.h"
+#include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
+#include "cli/Session.h"
+#include "protocol/CommandSet.h"
+
+#include <QJsonArray>
+
+namespace CardCommands {
+namespace {
+constexpr const char *DumpFormatName = "quorvan-card-dump";
+constexpr int DumpFormatVersion = 1;
+constexpr std::size_t TrailerBlock = Card14443::BlocksPerSector - 1;
+
+// The key and key type of --key and --key-type, for the given absolute block.
+CardBlockRead Access(const CommandCall &call, std::uint8_t block) {
+    if (!call.Has(QStringLiteral("key")))
+        BadInput(QStringLiteral("%1 needs --key HEX").arg(call.name));
+    const QString type =
+        call.Has(QStringLiteral("key-type")) ? call.Value(QStringLiteral("key-type")).toLower() : QStringLiteral("a");
+    if (type != QLatin1String("a") && type != QLatin1String("b"))
+        BadInput(QStringLiteral("--key-type takes a or b, not '%1'").arg(call.Value(QStringLiteral("key-type"))));
+    return {block, type == QLatin1String("a") ? Card14443::KeyTypeA : Card14443::KeyTypeB,
+            HexArgument<Card14443::KeySize>(QStringLiteral("--key"), call.Value(QStringLiteral("key")))};
+}
+
+struct BlockAddress {
+    int sector;
+    int block;
+    std::uint8_t Absolute() const {
+        return Card14443::AbsoluteBlock(static_cast<std::size_t>(sector), static_cast<std::size_t>(block));
+    }
+};
+
+BlockAddress Address(const CommandCall &call) {
+    return {NumberArgument(QStringLiteral("SECTOR"), call.arguments[0], 0, Card14443::Sectors - 1),
+            NumberArgument(QStringLiteral("BLOCK"), call.arguments[1], 0, Card14443::BlocksPerSector - 1)};
+}
+
+std::vector<std::uint8_t> CardSerial(Session &session) {
+    return session.Require(Cmd::ReadSerial14443, {}).payload;
+}
+} // namespace
+
+CommandResult Serial(Session &session, const CommandCall &) {
+    const QString serial = HexText(CardSerial(session));
+    return {{{QStringLiteral("serial"), serial}}, {serial}};
+}
+
+CommandResult Read(Session &session, const CommandCall &call) {
+    const BlockAddress address = Address(call);
+    const CardBlockRead request = Access(call, address.Absolute());
+    const QString data = HexText(session.Require(CardBlockRead::Code, request.Payload()).payload);
+    return {{{QStringLiteral("sector"), address.sector},
+             {QStringLiteral("block"), address.block},
+             {QStringLiteral("data"), data}},
+            {data}};
+}
+
+CommandResult Write(Session &session, const CommandCall &call) {
+    const BlockAddress address = Address(call);
+    const CardBlockWrite request{Access(call, address.Absolute()),
+                                 HexArgument<Card14443::BlockSize>(QStringLiteral("DATA"), call.arguments[2])};
+    const bool protectedBlock = address.Absolute() == 0 || static_cast<std::size_t>(address.block) == TrailerBlock;
+    if (protectedBlock && !call.Has(QStringLiteral("force")))
+        BadInput(QStringLiteral("Sector %1 block %2 is %3; give --force to write it")
+                     .arg(address.sector)
+                     .arg(address.block)
+                     .arg(address.Absolute() == 0
+                              ? QStringLiteral("the maker's block")
+                              : QStringLiteral("the sector trailer, which holds the keys: a wrong one can lock the "
+                                               "sector for good")));
+    session.Require(CardBlockWrite::Code, request.Payload());
+    return {{{QStringLiteral("sector"), address.sector},
+             {QStringLiteral("block"), address.block},
+             {QStringLiteral("data"), HexText(request.data)}},
+            {QStringLiteral("sector %1 block %2 written").arg(address.sector).arg(address.block)}};
+}
+
+CommandResult Dump(Session &session, const CommandCall &call) {
+    const CardBlockRead head = Access(call, 0);
+    const QString serial = HexText(CardSerial(session));
+    const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
+                                                            : QStringLiteral("card-%1.json").arg(serial);
+    RefuseOverwrite(path, call.Has(QStringLiteral("force")));
+    QJsonArray blocks;
+    int unreadable = 0;
+    for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
+        CardBlockRead request = head;
+        request.block = static_cast<std::uint8_t>(block);
+        const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
+        if (reply.status == Status::Ok) {
+            blocks.append(HexText(reply.payload));
+        } else {
+            blocks.append(QJsonValue::Null); // a block the key does not open is unknown, not zeros
+            ++unreadable;
+        }
+    }
+    const QJsonObject dump{{QStringLiteral("format"), QLatin1String(DumpFormatName)},
+                           {QStringLiteral("version"), DumpFormatVersion},
+                           {QStringLiteral("serial"), serial},
+                           {QStringLiteral("keyType"), head.keyType == Card14443::KeyTypeA ? "a" : "b"},
+                           {QStringLiteral("blockSize"), static_cast<int>(Card14443::BlockSize)},
+                           {QStringLiteral("blockCount"), static_cast<int>(Card14443::BlockCount)},
+                           {QStringLiteral("blocks"), blocks}};
+    WriteDumpFile(path, DumpJson(path, dump), call.Has(QStringLiteral("force")));
+
+    CommandResult result{{{QStringLiteral("serial"), serial},
+                          {QStringLiteral("file"), path},
+                          {QStringLiteral("unreadable"), unreadable}},
+                         {}};
+    if (path != QLatin1String("-"))
+        result.lines << QStringLiteral("%1 blocks of card %2 written to %3, %4 unreadable with this key")
+                            .arg(Card14443::BlockCount)
+                            .arg(serial, path)
+                            .arg(unreadable);
+    return result;
+}
+} // namespace CardCommands

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cli/BoardPort.h"
+#include "cli/CommandLine.h"
+#include "cli/Output.h"
+#include "cli/Session.h"
+#include "cli/TraceWriter.h"
+
+#include <memory>
+#include <optional>
+
+// One run of the program: the global options, the connection opened on first need, and the commands.
+class CliApplication {
+public:
+    explicit CliApplication(GlobalOptions options);
+
+    // Runs the command of the command line and returns the exit code.
+    int Run();
+
+private:
+    // Runs one command line and reports its outcome; returns its exit code.
+    ExitCode RunReported(const QStringList &words);
+    CommandResult RunCommand(const CommandCall &call);
+    ExitCode RunBatch(const CommandCall &call);
+    // The session to the board, opened and greeted on first use.
+    Session &Connected();
+
+    GlobalOptions options;
+    Output output;
+    std::optional<TraceWriter> trace;
+    std::unique_ptr<BoardPort> port;
+    std::unique_ptr<Session> session;
+    bool inBatch = false;
+};

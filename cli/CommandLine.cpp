@@ -1,0 +1,249 @@
+#include "cli/CommandLine.h"
+
+#include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
+#include "protocol/ReplyEncoder.h"
+
+#include <QCommandLineParser>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+constexpr std::array LineSpeeds{4800, 9600, 19200, 57600};
+constexpr int BitsPerByte = 10; // start bit, 8 data bits, stop bit
+constexpr int BoardMarginMs = 250;
+constexpr int MaxTimeoutMs = 600000;
+const QString PortVariable = QStringLiteral("QUORVAN_PORT");
+
+struct OptionSpec {
+    const char *names; // short|long or long
+    const char *valueName;
+    const char *description;
+};
+
+// Every option a command may take; each command lists the ones it takes.
+const QHash<QString, OptionSpec> &CommandOptions() {
+    static const QHash<QString, OptionSpec> options{
+        {QStringLiteral("uid"), {"uid", "HEX", "The tag's identifier, 16 hexadecimal digits."}},
+        {QStringLiteral("verify"), {"verify", nullptr, "Read the block back and fail if it differs."}},
+        {QStringLiteral("output"), {"o|output", "FILE", "The file to write; - is standard output."}},
+        {QStringLiteral("force"), {"force", nullptr, "Overwrite, write to another tag or a protected block."}},
+        {QStringLiteral("key"), {"key", "HEX", "The sector key, 12 hexadecimal digits."}},
+        {QStringLiteral("key-type"), {"key-type", "a|b", "Which key it is: a (default) or b."}},
+        {QStringLiteral("keep-going"), {"keep-going", nullptr, "Run every line even after a failure."}},
+    };
+    return options;
+}
+
+struct CommandSpec {
+    QString name;
+    QStringList options;
+    int minArguments;
+    int maxArguments;
+    QString usage;
+    QString summary;
+};
+
+const QList<CommandSpec> &Commands() {
+    static const QList<CommandSpec> commands{
+        {QStringLiteral("ports"), {}, 0, 0, QStringLiteral("ports"), QStringLiteral("list the serial ports")},
+        {QStringLiteral("connect"), {}, 0, 0, QStringLiteral("connect"), QStringLiteral("the handshake alone")},
+        {QStringLiteral("serial"), {}, 0, 0, QStringLiteral("serial"), QStringLiteral("the tag's identifier (A4)")},
+        {QStringLiteral("card-serial"),
+         {},
+         0,
+         0,
+         QStringLiteral("card-serial"),
+         QStringLiteral("the card's serial number (A1)")},
+        {QStringLiteral("info"),
+         {QStringLiteral("uid")},
+         0,
+         0,
+         QStringLiteral("info [--uid HEX]"),
+         QStringLiteral("tag information (A7)")},
+        {QStringLiteral("read"),
+         {QStringLiteral("uid")},
+         1,
+         2,
+         QStringLiteral("read [--uid HEX] FIRST [COUNT]"),
+         QStringLiteral("blocks FIRST.. (COUNT 1-64, default 1)")},
+        {QStringLiteral("write"),
+         {QStringLiteral("uid"), QStringLiteral("verify")},
+         2,
+         2,
+         QStringLiteral("write [--uid HEX] [--verify] BLOCK DATA"),
+         QStringLiteral("one block, 8 hex digits")},
+        {QStringLiteral("dump"),
+         {QStringLiteral("uid"), QStringLiteral("output"), QStringLiteral("force")},
+         0,
+         0,
+         QStringLiteral("dump [--uid HEX] [-o FILE] [--force]"),
+         QStringLiteral("the whole tag to JSON (.bin: raw)")},
+        {QStringLiteral("restore"),
+         {QStringLiteral("uid"), QStringLiteral("force")},
+         1,
+         1,
+         QStringLiteral("restore [--uid HEX] [--force] FILE"),
+         QStringLiteral("write a dump back, verifying each block")},
+        {QStringLiteral("card-read"),
+         {QStringLiteral("key"), QStringLiteral("key-type")},
+         2,
+         2,
+         QStringLiteral("card-read --key HEX [--key-type a|b] SECTOR BLOCK"),
+         QStringLiteral("one 16-byte card block (A2)")},
+        {QStringLiteral("card-write"),
+         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("force")},
+         3,
+         3,
+         QStringLiteral("card-write --key HEX [--key-type a|b] [--force] SECTOR BLOCK DATA"),
+         QStringLiteral("one card block, 32 hex digits (A3); block 0 and trailers need --force")},
+        {QStringLiteral("card-dump"),
+         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("output"), QStringLiteral("force")},
+         0,
+         0,
+         QStringLiteral("card-dump --key HEX [--key-type a|b] [-o FILE] [--force]"),
+         QStringLiteral("all 64 card blocks to JSON")},
+        {QStringLiteral("batch"),
+         {QStringLiteral("keep-going")},
+         0,
+         1,
+         QStringLiteral("batch [--keep-going] [FILE]"),
+         QStringLiteral("commands from FILE or standard input")},
+    };
+    return commands;
+}
+
+const CommandSpec *FindCommand(const QString &name) {
+    for (const CommandSpec &spec : Commands())
+        if (spec.name == name)
+            return &spec;
+    return nullptr;
+}
+
+QCommandLineOption MakeOption(const OptionSpec &spec) {
+    const QStringList names = QString::fromLatin1(spec.names).split(u'|');
+    const QString description = QString::fromLatin1(spec.description);
+    return spec.valueName ? QCommandLineOption(names, description, QString::fromLatin1(spec.valueName))
+                          : QCommandLineOption(names, description);
+}
+
+QString Description() {
+    QStringList lines{QStringLiteral("Runs one operation of the Quorvan-1 reader board, or a batch of them."),
+                      {},
+                      QStringLiteral("Commands:")};
+    for (const CommandSpec &spec : Commands())
+        lines << QStringLiteral("  %1\n      %2").arg(spec.usage, spec.summary);
+    lines << QString() << QStringLiteral("Without --uid, tag commands address the tag the board reads with A4.")
+          << QStringLiteral("Exit codes:") << QStringLiteral("  0  success")
+          << QStringLiteral("  1  the board answered with a failure status")
+          << QStringLiteral("  2  usage or input error (bad argument, hex or dump file)")
+          << QStringLiteral("  3  the port could not be opened or was lost")
+          << QStringLiteral("  4  no reply within the time-out")
+          << QStringLiteral("  5  a damaged reply that was not followed by a good one");
+    return lines.join(u'\n');
+}
+
+struct GlobalParser {
+    QCommandLineParser parser;
+    QCommandLineOption port{{QStringLiteral("p"), QStringLiteral("port")},
+                            QStringLiteral("The serial device (default: $%1).").arg(PortVariable),
+                            QStringLiteral("PATH")};
+    QCommandLineOption baud{{QStringLiteral("b"), QStringLiteral("baud")},
+                            QStringLiteral("4800, 9600, 19200 (default) or 57600; 8 data bits, no parity, 1 stop bit."),
+                            QStringLiteral("N")};
+    QCommandLineOption timeout{{QStringLiteral("t"), QStringLiteral("timeout")},
+                               QStringLiteral("How long to wait for each reply (default: from the speed)."),
+                               QStringLiteral("MS")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Results as JSON, one object per command.")};
+    QCommandLineOption trace{QStringLiteral("trace"), QStringLiteral("Every frame on standard error.")};
+    QCommandLineOption noConnect{QStringLiteral("no-connect"), QStringLiteral("Skip the A0 handshake.")};
+
+    GlobalParser() {
+        parser.setApplicationDescription(Description());
+        parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({port, baud, timeout, json, trace, noConnect});
+        parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command and its arguments."),
+                                     QStringLiteral("COMMAND [arguments]"));
+    }
+};
+} // namespace
+
+int DefaultTimeoutMs(int baud) {
+    // Every byte of the longest reply escaped, and STX, LEN's escape and ETX around them.
+    constexpr int LongestReplyBytes = 3 + 2 * (static_cast<int>(MaxReplyPayload) + 3);
+    return (LongestReplyBytes * BitsPerByte * 1000 + baud - 1) / baud + BoardMarginMs;
+}
+
+std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringList &arguments) {
+    GlobalParser p;
+    if (!p.parser.parse(arguments))
+        BadInput(p.parser.errorText());
+    if (p.parser.isSet(QStringLiteral("help")))
+        return {Action::Help, {}};
+    if (p.parser.isSet(QStringLiteral("version")))
+        return {Action::Version, {}};
+
+    GlobalOptions options;
+    options.command = p.parser.positionalArguments();
+    if (options.command.isEmpty())
+        BadInput(QStringLiteral("No command given"));
+    options.port =
+        p.parser.isSet(p.port) ? p.parser.value(p.port) : QProcessEnvironment::systemEnvironment().value(PortVariable);
+    if (p.parser.isSet(p.baud)) {
+        options.baud = NumberArgument(QStringLiteral("--baud"), p.parser.value(p.baud), 0, LineSpeeds.back());
+        if (std::ranges::find(LineSpeeds, options.baud) == LineSpeeds.end())
+            BadInput(QStringLiteral("--baud takes 4800, 9600, 19200 or 57600, not '%1'").arg(p.parser.value(p.baud)));
+    }
+    options.timeoutMs = p.parser.isSet(p.timeout)
+                            ? NumberArgument(QStringLiteral("--timeout"), p.parser.value(p.timeout), 1, MaxTimeoutMs)
+                            : DefaultTimeoutMs(options.baud);
+    options.json = p.parser.isSet(p.json);
+    options.trace = p.parser.isSet(p.trace);
+    options.noConnect = p.parser.isSet(p.noConnect);
+    if (NeedsPort(options.command.front()) && options.port.isEmpty())
+        BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
+    return {Action::Run, options};
+}
+
+CommandCall CommandLine::ParseCommand(const QStringList &words) {
+    const CommandSpec *spec = words.isEmpty() ? nullptr : FindCommand(words.front());
+    if (!spec)
+        BadInput(QStringLiteral("Unknown command '%1'; quorvan-cli --help lists them").arg(words.value(0)));
+
+    QCommandLineParser parser;
+    QHash<QString, QCommandLineOption> options;
+    for (const QString &name : spec->options) {
+        const QCommandLineOption option = MakeOption(CommandOptions().value(name));
+        options.insert(name, option);
+        parser.addOption(option);
+    }
+    if (!parser.parse(QStringList{spec->name} + words.mid(1)))
+        BadInput(QStringLiteral("%1: %2").arg(spec->name, parser.errorText()));
+
+    CommandCall call;
+    call.name = spec->name;
+    call.arguments = parser.positionalArguments();
+    if (call.arguments.size() < spec->minArguments || call.arguments.size() > spec->maxArguments)
+        BadInput(QStringLiteral("Usage: %1").arg(spec->usage));
+    for (auto it = options.cbegin(); it != options.cend(); ++it) {
+        if (!parser.isSet(it.value()))
+            continue;
+        if (it.value().valueName().isEmpty())
+            call.flags.insert(it.key());
+        else
+            call.values.insert(it.key(), parser.value(it.value()));
+    }
+    return call;
+}
+
+QString CommandLine::HelpText() {
+    return GlobalParser().parser.helpText();
+}
+
+bool CommandLine::NeedsPort(const QString &command) {
+    return command != QLatin1String("ports");
+}

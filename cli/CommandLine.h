@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The global options, before the command.
+struct GlobalOptions {
+    static constexpr int DefaultBaud = 19200;
+
+    QString port;
+    int baud = DefaultBaud;
+    int timeoutMs = 0; // the default worked out from the speed unless --timeout was given
+    bool json = false;
+    bool trace = false;
+    bool noConnect = false;
+    QStringList command; // the command's name and its arguments
+};
+
+// One command with its own options and arguments, as typed on the command line or in a batch file.
+struct CommandCall {
+    QString name;
+    QStringList arguments;          // positional
+    QHash<QString, QString> values; // options with a value, by long name
+    QSet<QString> flags;            // options without one
+
+    QString Value(const QString &option) const { return values.value(option); }
+    bool Has(const QString &option) const { return values.contains(option) || flags.contains(option); }
+};
+
+// What the command line asks for. Throws CliError (exit 2) for a line it cannot take.
+struct CommandLine {
+    enum class Action { Run, Help, Version };
+
+    static std::pair<Action, GlobalOptions> Parse(const QStringList &arguments);
+    static CommandCall ParseCommand(const QStringList &words);
+    static QString HelpText();
+    static bool NeedsPort(const QString &command);
+};
+
+// How long to wait for a reply at the given speed: the longest reply's wire time plus the board's margin.
+int DefaultTimeoutMs(int baud);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <stdexcept>
+
+// What the program's exit code tells a script.
+enum class ExitCode {
+    Success = 0,
+    BoardFailure = 1, // the board answered with a failure status
+    BadInput = 2,     // usage or input error
+    PortProblem = 3,  // the port could not be opened or was lost
+    NoReply = 4,      // no reply within the time-out
+    DamagedReply = 5, // a damaged reply not followed by a good one
+};
+
+// A command that cannot finish. `details` carries fields a script may want beside the message, such as
+// which blocks a restore wrote before it stopped.
+class CliError : public std::runtime_error {
+public:
+    CliError(ExitCode code, const QString &message, QJsonObject details = {})
+        : std::runtime_error(message.toStdString()), code(code), message(message), details(std::move(details)) {}
+
+    ExitCode code;
+    QString message;
+    QJsonObject details;
+};
+
+[[noreturn]] inline void BadInput(const QString &message) {
+    throw CliError(ExitCode::BadInput, message);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Hexadecimal arguments: upper or lower case, blanks allowed between bytes ("e0 04 01" or "E00401").
+// A malformed one is an input error (CliError, exit 2) that names the argument.
+std::vector<std::uint8_t> HexArgument(const QString &what, const QString &text);
+
+// Exactly N bytes.
+template <std::size_t N> std::array<std::uint8_t, N> HexArgument(const QString &what, const QString &text);
+
+// A whole number from minimum to maximum.
+int NumberArgument(const QString &what, const QString &text, int minimum, int maximum);
+
+// Bytes as capital hexadecimal digits without blanks, as the window shows them.
+QString HexText(const std::vector<std::uint8_t> &bytes);
+template <std::size_t N> QString HexText(const std::array<std::uint8_t, N> &bytes) {
+    return HexText(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/CommandResult.h"
+#include "cli/ExitCodes.h"
+
+// Results on standard output, as text or one JSON object a line; errors as text on standard error, or
+// with --json as an object with "ok": false on standard output.
+class Output {
+public:
+    explicit Output(bool json) : json(json) {}
+
+    void Success(const QString &command, const CommandResult &result) const;
+    void Failure(const QString &command, const CliError &error) const;
+
+private:
+    bool json;
+};

@@ -1,0 +1,243 @@
+#include "cli/TagCommands.h"
+
+#include "cli/CommandLine.h"
+#include "cli/DumpFile.h"
+#include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
+#include "cli/Session.h"
+#include "cli/TagDump.h"
+#include "protocol/SystemInformation.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace TagCommands {
+namespace {
+constexpr int LastBlock = static_cast<int>(Tag15693::MaxBlocks) - 1;
+using Block = std::vector<std::uint8_t>;
+
+Tag15693::Uid ReadUid(Session &session) {
+    const Reply reply = session.Require(Cmd::ReadSerial15693, {});
+    const auto uid = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(reply.payload));
+    if (!uid)
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("The board's A4 reply holds no 8-byte identifier"));
+    return *uid;
+}
+
+// The tag named by --uid, or else the one in the field.
+Tag15693::Uid TargetUid(Session &session, const CommandCall &call) {
+    if (call.Has(QStringLiteral("uid")))
+        return HexArgument<Tag15693::UidSize>(QStringLiteral("--uid"), call.Value(QStringLiteral("uid")));
+    return ReadUid(session);
+}
+
+// Blocks first .. first + count - 1, in as many requests as one reply frame's size asks for.
+std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count) {
+    std::vector<Block> blocks;
+    while (count > 0) {
+        const std::size_t run = std::min(count, ReplyLayout::MaxBlocksPerRead);
+        const TagBlocksRead request{uid, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(run)};
+        const Reply reply = session.Require(TagBlocksRead::Code, request.Payload());
+        const auto data = ReplyLayout::TagBlocks(reply.payload);
+        if (data.size() != run * Tag15693::BlockSize)
+            throw CliError(ExitCode::BoardFailure,
+                           QStringLiteral("The board sent %1 bytes for %2 blocks").arg(data.size()).arg(run));
+        for (std::size_t at = 0; at < data.size(); at += Tag15693::BlockSize)
+            blocks.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                data.begin() + static_cast<std::ptrdiff_t>(at + Tag15693::BlockSize));
+        first += run;
+        count -= run;
+    }
+    return blocks;
+}
+
+// Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.
+void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data,
+                bool verify) {
+    session.Require(TagBlockWrite::Code, TagBlockWrite{uid, static_cast<std::uint8_t>(block), data}.Payload());
+    if (!verify)
+        return;
+    const Block readBack = ReadBlocks(session, uid, block, 1).front();
+    if (!std::ranges::equal(readBack, data))
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
+                                                   .arg(block)
+                                                   .arg(HexText(readBack), HexText(data)));
+}
+
+struct TagInfo {
+    std::vector<std::uint8_t> raw;
+    std::optional<SystemInformation> parsed;
+
+    std::size_t BlockCount() const { return parsed && parsed->blockCount ? *parsed->blockCount : Tag15693::MaxBlocks; }
+    std::size_t BlockSize() const { return parsed && parsed->blockSize ? *parsed->blockSize : Tag15693::BlockSize; }
+};
+
+TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid) {
+    const Reply reply = session.Require(TagInfoRead::Code, TagInfoRead{uid}.Payload());
+    return {reply.payload, SystemInformation::Parse(reply.payload)};
+}
+
+// The number ranges of a list of blocks, such as "0-12, 14".
+QString Ranges(const std::vector<std::size_t> &blocks) {
+    QStringList parts;
+    for (std::size_t i = 0; i < blocks.size();) {
+        std::size_t j = i;
+        while (j + 1 < blocks.size() && blocks[j + 1] == blocks[j] + 1)
+            ++j;
+        parts << (i == j ? QString::number(blocks[i]) : QStringLiteral("%1-%2").arg(blocks[i]).arg(blocks[j]));
+        i = j + 1;
+    }
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
+}
+
+QJsonArray NumberArray(const std::vector<std::size_t> &blocks) {
+    QJsonArray array;
+    for (const std::size_t block : blocks)
+        array.append(static_cast<int>(block));
+    return array;
+}
+} // namespace
+
+CommandResult Serial(Session &session, const CommandCall &) {
+    const QString uid = HexText(ReadUid(session));
+    return {{{QStringLiteral("uid"), uid}}, {uid}};
+}
+
+CommandResult Info(Session &session, const CommandCall &call) {
+    const TagInfo info = ReadInfo(session, TargetUid(session, call));
+    CommandResult result{{{QStringLiteral("bytes"), HexText(info.raw)}}, {HexText(info.raw)}};
+    if (!info.parsed)
+        return result;
+    const SystemInformation &fields = *info.parsed;
+    const auto add = [&result](const QString &name, const QJsonValue &value, const QString &label) {
+        result.json.insert(name, value);
+        result.lines << QStringLiteral("%1 %2").arg(label + u':', -16).arg(value.toVariant().toString());
+    };
+    const auto hexByte = [](std::uint8_t b) { return HexText(std::vector<std::uint8_t>{b}); };
+    add(QStringLiteral("flags"), hexByte(fields.flags), QStringLiteral("flags"));
+    add(QStringLiteral("uid"), HexText(fields.uid), QStringLiteral("identifier"));
+    if (fields.dsfid)
+        add(QStringLiteral("dsfid"), hexByte(*fields.dsfid), QStringLiteral("DSFID"));
+    if (fields.afi)
+        add(QStringLiteral("afi"), hexByte(*fields.afi), QStringLiteral("AFI"));
+    if (fields.blockCount)
+        add(QStringLiteral("blockCount"), static_cast<int>(*fields.blockCount), QStringLiteral("block count"));
+    if (fields.blockSize)
+        add(QStringLiteral("blockSize"), static_cast<int>(*fields.blockSize), QStringLiteral("block size"));
+    if (fields.icReference)
+        add(QStringLiteral("icReference"), hexByte(*fields.icReference), QStringLiteral("IC reference"));
+    return result;
+}
+
+CommandResult Read(Session &session, const CommandCall &call) {
+    const int first = NumberArgument(QStringLiteral("FIRST"), call.arguments.value(0), 0, LastBlock);
+    const int count = call.arguments.size() > 1
+                          ? NumberArgument(QStringLiteral("COUNT"), call.arguments[1], 1, LastBlock + 1 - first)
+                          : 1;
+    const Tag15693::Uid uid = TargetUid(session, call);
+    const std::vector<Block> blocks =
+        ReadBlocks(session, uid, static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+
+    CommandResult result;
+    QJsonArray array;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const int number = first + static_cast<int>(i);
+        array.append(QJsonObject{{QStringLiteral("block"), number}, {QStringLiteral("data"), HexText(blocks[i])}});
+        result.lines << QStringLiteral("%1 %2").arg(number).arg(HexText(blocks[i]));
+    }
+    result.json = {{QStringLiteral("uid"), HexText(uid)}, {QStringLiteral("blocks"), array}};
+    return result;
+}
+
+CommandResult Write(Session &session, const CommandCall &call) {
+    const int block = NumberArgument(QStringLiteral("BLOCK"), call.arguments[0], 0, LastBlock);
+    const auto data = HexArgument<Tag15693::BlockSize>(QStringLiteral("DATA"), call.arguments[1]);
+    const Tag15693::Uid uid = TargetUid(session, call);
+    const bool verify = call.Has(QStringLiteral("verify"));
+    WriteBlock(session, uid, static_cast<std::size_t>(block), data, verify);
+    return {
+        {{QStringLiteral("uid"), HexText(uid)},
+         {QStringLiteral("block"), block},
+         {QStringLiteral("data"), HexText(data)},
+         {QStringLiteral("verified"), verify}},
+        {QStringLiteral("block %1 written%2").arg(block).arg(verify ? QStringLiteral(" and verified") : QString())}};
+}
+
+CommandResult Dump(Session &session, const CommandCall &call) {
+    const Tag15693::Uid uid = TargetUid(session, call);
+    const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
+                                                            : QStringLiteral("tag-%1.json").arg(HexText(uid));
+    const bool force = call.Has(QStringLiteral("force"));
+    RefuseOverwrite(path, force);
+    const TagInfo info = ReadInfo(session, uid);
+    if (info.BlockSize() != Tag15693::BlockSize)
+        throw CliError(ExitCode::BoardFailure,
+                       QStringLiteral("The tag has %1-byte blocks; the board reads %2-byte ones")
+                           .arg(info.BlockSize())
+                           .arg(Tag15693::BlockSize));
+
+    TagDump dump;
+    dump.uid = uid;
+    if (info.parsed) {
+        dump.dsfid = info.parsed->dsfid;
+        dump.afi = info.parsed->afi;
+        dump.icReference = info.parsed->icReference;
+    }
+    dump.blocks = ReadBlocks(session, uid, 0, info.BlockCount());
+    WriteDumpFile(path, IsBinPath(path) ? dump.ToBin() : DumpJson(path, dump.ToJson()), force);
+
+    CommandResult result{{{QStringLiteral("uid"), HexText(uid)},
+                          {QStringLiteral("file"), path},
+                          {QStringLiteral("blockCount"), static_cast<int>(dump.blocks.size())}},
+                         {}};
+    if (path != QLatin1String("-"))
+        result.lines
+            << QStringLiteral("%1 blocks of tag %2 written to %3").arg(dump.blocks.size()).arg(HexText(uid), path);
+    return result;
+}
+
+CommandResult Restore(Session &session, const CommandCall &call) {
+    const QString path = call.arguments[0];
+    const QByteArray content = ReadDumpFile(path);
+    const TagDump dump = IsBinPath(path) ? TagDump::FromBin(content) : TagDump::FromJson(content);
+    const bool force = call.Has(QStringLiteral("force"));
+
+    // Everything is checked before the first block is written.
+    const Tag15693::Uid uid = TargetUid(session, call);
+    if (dump.uidKnown && dump.uid != uid && !force)
+        BadInput(QStringLiteral("%1 was taken from tag %2, not from tag %3; give --force to write it anyway")
+                     .arg(path, HexText(dump.uid), HexText(uid)));
+    const TagInfo info = ReadInfo(session, uid);
+    if (dump.blockSize != info.BlockSize() || dump.blocks.size() != info.BlockCount())
+        BadInput(QStringLiteral("%1 holds %2 blocks of %3 bytes; the tag has %4 blocks of %5 bytes")
+                     .arg(path)
+                     .arg(dump.blocks.size())
+                     .arg(dump.blockSize)
+                     .arg(info.BlockCount())
+                     .arg(info.BlockSize()));
+
+    std::vector<std::size_t> done;
+    for (std::size_t block = 0; block < dump.blocks.size(); ++block) {
+        try {
+            WriteBlock(session, uid, block, *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]), true);
+        } catch (CliError &error) {
+            std::vector<std::size_t> notDone(dump.blocks.size() - block);
+            std::ranges::generate(notDone, [next = block]() mutable { return next++; });
+            error.message += QStringLiteral(". Restore stopped at block %1. Written and verified: %2. "
+                                            "Not verified (block %1 may be written or not): %3")
+                                 .arg(block)
+                                 .arg(Ranges(done), Ranges(notDone));
+            error.details.insert(QStringLiteral("verified"), NumberArray(done));
+            error.details.insert(QStringLiteral("notVerified"), NumberArray(notDone));
+            throw;
+        }
+        done.push_back(block);
+    }
+    return {
+        {{QStringLiteral("uid"), HexText(uid)},
+         {QStringLiteral("file"), path},
+         {QStringLiteral("verified"), NumberArray(done)}},
+        {QStringLiteral("%1 blocks of %2 written to tag %3 and verified").arg(done.size()).arg(path, HexText(uid))}};
+}
+} // namespace TagCommands

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "cli/CommandResult.h"
+
+// The ISO15693 tag commands: serial, info, read, write, dump and restore.
+namespace TagCommands {
+CommandResult Serial(Session &session, const CommandCall &call);
+CommandResult Info(Session &session, const CommandCall &call);
+CommandResult Read(Session &session, const CommandCall &call);
+CommandResult Write(Session &session, const CommandCall &call);
+CommandResult Dump(Session &session, const CommandCall &call);
+CommandResult Restore(Session &session, const CommandCall &call);
+} // namespace TagCommands

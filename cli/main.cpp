@@ -1,0 +1,37 @@
+// quorvan-cli: the reader board's operations from a shell or a script.
+
+#include "cli/CliApplication.h"
+#include "cli/CommandLine.h"
+#include "cli/ExitCodes.h"
+#include "cli/Output.h"
+
+#include "BuildSettings.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvan-cli"));
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildSettings::Version));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    try {
+        const auto [action, options] = CommandLine::Parse(arguments);
+        switch (action) {
+        case CommandLine::Action::Help:
+            QTextStream(stdout) << CommandLine::HelpText();
+            return static_cast<int>(ExitCode::Success);
+        case CommandLine::Action::Version:
+            QTextStream(stdout) << "quorvan-cli " << BuildSettings::Version << Qt::endl;
+            return static_cast<int>(ExitCode::Success);
+        case CommandLine::Action::Run:
+            return CliApplication(options).Run();
+        }
+    } catch (const CliError &error) {
+        Output(arguments.contains(QStringLiteral("--json"))).Failure({}, error);
+        QTextStream(stderr) << "Run quorvan-cli --help for the commands and options." << Qt::endl;
+        return static_cast<int>(error.code);
+    }
+    return static_cast<int>(ExitCode::Success);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "protocol/CommandCodes.h"
+#include "protocol/ReplyEncoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The payload layouts of the command set, for the host that builds requests and reads replies and for the
+// board that does the reverse. Every field has a fixed size and place; no field carries a length and no
+// byte order is reversed.
+
+// The ISO15693 tag: an 8-byte identifier and up to 64 blocks of 4 bytes.
+namespace Tag15693 {
+inline constexpr std::size_t UidSize = 8;
+inline constexpr std::size_t BlockSize = 4;
+inline constexpr std::size_t MaxBlocks = 64;
+using Uid = std::array<std::uint8_t, UidSize>;
+using Block = std::array<std::uint8_t, BlockSize>;
+} // namespace Tag15693
+
+// The ISO14443 card: 16 sectors of 4 blocks of 16 bytes, opened with a 6-byte key A or key B.
+namespace Card14443 {
+inline constexpr std::size_t KeySize = 6;
+inline constexpr std::size_t BlockSize = 16;
+inline constexpr std::size_t Sectors = 16;
+inline constexpr std::size_t BlocksPerSector = 4;
+inline constexpr std::size_t BlockCount = Sectors * BlocksPerSector;
+inline constexpr std::uint8_t KeyTypeA = 0;
+inline constexpr std::uint8_t KeyTypeB = 1;
+using Key = std::array<std::uint8_t, KeySize>;
+using Block = std::array<std::uint8_t, BlockSize>;
+
+// Requests name a block by its number on the whole card.
+inline std::uint8_t AbsoluteBlock(std::size_t sector, std::size_t block) {
+    return static_cast<std::uint8_t>(sector * BlocksPerSector + block);
+}
+} // namespace Card14443
+
+// The first N bytes as an array; nothing when there are not exactly N.
+template <std::size_t N> std::optional<std::array<std::uint8_t, N>> ExactBytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != N)
+        return std::nullopt;
+    std::array<std::uint8_t, N> out{};
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return out;
+}
+
+// 0xA0: the host's two-letter connect tag.
+struct ConnectRequest {
+    static constexpr std::uint8_t Code = Cmd::Connect;
+    static constexpr std::size_t Size = 2;
+    std::string_view tag;
+    std::vector<std::uint8_t> Payload() const { return {tag.begin(), tag.end()}; }
+};
+
+// 0xA2: read one card block; a write starts the same way.
+struct CardBlockRead {
+    static constexpr std::uint8_t Code = Cmd::ReadBlock14443;
+    static constexpr std::size_t Size = 2 + Card14443::KeySize;
+    std::uint8_t block = 0; // absolute block number
+    std::uint8_t keyType = Card14443::KeyTypeA;
+    Card14443::Key key{};
+
+    std::vector<std::uint8_t> Payload() const;
+    // From a payload of at least Size bytes.
+    static CardBlockRead From(std::span<const std::uint8_t> payload);
+};
+
+// 0xA3: write one card block.
+struct CardBlockWrite {
+    static constexpr std::uint8_t Code = Cmd::WriteBlock14443;
+    static constexpr std::size_t Size = CardBlockRead::Size + Card14443::BlockSize;
+    CardBlockRead access;
+    Card14443::Block data{};
+
+    std::vector<std::uint8_t> Payload() const;
+    static CardBlockWrite From(std::span<const std::uint8_t> payload);
+};
+
+// 0xA5: read a run of tag blocks.
+struct TagBlocksRead {
+    static constexpr std::uint8_t Code = Cmd::ReadBlocks15693;
+    static constexpr std::size_t Size = Tag15693::UidSize + 2;
+    Tag15693::Uid uid{};
+    std::uint8_t first = 0;
+    std::uint8_t count = 1;
+
+    std::vector<std::uint8_t> Payload() const;
+    static TagBlocksRead From(std::span<const std::uint8_t> payload);
+};
+
+// 0xA6: write one tag block.
+struct TagBlockWrite {
+    static constexpr std::uint8_t Code = Cmd::WriteBlock15693;
+    static constexpr std::size_t Size = Tag15693::UidSize + 1 + Tag15693::BlockSize;
+    Tag15693::Uid uid{};
+    std::uint8_t block = 0;
+    Tag15693::Block data{};
+
+    std::vector<std::uint8_t> Payload() const;
+    static TagBlockWrite From(std::span<const std::uint8_t> payload);
+};
+
+// 0xA7: the tag's system information.
+struct TagInfoRead {
+    static constexpr std::uint8_t Code = Cmd::TagInfo15693;
+    static constexpr std::size_t Size = Tag15693::UidSize;
+    Tag15693::Uid uid{};
+
+    std::vector<std::uint8_t> Payload() const { return {uid.begin(), uid.end()}; }
+    static TagInfoRead From(std::span<const std::uint8_t> payload);
+};
+
+// 0xA1 and 0xA4 carry no payload.
+inline constexpr std::size_t SerialRequestSize = 0;
+
+// What the replies carry.
+namespace ReplyLayout {
+// 0xA4: the response flags and the DSFID come before the identifier.
+inline constexpr std::size_t TagSerialSkipped = 2;
+// 0xA5: the response flags come before the block content.
+inline constexpr std::size_t TagBlocksSkipped = 1;
+// The most whole blocks one reply frame carries after the flags byte: 62.
+inline constexpr std::size_t MaxBlocksPerRead = (MaxReplyPayload - TagBlocksSkipped) / Tag15693::BlockSize;
+
+std::span<const std::uint8_t> TagSerial(std::span<const std::uint8_t> payload);
+std::span<const std::uint8_t> TagBlocks(std::span<const std::uint8_t> payload);
+// The payloads the board answers with.
+std::vector<std::uint8_t> TagSerialReply(std::uint8_t dsfid, const Tag15693::Uid &uid);
+std::vector<std::uint8_t> TagBlocksReply(std::span<const std::uint8_t> blocks);
+} // namespace ReplyLayout

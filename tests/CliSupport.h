@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Runs quorvan-cli as a user would, and what it gave back.
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline QString CliExecutable() {
+    return QStringLiteral(QUORVAN_CLI_EXECUTABLE);
+}
+
+// Starts quorvan-cli with the arguments, its environment without QUORVAN_PORT.
+inline void StartCli(QProcess &process, const QStringList &arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUORVAN_PORT"));
+    process.setProcessEnvironment(environment);
+    process.start(CliExecutable(), arguments);
+    process.waitForStarted();
+}
+
+inline CliRun Finished(QProcess &process) {
+    constexpr int FinishMs = 30000;
+    process.waitForFinished(FinishMs);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+inline CliRun RunCli(const QStringList &arguments, const QByteArray &input = {}) {
+    QProcess process;
+    StartCli(process, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    return Finished(process);
+}

@@ -1,0 +1,359 @@
+// quorvan-cli end to end against quorvan-board on a pseudo-terminal: each command's main path, the exit
+// code of each class of failure, dump and restore, and batches.
+#include "CliSupport.h"
+#include "PtyBoard.h"
+
+#include "BuildSettings.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString Uid = QStringLiteral("78563412000104E0");
+const QString KeyOption = QStringLiteral("--key 5C1E8A3B72D4 ");
+
+QStringList Words(const QString &text) {
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+// What the virtual board's tag holds at start: block n is the byte n four times.
+QString FreshBlocks(int first, int count) {
+    QString lines;
+    for (int block = first; block < first + count; ++block)
+        lines += QStringLiteral("%1 %2\n").arg(block).arg(
+            QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper().repeated(4));
+    return lines;
+}
+
+QByteArray ReadFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class tst_CliCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mainPaths_data();
+    void mainPaths();
+    void failures_data();
+    void failures();
+    void dumpChangeRestoreDumpRoundTrip_data();
+    void dumpChangeRestoreDumpRoundTrip();
+    void refusesToOverwriteOrRestoreWrongDumps_data();
+    void refusesToOverwriteOrRestoreWrongDumps();
+    void portLostMidRestoreSaysWhatWasVerified();
+    void batchRunsLinesOverOneConnection_data();
+    void batchRunsLinesOverOneConnection();
+    void cardDumpMarksUnreadableBlocks();
+    void versionAndHelp();
+
+private:
+    // Starts a fresh board with the given options and runs the command line against it.
+    CliRun RunAgainstBoard(const QStringList &boardOptions, const QString &arguments, const QByteArray &input = {});
+    QString InFolder(const QString &name) const { return folder.filePath(name); }
+
+    PtyBoard board;
+    QTemporaryDir folder;
+};
+
+CliRun tst_CliCommands::RunAgainstBoard(const QStringList &boardOptions, const QString &arguments,
+                                        const QByteArray &input) {
+    board.stop();
+    if (!board.start(boardOptions))
+        qFatal("%s", qPrintable(board.errorString()));
+    return RunCli(QStringList{QStringLiteral("--port"), board.path()} + Words(arguments), input);
+}
+
+void tst_CliCommands::mainPaths_data() {
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("expected"); // the whole standard output
+    QTest::newRow("connect") << "connect"
+                             << "connected\n";
+    QTest::newRow("connect without the handshake first") << "--no-connect connect"
+                                                         << "connected\n";
+    QTest::newRow("serial") << "serial" << Uid + u'\n';
+    QTest::newRow("card-serial") << "card-serial"
+                                 << "9C5B3E71\n";
+    QTest::newRow("info names each field")
+        << "info"
+        << "0F78563412000104E000003F0301\nflags:           0F\nidentifier:      78563412000104E0\n"
+           "DSFID:           00\nAFI:             00\nblock count:     64\nblock size:      4\nIC reference:    01\n";
+    QTest::newRow("read three") << "read 2 3" << FreshBlocks(2, 3);
+    QTest::newRow("read all 64 in two requests") << "read 0 64" << FreshBlocks(0, 64);
+    QTest::newRow("read with a lower-case uid") << "read --uid 78563412000104e0 63" << FreshBlocks(63, 1);
+    QTest::newRow("write and verify") << "write --verify 5 DeadBeef"
+                                      << "block 5 written and verified\n";
+    QTest::newRow("card-read") << "card-read " + KeyOption + "1 2"
+                               << "00000000000000000000000000000000\n";
+    QTest::newRow("card-read with key B") << "card-read --key-type b " + KeyOption + "0 0"
+                                          << "9C5B3E71880804006263646566676869\n";
+    QTest::newRow("card-write") << "card-write " + KeyOption + "1 2 00112233445566778899aabbccddeeff"
+                                << "sector 1 block 2 written\n";
+    QTest::newRow("json") << "--json serial"
+                          << "{\"command\":\"serial\",\"ok\":true,\"uid\":\"78563412000104E0\"}\n";
+    QTest::newRow("at 57600 baud") << "--baud 57600 serial" << Uid + u'\n';
+}
+
+void tst_CliCommands::mainPaths() {
+    QFETCH(QString, arguments);
+    QFETCH(QString, expected);
+    const CliRun run = RunAgainstBoard({}, arguments);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, expected);
+    QCOMPARE(run.exitCode, 0);
+}
+
+void tst_CliCommands::failures_data() {
+    QTest::addColumn<QStringList>("boardOptions");
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // part of the error text
+    const QStringList plain;
+    const QString quick = QStringLiteral("--timeout 300 ");
+    QTest::newRow("refused: wrong key") << plain << "card-read --key 000000000000 1 0" << 1
+                                        << "status 0x05 (the key does not open the sector)";
+    QTest::newRow("refused: no such tag") << plain << "read --uid 1111111111111111 0" << 1 << "status 0x07";
+    QTest::newRow("refused: maker's block")
+        << plain << "card-write --force " + KeyOption + "0 0 " + QString(32, u'0') << 1 << "status 0x08";
+    QTest::newRow("unknown command") << plain << "erase" << 2 << "Unknown command 'erase'";
+    QTest::newRow("odd-length hex") << plain << "write 5 ABC" << 2 << "DATA must be";
+    QTest::newRow("not hex") << plain << "read --uid 78563412000104EG 0" << 2 << "--uid must be";
+    QTest::newRow("block out of range") << plain << "read 64" << 2 << "FIRST must be a whole number from 0 to 63";
+    QTest::newRow("run past the last block") << plain << "read 60 5" << 2 << "COUNT must be a whole number from 1 to 4";
+    QTest::newRow("speed the board has not") << plain << "--baud 1200 serial" << 2 << "--baud takes";
+    QTest::newRow("missing argument") << plain << "write 5" << 2 << "Usage: write";
+    QTest::newRow("sector trailer without --force")
+        << plain << "card-write " + KeyOption + "2 3 " + QString(32, u'0') << 2 << "sector trailer";
+    QTest::newRow("block 0 without --force")
+        << plain << "card-write " + KeyOption + "0 0 " + QString(32, u'0') << 2 << "maker's block";
+    QTest::newRow("card command without a key") << plain << "card-read 1 1" << 2 << "needs --key";
+    QTest::newRow("missing port") << plain << "--port /dev/quorvan-none serial" << 3
+                                  << "Cannot open /dev/quorvan-none: there is no such serial device";
+    QTest::newRow("silent board") << QStringList{"--silent", "A4"} << quick + "serial" << 4
+                                  << "No reply to A4 (tag serial) within 300 ms";
+    QTest::newRow("silent to the handshake")
+        << QStringList{"--silent", "A0"} << quick + "serial" << 4 << "No reply to A0";
+    QTest::newRow("damaged replies") << QStringList{"--corrupt", "A4"} << quick + "serial" << 5 << "arrived damaged";
+    QTest::newRow("damaged reply in a write")
+        << QStringList{"--corrupt", "A6"} << quick + "write 1 00000000" << 5 << "A6 (tag write) arrived damaged";
+}
+
+void tst_CliCommands::failures() {
+    QFETCH(QStringList, boardOptions);
+    QFETCH(QString, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const CliRun run = RunAgainstBoard(boardOptions, arguments);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.exitCode, exitCode);
+
+    // The same failure as JSON: an object with "ok": false and the exit code, on standard output.
+    const CliRun json =
+        RunCli(QStringList{QStringLiteral("--json"), QStringLiteral("--port"), board.path()} + Words(arguments));
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(object.value(QStringLiteral("ok")), QJsonValue(false));
+    QCOMPARE(object.value(QStringLiteral("exit")).toInt(), exitCode);
+    QVERIFY(object.value(QStringLiteral("error")).toString().contains(message));
+    QCOMPARE(json.exitCode, exitCode);
+}
+
+void tst_CliCommands::dumpChangeRestoreDumpRoundTrip_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("json") << ".json";
+    QTest::newRow("bin") << ".bin";
+}
+
+void tst_CliCommands::dumpChangeRestoreDumpRoundTrip() {
+    QFETCH(QString, suffix);
+    const QString before = InFolder(QStringLiteral("before") + suffix);
+    const QString after = InFolder(QStringLiteral("after") + suffix);
+
+    QCOMPARE(RunAgainstBoard({}, QStringLiteral("dump -o ") + before).exitCode, 0);
+    const CliRun changed = RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("batch")},
+                                  "write 0 FFFFFFFF\nwrite 33 12345678\nwrite 63 00000000\n");
+    QCOMPARE(changed.exitCode, 0);
+    QCOMPARE(RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("read"), QStringLiteral("33")}).out,
+             QStringLiteral("33 12345678\n"));
+
+    const CliRun restored = RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("restore"), before});
+    QCOMPARE(restored.err, QString());
+    QCOMPARE(restored.exitCode, 0);
+    QCOMPARE(
+        RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("dump"), QStringLiteral("-o"), after}).exitCode,
+        0);
+    QCOMPARE(ReadFile(after), ReadFile(before));
+    if (suffix == QLatin1String(".bin")) {
+        QCOMPARE(ReadFile(before).size(), 64 * 4);
+        return;
+    }
+    const QJsonObject dump = QJsonDocument::fromJson(ReadFile(before)).object();
+    QCOMPARE(dump.value(QStringLiteral("format")).toString(), QStringLiteral("quorvan-tag-dump"));
+    QCOMPARE(dump.value(QStringLiteral("version")).toInt(), 1);
+    QCOMPARE(dump.value(QStringLiteral("uid")).toString(), Uid);
+    QCOMPARE(dump.value(QStringLiteral("blockCount")).toInt(), 64);
+    QCOMPARE(dump.value(QStringLiteral("blocks")).toArray().at(33).toString(), QStringLiteral("21212121"));
+}
+
+void tst_CliCommands::refusesToOverwriteOrRestoreWrongDumps_data() {
+    QTest::addColumn<QString>("content"); // of the dump file; empty: the board's own dump
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString good =
+        QStringLiteral(R"({"format":"quorvan-tag-dump","version":1,"uid":"%1","dsfid":"00",)"
+                       R"("afi":"00","icReference":"01","blockSize":4,"blockCount":%2,"blocks":[%3]})");
+    const auto blocks = [](int count, const QString &block) {
+        return QStringList(count, QStringLiteral("\"%1\"").arg(block)).join(u',');
+    };
+    QTest::newRow("existing file") << ""
+                                   << "dump -o %1"
+                                   << "exists already";
+    QTest::newRow("another tag") << good.arg(QStringLiteral("1111111111111111")).arg(64).arg(blocks(64, "00000000"))
+                                 << "restore %1"
+                                 << "taken from tag 1111111111111111";
+    QTest::newRow("too few blocks") << good.arg(Uid).arg(63).arg(blocks(63, "00000000")) << "restore %1"
+                                    << "holds 63 blocks of 4 bytes; the tag has 64";
+    QTest::newRow("count disagrees") << good.arg(Uid).arg(64).arg(blocks(63, "00000000")) << "restore %1"
+                                     << "\"blocks\" holds 63 blocks";
+    QTest::newRow("bad hex in a block") << good.arg(Uid).arg(64).arg(blocks(63, "00000000") + ",\"0000000G\"")
+                                        << "restore %1"
+                                        << "\"blocks[63]\" must be";
+    QTest::newRow("not JSON") << "{\"format\":"
+                              << "restore %1"
+                              << "not usable";
+    QTest::newRow("unknown version") << R"({"format":"quorvan-tag-dump","version":7})"
+                                     << "restore %1"
+                                     << "version 7";
+    QTest::newRow("missing file") << "-"
+                                  << "restore %1"
+                                  << "Cannot read";
+}
+
+// Nothing is written when the file cannot be used, and an existing file is never overwritten unasked.
+void tst_CliCommands::refusesToOverwriteOrRestoreWrongDumps() {
+    QFETCH(QString, content);
+    QFETCH(QString, arguments);
+    QFETCH(QString, message);
+    const QString path = InFolder(QStringLiteral("refused.json"));
+    QFile::remove(path);
+    if (content.isEmpty())
+        QCOMPARE(RunAgainstBoard({}, QStringLiteral("dump -o ") + path).exitCode, 0);
+    else if (content != QLatin1String("-")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    const QByteArray kept = ReadFile(path);
+    const CliRun run = RunAgainstBoard({}, arguments.arg(path) + QStringLiteral(" --uid ") + Uid);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(ReadFile(path), kept);
+    QCOMPARE(RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("read"), QStringLiteral("0")}).out,
+             FreshBlocks(0, 1));
+}
+
+void tst_CliCommands::portLostMidRestoreSaysWhatWasVerified() {
+    const QString path = InFolder(QStringLiteral("lost.json"));
+    QCOMPARE(
+        RunAgainstBoard({QStringLiteral("--delay"), QStringLiteral("10")}, QStringLiteral("dump -o ") + path).exitCode,
+        0);
+    QProcess restore;
+    StartCli(restore, {QStringLiteral("--json"), QStringLiteral("--trace"), QStringLiteral("--port"), board.path(),
+                       QStringLiteral("restore"), path});
+    // The board goes away once the restore has started on block 5.
+    const QString writeBlock5 = QStringLiteral("A6 tag write, payload 78 56 34 12 00 01 04 E0 05");
+    QString trace;
+    const QDeadlineTimer deadline(10000);
+    while (!trace.contains(writeBlock5) && restore.state() == QProcess::Running && !deadline.hasExpired()) {
+        restore.waitForReadyRead(100);
+        trace += QString::fromUtf8(restore.readAllStandardError());
+    }
+    QVERIFY(restore.state() == QProcess::Running);
+    board.stop();
+    const CliRun run = Finished(restore);
+    QCOMPARE(run.exitCode, 3);
+
+    const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonArray verified = report.value(QStringLiteral("verified")).toArray();
+    const QJsonArray notVerified = report.value(QStringLiteral("notVerified")).toArray();
+    QVERIFY(verified.size() >= 5);
+    QCOMPARE(verified.size() + notVerified.size(), 64);
+    for (int i = 0; i < verified.size(); ++i)
+        QCOMPARE(verified[i].toInt(), i);
+    for (int i = 0; i < notVerified.size(); ++i)
+        QCOMPARE(notVerified[i].toInt(), verified.size() + i);
+    const QString message = report.value(QStringLiteral("error")).toString();
+    QVERIFY2(message.contains(QStringLiteral("was lost")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Written and verified: 0-%1").arg(verified.size() - 1)),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("%1-63").arg(verified.size())), qPrintable(message));
+}
+
+void tst_CliCommands::batchRunsLinesOverOneConnection_data() {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("comments and blank lines skipped")
+        << "" << QByteArray("# program the tag\n\nserial\n  # indented comment\nread 1\n") << 0
+        << Uid + QStringLiteral("\n1 01010101\n");
+    QTest::newRow("stops at the first failure")
+        << "" << QByteArray("read 1\nwrite 99 00000000\nread 2\n") << 2 << "1 01010101\n";
+    QTest::newRow("keep going, first failure's code")
+        << "--keep-going" << QByteArray("read --uid 1111111111111111 1\nwrite 99 00\nread 2\n") << 1 << "2 02020202\n";
+    QTest::newRow("no batch in a batch") << "" << QByteArray("serial\nbatch\n") << 2 << Uid + u'\n';
+    QTest::newRow("quoted hex") << "" << QByteArray("write \"5\" \"12 34 56 78\"\nread 5\n") << 0
+                                << "block 5 written\n5 12345678\n";
+}
+
+void tst_CliCommands::batchRunsLinesOverOneConnection() {
+    QFETCH(QString, options);
+    QFETCH(QByteArray, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    const CliRun run = RunAgainstBoard({}, QStringLiteral("--trace batch ") + options, script);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err.count(QStringLiteral("TX 02 04 A0")), 1); // one handshake for the whole batch
+}
+
+void tst_CliCommands::cardDumpMarksUnreadableBlocks() {
+    const QString newTrailer = QStringLiteral("A0A1A2A3A4A5FF0780695C1E8A3B72D4"); // new key A, key B kept
+    QCOMPARE(RunAgainstBoard({}, QStringLiteral("card-write --force ") + KeyOption + "2 3 " + newTrailer).exitCode, 0);
+    const QString path = InFolder(QStringLiteral("card.json"));
+    const CliRun run =
+        RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("card-dump"), QStringLiteral("--key"),
+                QStringLiteral("5C1E8A3B72D4"), QStringLiteral("-o"), path, QStringLiteral("--force")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("4 unreadable")), qPrintable(run.out));
+
+    const QJsonArray blocks =
+        QJsonDocument::fromJson(ReadFile(path)).object().value(QStringLiteral("blocks")).toArray();
+    QCOMPARE(blocks.size(), 64);
+    for (int block = 0; block < blocks.size(); ++block)
+        QCOMPARE(blocks[block].isNull(), block / 4 == 2);
+    QCOMPARE(blocks[0].toString(), QStringLiteral("9C5B3E71880804006263646566676869"));
+}
+
+void tst_CliCommands::versionAndHelp() {
+    QCOMPARE(RunCli({QStringLiteral("--version")}).out,
+             QStringLiteral("quorvan-cli %1\n").arg(QLatin1String(BuildSettings::Version)));
+    const CliRun help = RunCli({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    for (const char *expected : {"ports", "card-dump", "batch", "Exit codes:", "5  a damaged reply", "--no-connect"})
+        QVERIFY2(help.out.contains(QLatin1String(expected)), expected);
+    const CliRun noPort = RunCli({QStringLiteral("serial")});
+    QCOMPARE(noPort.exitCode, 2);
+    QVERIFY(noPort.err.contains(QStringLiteral("QUORVAN_PORT")));
+    QCOMPARE(RunCli({QStringLiteral("ports")}).exitCode, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_CliCommands)
+#include "tst_CliCommands.moc"

@@ -1,7 +1,7 @@
 #include "BatchBench.h"
 
+#include "BoardStart.h"
 #include "ProgramRun.h"
-#include "PtyBoard.h"
 #include "RawBlockReads.h"
 #include "Statistics.h"
 #include "ui/HexText.h"
@@ -61,8 +61,7 @@ private:
 
 BatchFigures MeasureBatch() {
     PtyBoard board;
-    if (!board.start())
-        throw std::runtime_error(board.errorString().toStdString());
+    StartBoard(board);
     const std::string devicePath = board.path().toStdString();
     const RawBlockReads::Exchange exchange = RawBlockReads::Learn(devicePath, FirstBlock);
     BatchRunner batch(board.path());

@@ -1,7 +1,7 @@
 #include "PacedDumpBench.h"
 
+#include "BoardStart.h"
 #include "ProgramRun.h"
-#include "PtyBoard.h"
 #include "Statistics.h"
 #include "board/WireTime.h"
 
@@ -48,8 +48,7 @@ TracedExchange ReadTrace(const QByteArray &trace) {
 
 PacedDumpFigures MeasureAt(int baud) {
     PtyBoard board;
-    if (!board.start({QStringLiteral("--pace")}))
-        throw std::runtime_error(board.errorString().toStdString());
+    StartBoard(board, {QStringLiteral("--pace")});
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw std::runtime_error("Cannot make a scratch folder: " + scratch.errorString().toStdString());

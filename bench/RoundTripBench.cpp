@@ -1,6 +1,6 @@
 #include "RoundTripBench.h"
 
-#include "PtyBoard.h"
+#include "BoardStart.h"
 #include "RawBlockReads.h"
 #include "ToolReader.h"
 #include "ui/HexText.h"
@@ -40,8 +40,7 @@ double ToolRound(ToolReader &tool, bool shown, std::span<const std::uint8_t> fir
 
 RoundTripFigures MeasureRoundTrip() {
     PtyBoard board;
-    if (!board.start())
-        throw std::runtime_error(board.errorString().toStdString());
+    StartBoard(board);
     const std::string devicePath = board.path().toStdString();
     const RawBlockReads::Exchange exchange = RawBlockReads::Learn(devicePath, SameBlocks.front());
 

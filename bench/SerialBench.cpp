@@ -1,7 +1,7 @@
 #include "SerialBench.h"
 
+#include "BoardStart.h"
 #include "ProgramRun.h"
-#include "PtyBoard.h"
 #include "RawBlockReads.h"
 #include "Statistics.h"
 #include "ui/HexText.h"
@@ -50,8 +50,7 @@ private:
 
 SerialFigures MeasureSerial() {
     PtyBoard board;
-    if (!board.start())
-        throw std::runtime_error(board.errorString().toStdString());
+    StartBoard(board);
     const SerialRunner runner(board.path());
     runner.Seconds(); // warms the caches: the programs, Qt's libraries, Python's modules
 

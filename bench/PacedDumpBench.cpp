@@ -72,8 +72,12 @@ PacedDumpFigures MeasureAt(int baud) {
         exchanges.push_back(traced.lastReceivedSeconds - traced.firstSentSeconds);
         runs.push_back(done.seconds);
     }
-    const double wireSeconds = static_cast<double>(wireBytes * WireTime::BitsPerByte) / baud;
-    return {baud, Runs, Median(exchanges), Median(runs), wireBytes, wireSeconds};
+    return {.baud = baud,
+            .runs = Runs,
+            .exchangeSeconds = Median(exchanges),
+            .runSeconds = Median(runs),
+            .wireBytes = wireBytes,
+            .wireSeconds = static_cast<double>(wireBytes * WireTime::BitsPerByte) / baud};
 }
 } // namespace
 

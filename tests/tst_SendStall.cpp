@@ -31,7 +31,6 @@ private:
 
 namespace {
 constexpr int StallLimitMs = 10000; // far above the wait's own limit at 4800 baud
-const QByteArray AllZeroUid(8, '\\0');
 } // namespace
 
 void tst_SendStall::init() {

@@ -31,8 +31,9 @@ void tst_DemoFreshWindow::everyIso15693ButtonWorksWithEmptyIdentifier() {
         QPushButton *button;
         QString success;
     };
-    for (const Press &press : {Press{window.btnFind, StatusText::ReadOk}, Press{window.Button1, StatusText::ReadOk},
-                               Press{window.Button2, StatusText::WriteOk}, Press{window.Button3, StatusText::ReadOk}}) {
+    for (const Press &press :
+         {Press{window.btnFind, StatusText::ReadOk()}, Press{window.Button1, StatusText::ReadOk()},
+          Press{window.Button2, StatusText::WriteOk()}, Press{window.Button3, StatusText::ReadOk()}}) {
         press.button->click();
         QTRY_COMPARE(window.stStatus->text(), press.success);
     }

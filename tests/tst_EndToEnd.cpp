@@ -126,8 +126,8 @@ private slots:
 
 private:
     void ShowCardPage() {
-        w->PageControl1->setTabVisible(0, true);
-        w->PageControl1->setCurrentIndex(0);
+        w->ShowCardPage();
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
     }
 
     std::unique_ptr<PtyBoard> board;

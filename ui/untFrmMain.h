@@ -18,6 +18,8 @@ public:
 
     bool Connected() const { return IsConnected; }
     BoardLink &Link() { return *link; }
+    // Offers the card page as the first tab; the window stays on the page it shows.
+    void ShowCardPage();
 
 signals:
     // A reply from the board has been shown on the window.

@@ -67,9 +67,10 @@ QStringList EveryWindowText() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const MessageBoxRequest &box : boxes.shown)
         texts << box.caption << box.text;
-    texts << StatusText::NotConnected() << StatusText::Connected() << StatusText::ConnectFailed()
-          << StatusText::Reading() << StatusText::Writing() << StatusText::ReadOk() << StatusText::ReadFailed()
-          << StatusText::WriteOk() << StatusText::WriteFailed();
+    for (const char *status : {StatusText::NotConnected, StatusText::Connected, StatusText::ConnectFailed,
+                               StatusText::Reading, StatusText::Writing, StatusText::ReadOk, StatusText::ReadFailed,
+                               StatusText::WriteOk, StatusText::WriteFailed})
+        texts << StatusText::Translated(status);
     return texts;
 }
 

@@ -48,7 +48,7 @@ void TFrmMain::CompleteForm() {
     RzURLLabel1->setText(QLatin1String(BuildSettings::MakerHost));
     RzURLLabel1->SetTarget(QUrl(QLatin1String(BuildSettings::MakerPage)));
     edtPwd->setText(QLatin1String(BuildSettings::DefaultKey));
-    SetStatus(StatusText::NotConnected());
+    SetStatus(StatusText::NotConnected);
 
     for (QLabel *link : {RzURLLabel1, RzURLLabel2})
         FitText(link);
@@ -128,18 +128,18 @@ bool TFrmMain::PassConnectionGuard() const {
 
 void TFrmMain::SetDisconnected() {
     IsConnected = false;
-    SetStatus(StatusText::NotConnected());
+    SetStatus(StatusText::NotConnected);
 }
 
-void TFrmMain::SetStatus(const QString &text) {
-    stStatus->setText(text);
+void TFrmMain::SetStatus(const char *text) {
+    stStatus->setText(StatusText::Translated(text));
 }
 
 void TFrmMain::HandleResponse(const Reply &reply) {
     switch (reply.cmd) {
     case Cmd::Connect:
         IsConnected = reply.status == Status::Ok;
-        SetStatus(IsConnected ? StatusText::Connected() : StatusText::ConnectFailed());
+        SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
         break;
     case Cmd::ReadSerial14443:
     case Cmd::ReadSerial15693:

@@ -63,7 +63,8 @@ private:
     // Shows the notice and returns false while no board has accepted us.
     bool PassConnectionGuard() const;
     void SetDisconnected();
-    void SetStatus(const QString &text);
+    // Shows one of StatusText's texts in the installed language.
+    void SetStatus(const char *text);
 
     BoardLink *link;
     bool IsConnected = false;

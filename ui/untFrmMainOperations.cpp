@@ -70,7 +70,7 @@ std::vector<std::uint8_t> TFrmMain::ReadHexField(QLineEdit *field, int byteCount
 void TFrmMain::btnFindClick() {
     if (!PassConnectionGuard())
         return;
-    SetStatus(StatusText::Reading());
+    SetStatus(StatusText::Reading);
     const bool iso14443 = PageControl1->currentWidget() == TabSheet1;
     link->SendCmd(iso14443 ? Cmd::ReadSerial14443 : Cmd::ReadSerial15693, {});
 }
@@ -78,7 +78,7 @@ void TFrmMain::btnFindClick() {
 void TFrmMain::Button1Click() {
     if (!PassConnectionGuard())
         return;
-    SetStatus(StatusText::Reading());
+    SetStatus(StatusText::Reading);
     const TagBlocksRead request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID1, UidBytes)), LowByte(seStart->value()),
                                 LowByte(seNumber->value())};
     link->SendCmd(TagBlocksRead::Code, request.Payload());
@@ -87,7 +87,7 @@ void TFrmMain::Button1Click() {
 void TFrmMain::Button2Click() {
     if (!PassConnectionGuard())
         return;
-    SetStatus(StatusText::Writing());
+    SetStatus(StatusText::Writing);
     const TagBlockWrite request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID2, UidBytes)),
                                 LowByte(seWriteStart->value()),
                                 Fixed<Tag15693::BlockSize>(ReadHexField(edtWrite15693, Iso15693BlockBytes))};
@@ -97,7 +97,7 @@ void TFrmMain::Button2Click() {
 void TFrmMain::Button3Click() {
     if (!PassConnectionGuard())
         return;
-    SetStatus(StatusText::Reading());
+    SetStatus(StatusText::Reading);
     const TagInfoRead request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID3, UidBytes))};
     link->SendCmd(TagInfoRead::Code, request.Payload());
 }
@@ -127,12 +127,12 @@ CardBlockRead TFrmMain::Iso14443Access() {
 }
 
 void TFrmMain::ReadIso14443Block() {
-    SetStatus(StatusText::Reading());
+    SetStatus(StatusText::Reading);
     link->SendCmd(CardBlockRead::Code, Iso14443Access().Payload());
 }
 
 void TFrmMain::WriteIso14443Block() {
-    SetStatus(StatusText::Writing());
+    SetStatus(StatusText::Writing);
     const CardBlockWrite request{Iso14443Access(),
                                  Fixed<Card14443::BlockSize>(ReadHexField(Iso14443BlockField(), Iso14443BlockBytes))};
     link->SendCmd(CardBlockWrite::Code, request.Payload());
@@ -140,10 +140,10 @@ void TFrmMain::WriteIso14443Block() {
 
 void TFrmMain::HandleSerialReply(const Reply &reply) {
     if (reply.status != Status::Ok) {
-        SetStatus(StatusText::ReadFailed());
+        SetStatus(StatusText::ReadFailed);
         return;
     }
-    SetStatus(StatusText::ReadOk());
+    SetStatus(StatusText::ReadOk);
     const std::span<const std::uint8_t> payload(reply.payload);
     edtSeries->setText(HexRender(reply.cmd == Cmd::ReadSerial15693 ? ReplyLayout::TagSerial(payload) : payload));
 }
@@ -152,15 +152,15 @@ void TFrmMain::HandleIso15693Reply(const Reply &reply) {
     const bool ok = reply.status == Status::Ok;
     switch (reply.cmd) {
     case Cmd::ReadBlocks15693:
-        SetStatus(ok ? StatusText::ReadOk() : StatusText::ReadFailed());
+        SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
         if (ok)
             edtRead15693->setText(HexRender(ReplyLayout::TagBlocks(reply.payload)));
         break;
     case Cmd::WriteBlock15693:
-        SetStatus(ok ? StatusText::WriteOk() : StatusText::WriteFailed());
+        SetStatus(ok ? StatusText::WriteOk : StatusText::WriteFailed);
         break;
     case Cmd::TagInfo15693:
-        SetStatus(ok ? StatusText::ReadOk() : StatusText::ReadFailed());
+        SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
         if (ok)
             edtInfo15693->setText(HexRender(reply.payload));
         break;
@@ -170,10 +170,10 @@ void TFrmMain::HandleIso15693Reply(const Reply &reply) {
 void TFrmMain::HandleIso14443Reply(const Reply &reply) {
     const bool ok = reply.status == Status::Ok;
     if (reply.cmd == Cmd::WriteBlock14443) {
-        SetStatus(ok ? StatusText::WriteOk() : StatusText::WriteFailed());
+        SetStatus(ok ? StatusText::WriteOk : StatusText::WriteFailed);
         return;
     }
-    SetStatus(ok ? StatusText::ReadOk() : StatusText::ReadFailed());
+    SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
     if (ok)
         Iso14443BlockField()->setText(HexRender(reply.payload)); // the block chosen now, not at the request
 }

@@ -33,47 +33,47 @@
 <context>
     <name>StatusText</name>
     <message>
-        <location filename="../StatusTexts.h" line="9"/>
+        <location filename="../StatusTexts.h" line="8"/>
         <source>未连接到开发板</source>
         <translation>Not connected to the board</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="12"/>
+        <location filename="../StatusTexts.h" line="9"/>
         <source>连接成功</source>
         <translation>Connected</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="15"/>
+        <location filename="../StatusTexts.h" line="10"/>
         <source>连接失败</source>
         <translation>Connection failed</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="18"/>
+        <location filename="../StatusTexts.h" line="11"/>
         <source>开始读取...</source>
         <translation>Reading...</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="21"/>
+        <location filename="../StatusTexts.h" line="12"/>
         <source>开始写入...</source>
         <translation>Writing...</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="24"/>
+        <location filename="../StatusTexts.h" line="13"/>
         <source>数据读取成功</source>
         <translation>Read succeeded</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="27"/>
+        <location filename="../StatusTexts.h" line="14"/>
         <source>数据读取失败</source>
         <translation>Read failed</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="30"/>
+        <location filename="../StatusTexts.h" line="15"/>
         <source>数据写入成功</source>
         <translation>Write succeeded</translation>
     </message>
     <message>
-        <location filename="../StatusTexts.h" line="33"/>
+        <location filename="../StatusTexts.h" line="16"/>
         <source>数据写入失败</source>
         <translation>Write failed</translation>
     </message>
@@ -232,7 +232,7 @@
         <translation>Tag information</translation>
     </message>
     <message>
-        <location filename="../untFrmMain.cpp" line="123"/>
+        <location filename="../untFrmMain.cpp" line="125"/>
         <source>未连接到开发板！</source>
         <translation>Not connected to the board!</translation>
     </message>

@@ -41,9 +41,9 @@ void BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload)
             QStringLiteral("A request to %1 is still being sent; the new one was not sent").arg(control.DevicePath()));
     const QScopedValueRollback markSending(sending, true);
     const std::vector<std::uint8_t> frame = BuildFrame(cmd, payload, SendBuf);
+    control.Output(QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())));
     if (trace)
         trace->FrameSent(frame, cmd, payload);
-    control.Output(QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())));
     WaitForDrain(DrainTimeLimit(frame.size()));
 }
 

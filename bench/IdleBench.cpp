@@ -1,8 +1,8 @@
 #include "IdleBench.h"
 
+#include "BoardStart.h"
 #include "OffscreenLauncher.h"
 #include "ProcessProbe.h"
-#include "PtyBoard.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -33,8 +33,7 @@ double PerMinute(double seconds) {
 
 IdleFigures MeasureIdle() {
     PtyBoard board;
-    if (!board.start())
-        throw std::runtime_error(board.errorString().toStdString());
+    StartBoard(board);
     const OffscreenLauncher launcher;
     QProcess host;
     QProcess window;

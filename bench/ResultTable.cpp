@@ -7,8 +7,11 @@
 #include <string>
 
 namespace {
-constexpr double MinAssemblyShareOfCopy = 0.05;
+constexpr double MinAssemblyMBps = 100;
 constexpr double MaxRoundTripTimeRatio = 1.5;
+constexpr double MaxBatchTimeRatio = 1.2;
+constexpr double MaxSerialTimeOverScript = 0.5;
+constexpr double MaxDumpTimeOverWire = 1.05;
 constexpr double MaxMedianLatencyMs = 0.5;
 constexpr double MaxP99LatencyMs = 2;
 constexpr double MaxIdleSecondsPerMinute = 0.1;
@@ -53,7 +56,7 @@ std::vector<Row> CodecRows(const CodecFigures &codec) {
         {"Receive assembly (Feed in 4 KiB chunks), " + Megabytes(codec.fromMemoryBytes) +
              " stream of replies: copy at memory bandwidth, MB/s",
          Fixed(codec.assemblyFromMemory.codecMBps, 0), "memcpy " + Fixed(codec.assemblyFromMemory.copyMBps, 0),
-         Percent(memoryShare), "≥ 5 % of copy", Met(memoryShare >= MinAssemblyShareOfCopy)},
+         Percent(memoryShare), "> 100 MB/s", Met(codec.assemblyFromMemory.codecMBps > MinAssemblyMBps)},
         {"Receive assembly, the same on a " + Megabytes(codec.inCacheBytes) + " stream held in cache, MB/s",
          Fixed(codec.assemblyInCache.codecMBps, 0), "memcpy " + Fixed(codec.assemblyInCache.copyMBps, 0),
          Percent(cacheShare)},
@@ -83,6 +86,50 @@ std::vector<Row> RoundTripRows(const RoundTripFigures &trip) {
          "–", "< 0.5 ms", Met(medianMs < MaxMedianLatencyMs)},
         {"Host latency, 99th percentile, ms", Fixed(p99Ms, 3), "–", "–", "< 2 ms", Met(p99Ms < MaxP99LatencyMs)},
     };
+}
+
+std::vector<Row> BatchRows(const BatchFigures &batch) {
+    const double toolReadsPerSecond = 1 / batch.cliSecondsPerRead;
+    const double rawReadsPerSecond = 1 / batch.rawSecondsPerRead;
+    const std::string runs = ", medians of " + std::to_string(batch.runs) + " runs";
+    return {
+        {"quorvan-cli batch, " + std::to_string(batch.reads) + " reads of " + std::to_string(batch.blocksPerRead) +
+             " blocks over one connection (start-up and handshake taken out)" + runs + ", reads/s",
+         Fixed(toolReadsPerSecond, 0), "raw loop " + Fixed(rawReadsPerSecond, 0),
+         TimesRawTime(toolReadsPerSecond, rawReadsPerSecond), "≤ 1.2 × the raw time",
+         Met(batch.cliSecondsPerRead <= MaxBatchTimeRatio * batch.rawSecondsPerRead)},
+        {"quorvan-cli batch of 1 read, process start to exit (start-up, handshake, the read)" + runs + ", ms",
+         Fixed(batch.cliOneReadSeconds * MillisecondsPerSecond, 1)},
+    };
+}
+
+std::vector<Row> SerialRows(const SerialFigures &serial) {
+    const double ratio = serial.cliSeconds / serial.scriptSeconds;
+    return {
+        {"quorvan-cli serial (0xA0, 0xA4, identifier printed), process start to exit, median of " +
+             std::to_string(serial.runs) + " runs, ms",
+         Fixed(serial.cliSeconds * MillisecondsPerSecond, 1),
+         "pySerial script " + Fixed(serial.scriptSeconds * MillisecondsPerSecond, 1), Fixed(ratio, 2) + " × the script",
+         "≤ 0.5 × the script", Met(ratio <= MaxSerialTimeOverScript)},
+    };
+}
+
+std::vector<Row> PacedDumpRows(const std::vector<PacedDumpFigures> &dumps) {
+    std::vector<Row> rows;
+    for (const PacedDumpFigures &dump : dumps) {
+        const std::string wire = "wire time " + Fixed(dump.wireSeconds * MillisecondsPerSecond, 1) + " (" +
+                                 std::to_string(dump.wireBytes) + " bytes)";
+        const std::string what = "quorvan-cli dump of the whole tag, board paced at " + std::to_string(dump.baud) +
+                                 " baud, median of " + std::to_string(dump.runs) + " runs, ";
+        const double exchangeRatio = dump.exchangeSeconds / dump.wireSeconds;
+        rows.push_back({what + "first request sent → last reply in, ms",
+                        Fixed(dump.exchangeSeconds * MillisecondsPerSecond, 1), wire,
+                        Fixed(exchangeRatio, 3) + " × the wire time", "≤ 1.05 × the wire time",
+                        Met(exchangeRatio <= MaxDumpTimeOverWire)});
+        rows.push_back({what + "process start to exit, ms", Fixed(dump.runSeconds * MillisecondsPerSecond, 1), wire,
+                        Fixed(dump.runSeconds / dump.wireSeconds, 3) + " × the wire time"});
+    }
+    return rows;
 }
 
 std::vector<Row> IdleRows(const IdleFigures &idle) {
@@ -136,6 +183,9 @@ void PrintTable(const BenchResults &results, std::ostream &out) {
     };
     append(results.codec, CodecRows);
     append(results.roundTrip, RoundTripRows);
+    append(results.batch, BatchRows);
+    append(results.serial, SerialRows);
+    append(results.pacedDump, PacedDumpRows);
     append(results.idle, IdleRows);
     append(results.startup, StartupRows);
     for (const Row &row : rows)

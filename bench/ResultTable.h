@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BatchBench.h"
 #include "CodecBench.h"
 #include "IdleBench.h"
+#include "PacedDumpBench.h"
 #include "RoundTripBench.h"
+#include "SerialBench.h"
 #include "StartupBench.h"
 
 #include <optional>
@@ -12,6 +15,9 @@
 struct BenchResults {
     std::optional<CodecFigures> codec;
     std::optional<RoundTripFigures> roundTrip;
+    std::optional<BatchFigures> batch;
+    std::optional<SerialFigures> serial;
+    std::optional<std::vector<PacedDumpFigures>> pacedDump;
     std::optional<IdleFigures> idle;
     std::optional<StartupComparison> startup;
 };

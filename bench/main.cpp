@@ -1,6 +1,7 @@
-// quorvan-bench [PART ...]: measures the tool's codec, round trip, idle load and start-up beside their floors
-// and a peer program, and prints one Markdown table. PART (codec, roundtrip, startup, idle) limits the run to
-// those parts; without one, all run. Runs offscreen; the whole run takes about two minutes.
+// quorvan-bench [PART ...]: measures the tool's codec, round trip, idle load and start-up, and the command-line
+// companion's batch, serial and paced dump, beside their floors and peer programs, and prints one Markdown
+// table. PART (codec, roundtrip, batch, serial, dump, startup, idle) limits the run to those parts; without
+// one, all run. Runs offscreen; the whole run takes about two minutes.
 #include "ResultTable.h"
 #include "ui/ApplicationSetup.h"
 
@@ -29,18 +30,23 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     SetUpApplication();
     const QStringList parts = QApplication::arguments().mid(1);
-    const QStringList known{QStringLiteral("codec"), QStringLiteral("roundtrip"), QStringLiteral("startup"),
+    const QStringList known{QStringLiteral("codec"),  QStringLiteral("roundtrip"), QStringLiteral("batch"),
+                            QStringLiteral("serial"), QStringLiteral("dump"),      QStringLiteral("startup"),
                             QStringLiteral("idle")};
     for (const QString &part : parts)
         if (!known.contains(part)) {
-            std::cerr << "quorvan-bench: unknown part '" << part.toStdString()
-                      << "'; the parts are codec, roundtrip, startup and idle\n";
+            std::cerr << "quorvan-bench: unknown part '" << part.toStdString() << "'; the parts are "
+                      << known.join(QStringLiteral(", ")).toStdString() << '\n';
             return 2;
         }
     try {
         BenchResults results;
         RunPart(parts, "codec", "codec throughput", results.codec, MeasureCodec);
         RunPart(parts, "roundtrip", "round trip against the virtual board", results.roundTrip, MeasureRoundTrip);
+        RunPart(parts, "batch", "quorvan-cli batch beside the raw loop", results.batch, MeasureBatch);
+        RunPart(parts, "serial", "quorvan-cli serial beside a pySerial script", results.serial, MeasureSerial);
+        RunPart(parts, "dump", "quorvan-cli dump beside the wire time, paced board", results.pacedDump,
+                MeasurePacedDump);
         RunPart(parts, "startup", "start-up beside a bare window and cutecom", results.startup, MeasureStartup);
         RunPart(parts, "idle", "idle window, connected and not (60 s)", results.idle, MeasureIdle);
         PrintTable(results, std::cout);

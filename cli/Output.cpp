@@ -17,9 +17,11 @@ void Output::Success(const QString &command, const CommandResult &result) const 
         PrintJson(result.json, command, true);
         return;
     }
+    // One write for the whole result when the stream goes out of scope, not one per line: a read of 62 blocks
+    // in a batch of thousands would otherwise spend more time writing than talking to the board.
     QTextStream out(stdout);
     for (const QString &line : result.lines)
-        out << line << Qt::endl;
+        out << line << '\n';
 }
 
 void Output::Failure(const QString &command, const CliError &error) const {

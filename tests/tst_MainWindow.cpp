@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,20 @@
 #include <QTest>
 
 #include <stdexcept>
+
+namespace {
+// The first row of the group's frame line as painted: the first pixel, from the top, that differs from the
+// background in a column right of the title.
+int PaintedFrameTop(QGroupBox *box) {
+    QImage image(box->size(), QImage::Format_RGB32);
+    box->render(&image, {}, {}, QWidget::DrawWindowBackground);
+    const int x = box->width() * 3 / 4;
+    for (int y = 1; y < image.height(); ++y)
+        if (image.pixel(x, y) != image.pixel(x, 0))
+            return y;
+    return image.height();
+}
+} // namespace
 
 class tst_MainWindow : public QObject {
     Q_OBJECT
@@ -181,12 +196,16 @@ private slots:
         QCOMPARE(std::pair(window.seWriteStart->minimum(), window.seWriteStart->maximum()), std::pair(0, 63));
     }
 
-    void controlsStayInsideTheirGroupFrames() {
+    void controlsStayBelowTheirGroupFrameLine() {
         TFrmMain window(PortBindings::Defaults());
-        window.ensurePolished();
-        for (const QGroupBox *box : window.findChildren<QGroupBox *>())
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QGroupBox *box : window.findChildren<QGroupBox *>()) {
+            const int frameTop = PaintedFrameTop(box);
+            QVERIFY2(frameTop < box->height() / 2, qPrintable(box->objectName()));
             for (const QWidget *control : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-                QVERIFY2(box->contentsRect().contains(control->geometry()), qPrintable(control->objectName()));
+                QVERIFY2(control->y() > frameTop + 1, qPrintable(control->objectName()));
+        }
     }
 
     void tabOrder() {

@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
 
 #include <algorithm>
 
@@ -40,6 +42,17 @@ TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
 
 // What the form leaves to the program: build settings, sizes that follow the font, and the hidden page.
 void TFrmMain::CompleteForm() {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(13);
+    setFont(font);
+
+    // The classic style draws a group's title on its frame line, so no control near the top edge crosses it.
+    auto *classic = QStyleFactory::create(QStringLiteral("Windows"));
+    classic->setParent(this);
+    for (QGroupBox *group : findChildren<QGroupBox *>())
+        group->setStyle(classic);
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);

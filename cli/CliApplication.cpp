@@ -13,6 +13,8 @@
 #include <QTextStream>
 
 namespace {
+constexpr int OnlyPort = 1; // the device given on the command line
+
 CommandResult Connect(Session &, const CommandCall &) {
     return {{}, {QStringLiteral("connected")}}; // the handshake ran when the session opened
 }
@@ -74,14 +76,15 @@ CommandResult CliApplication::RunCommand(const CommandCall &call) {
 Session &CliApplication::Connected() {
     if (session)
         return *session;
-    port = std::make_unique<BoardPort>(options.port, trace ? &*trace : nullptr);
+    link = std::make_unique<BoardLink>(PortBindings{options.port, {}});
+    link->SetTrace(trace ? &*trace : nullptr);
     try {
-        port->Open(options.baud);
+        link->OpenPort(OnlyPort, QString::number(options.baud));
     } catch (const SerialError &error) {
-        port.reset();
+        link.reset();
         throw CliError(ExitCode::PortProblem, QString::fromStdString(error.what()));
     }
-    session = std::make_unique<Session>(*port, options.timeoutMs);
+    session = std::make_unique<Session>(*link, options.timeoutMs);
     if (!options.noConnect)
         session->Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
     return *session;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cli/BoardPort.h"
 #include "cli/CommandLine.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
-#include "cli/TraceWriter.h"
+#include "link/BoardLink.h"
+#include "link/TraceWriter.h"
 
 #include <memory>
 #include <optional>
@@ -28,7 +28,7 @@ private:
     GlobalOptions options;
     Output output;
     std::optional<TraceWriter> trace;
-    std::unique_ptr<BoardPort> port;
+    std::unique_ptr<BoardLink> link;
     std::unique_ptr<Session> session;
     bool inBatch = false;
 };

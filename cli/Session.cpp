@@ -47,8 +47,9 @@ QString StatusText(std::uint8_t status) {
     return meaning.isEmpty() ? hex : QStringLiteral("%1 (%2)").arg(hex, meaning);
 }
 
-Session::Session(BoardPort &port, int timeoutMs, QObject *parent) : QObject(parent), port(port), timeoutMs(timeoutMs) {
-    connect(&port, &BoardPort::PortLost, this, [this](const QString &message) { lostMessage = message; });
+Session::Session(BoardLink &link, int timeoutMs, QObject *parent) : QObject(parent), link(link), timeoutMs(timeoutMs) {
+    connect(&link.commBoard(), &SerialControl::PortLost, this,
+            [this](const QString &message) { lostMessage = message; });
 }
 
 Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
@@ -61,8 +62,8 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     std::optional<Reply> answer;
     bool damaged = false;
     connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
-    connect(&port, &BoardPort::PortLost, &wait, &QEventLoop::quit);
-    connect(&port, &BoardPort::ReplyReceived, &wait, [&](const Reply &reply) {
+    connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
+    connect(&link, &BoardLink::ReplyReceived, &wait, [&](const Reply &reply) {
         if (reply.status == Status::Damaged) {
             damaged = true; // its command code cannot be trusted either
         } else if (reply.cmd == cmd) {
@@ -72,12 +73,15 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     });
 
     try {
-        port.Send(cmd, payload);
+        link.SendCmd(cmd, payload);
     } catch (const std::exception &error) {
         throw CliError(ExitCode::PortProblem, QString::fromStdString(error.what()));
     }
-    deadline.start(timeoutMs);
-    wait.exec();
+    // The reply may already have come while the request was draining.
+    if (!answer && lostMessage.isEmpty()) {
+        deadline.start(timeoutMs);
+        wait.exec();
+    }
 
     if (answer)
         return *answer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/BoardPort.h"
+#include "link/BoardLink.h"
 
 #include <QObject>
 
@@ -13,7 +13,7 @@
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(BoardPort &port, int timeoutMs, QObject *parent = nullptr);
+    Session(BoardLink &link, int timeoutMs, QObject *parent = nullptr);
 
     // The reply whatever its status.
     Reply Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload);
@@ -21,7 +21,7 @@ public:
     Reply Require(std::uint8_t cmd, std::span<const std::uint8_t> payload);
 
 private:
-    BoardPort &port;
+    BoardLink &link;
     int timeoutMs;
     QString lostMessage;
 };

@@ -28,10 +28,10 @@ FlashWindow::FlashWindow(const QString &programName)
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     layout->addWidget(CentredLabel(programName, 18, this));
-    layout->addWidget(CentredLabel(QStringLiteral("版本 %1").arg(QLatin1String(BuildSettings::Version)), 13, this));
+    layout->addWidget(CentredLabel(tr("版本 %1").arg(QLatin1String(BuildSettings::Version)), 13, this));
     layout->addWidget(CentredLabel(QLatin1String(BuildSettings::MakerHost), 13, this));
     layout->addStretch();
-    layout->addWidget(CentredLabel(QStringLiteral("单击关闭"), 11, this));
+    layout->addWidget(CentredLabel(tr("单击关闭"), 11, this));
 
     QTimer::singleShot(ShowMilliseconds, this, &QWidget::close);
 }

@@ -2,6 +2,7 @@
 
 #include "link/LineSettings.h"
 #include "link/SerialError.h"
+#include "link/TraceWriter.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -15,6 +16,11 @@ constexpr std::chrono::milliseconds DrainMargin{2000};
 
 BoardLink::BoardLink(PortBindings bindings, QObject *parent) : QObject(parent), control(std::move(bindings), this) {
     connect(&control, &SerialControl::OnComm, this, &BoardLink::commBoardComm);
+}
+
+void BoardLink::SetTrace(TraceWriter *newTrace) {
+    trace = newTrace;
+    assembler.SetObserver(newTrace);
 }
 
 void BoardLink::OpenPort(int portNumber, const QString &speed) {
@@ -36,6 +42,8 @@ void BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     const QScopedValueRollback markSending(sending, true);
     const std::vector<std::uint8_t> frame = BuildFrame(cmd, payload, SendBuf);
     control.Output(QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())));
+    if (trace)
+        trace->FrameSent(frame, cmd, payload);
     WaitForDrain(DrainTimeLimit(frame.size()));
 }
 
@@ -71,7 +79,7 @@ void BoardLink::DiscardStalledOutput(std::chrono::milliseconds waited) {
 }
 
 void BoardLink::commBoardComm() {
-    if (control.CommEvent() != SerialControl::EventReceive || control.InBufferCount() <= 0)
+    if (!control.PortOpen() || control.CommEvent() != SerialControl::EventReceive || control.InBufferCount() <= 0)
         return;
     const QByteArray chunk = control.Input();
     const auto bytes =

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class TraceWriter;
+
 #include <chrono>
 #include <span>
 
@@ -17,6 +19,8 @@ public:
     explicit BoardLink(PortBindings bindings, QObject *parent = nullptr);
 
     SerialControl &commBoard() { return control; }
+    // The trace to write to, or none; it must outlive the link or be replaced first.
+    void SetTrace(TraceWriter *newTrace);
 
     // Closes the port if open, then opens port 1 or 2 at the given speed, no parity, 8 data bits, 1 stop bit.
     void OpenPort(int portNumber, const QString &speed);
@@ -40,5 +44,6 @@ private:
     SerialControl control;
     ReceiveAssembler assembler;
     SendBuffer SendBuf;
+    TraceWriter *trace = nullptr;
     bool sending = false;
 };

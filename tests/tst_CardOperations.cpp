@@ -278,8 +278,8 @@ private:
     QByteArray Sent(int count) { return played->board.Read(count); }
 
     void ShowCardPage() {
-        w->PageControl1->setTabVisible(0, true);
-        w->PageControl1->setCurrentIndex(0);
+        w->ShowCardPage();
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
     }
 
     std::unique_ptr<PlayedBoardWindow> played;

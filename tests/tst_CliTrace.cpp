@@ -2,6 +2,7 @@
 // board received and sent are known: the trace's TX lines must be exactly the one, its RX lines the other.
 #include "CliSupport.h"
 #include "PseudoTerminal.h"
+#include "TraceLines.h"
 
 #include "BuildSettings.h"
 #include "board/VirtualBoard.h"
@@ -10,7 +11,6 @@
 #include "protocol/RequestAssembler.h"
 
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -19,26 +19,6 @@ const QByteArray Noise = QByteArray::fromHex("AABB");
 
 QByteArray AsByteArray(const std::vector<std::uint8_t> &bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
-}
-
-struct TraceLine {
-    double seconds;
-    QString direction;
-    QByteArray wire;
-    QString meaning;
-};
-
-std::vector<TraceLine> ParseTrace(const QString &text) {
-    static const QRegularExpression line(QStringLiteral(R"(^ *(\d+\.\d{6}) (TX|RX) ([0-9A-F ]+) \| (.+)$)"));
-    std::vector<TraceLine> lines;
-    for (const QString &row : text.split(u'\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch match = line.match(row);
-        if (!match.hasMatch())
-            qFatal("not a trace line: %s", qPrintable(row));
-        lines.push_back({match.captured(1).toDouble(), match.captured(2),
-                         QByteArray::fromHex(match.captured(3).toLatin1()), match.captured(4)});
-    }
-    return lines;
 }
 } // namespace
 

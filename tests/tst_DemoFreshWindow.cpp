@@ -29,12 +29,12 @@ void tst_DemoFreshWindow::everyIso15693ButtonWorksWithEmptyIdentifier() {
 
     struct Press {
         QPushButton *button;
-        QString success;
+        const char *success;
     };
     for (const Press &press : {Press{window.btnFind, StatusText::ReadOk}, Press{window.Button1, StatusText::ReadOk},
                                Press{window.Button2, StatusText::WriteOk}, Press{window.Button3, StatusText::ReadOk}}) {
         press.button->click();
-        QTRY_COMPARE(window.stStatus->text(), press.success);
+        QTRY_COMPARE(window.stStatus->text(), StatusText::Translated(press.success));
     }
     QVERIFY(!window.edtRead15693->text().isEmpty());
     QVERIFY(window.edtInfo15693->text().contains(QStringLiteral("78563412000104E0")));

@@ -1,6 +1,8 @@
 // The window against the virtual board on a pseudo-terminal, as an operator would use it.
 #include "MessageRecorder.h"
 #include "PtyBoard.h"
+#include "TraceLines.h"
+#include "link/TraceWriter.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/SpinField.h"
 #include "ui/untFrmMain.h"
@@ -40,12 +42,6 @@ private slots:
         w.reset();
         boxes.reset();
         board.reset();
-    }
-
-    void serialNumber() {
-        w->btnFind->click();
-        QTRY_COMPARE(w->edtSeries->text(), TagUid);
-        QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取成功"));
     }
 
     void readBlocks() {
@@ -109,25 +105,77 @@ private slots:
         QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取成功"));
     }
 
-    void cardSerialNumber() {
-        ShowCardPage();
-        w->btnFind->click();
-        QTRY_COMPARE(w->edtSeries->text(), CardSerial);
+    // Each row runs one button and checks what the board answered and which request the window sent.
+    void cardPageOperations_data() {
+        QTest::addColumn<bool>("cardPage");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("keyB");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("request");
+        const QString defaultKey = QStringLiteral("5C1E8A3B72D4");
+        const QString wrongKey = QStringLiteral("FFFFFFFFFFFF");
+        const QString makerBlock = QStringLiteral("9C5B3E71880804006263646566676869");
+        QTest::newRow("read, key A") << true << "btnRead" << false << defaultKey << "edtData0"
+                                     << "kept" << makerBlock << "数据读取成功"
+                                     << "A2";
+        QTest::newRow("read, key B") << true << "btnRead" << true << defaultKey << "edtData0"
+                                     << "kept" << makerBlock << "数据读取成功"
+                                     << "A2";
+        QTest::newRow("read, wrong key A") << true << "btnRead" << false << wrongKey << "edtData0"
+                                           << "kept"
+                                           << "kept"
+                                           << "数据读取失败"
+                                           << "A2";
+        QTest::newRow("write, wrong key B") << true << "btnWrite" << true << wrongKey << "edtData0"
+                                            << "00112233"
+                                            << "00112233" + QString(24, u'0') << "数据写入失败"
+                                            << "A3";
+        QTest::newRow("serial, card page") << true << "btnFind" << false << defaultKey << "edtSeries"
+                                           << "kept" << CardSerial << "数据读取成功"
+                                           << "A1";
+        QTest::newRow("serial, tag page") << false << "btnFind" << false << defaultKey << "edtSeries"
+                                          << "kept" << TagUid << "数据读取成功"
+                                          << "A4";
     }
 
-    void wrongKeyFails() {
-        ShowCardPage();
-        w->edtPwd->setText(QStringLiteral("FFFFFFFFFFFF"));
-        w->edtData0->setText(QStringLiteral("kept"));
-        w->btnRead->click();
-        QTRY_COMPARE(w->stStatus->text(), QStringLiteral("数据读取失败"));
-        QCOMPARE(w->edtData0->text(), QStringLiteral("kept"));
+    void cardPageOperations() {
+        QFETCH(bool, cardPage);
+        QFETCH(QString, button);
+        QFETCH(bool, keyB);
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, shown);
+        QFETCH(QString, status);
+        QFETCH(QString, request);
+        QString text;
+        TraceWriter trace(&text);
+        w->Link().SetTrace(&trace);
+        w->ShowCardPage();
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2); // the window stays on the tag page
+        if (cardPage)
+            w->PageControl1->setCurrentWidget(w->TabSheet1);
+        (keyB ? w->rbPwdB : w->rbPwdA)->setChecked(true);
+        w->edtPwd->setText(key);
+        auto *target = w->findChild<QLineEdit *>(field);
+        target->setText(before);
+        w->findChild<QPushButton *>(button)->click();
+        QTRY_COMPARE(w->stStatus->text(), status);
+        QCOMPARE(target->text(), shown);
+        w->Link().SetTrace(nullptr);
+        const std::vector<TraceLine> lines = ParseTrace(text);
+        QCOMPARE(lines.size(), 2u);
+        QVERIFY2(lines[0].meaning.startsWith(request + u' '), qPrintable(lines[0].meaning));
     }
 
 private:
     void ShowCardPage() {
-        w->PageControl1->setTabVisible(0, true);
-        w->PageControl1->setCurrentIndex(0);
+        w->ShowCardPage();
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
     }
 
     std::unique_ptr<PtyBoard> board;

@@ -1,5 +1,5 @@
 // quorvan-host started where there is no display: a clear word and exit code 1 instead of Qt's abort,
-// while --help still works.
+// while --help still works; and a language it does not have, named with the ones it has.
 
 #include <QProcess>
 #include <QtTest>
@@ -24,6 +24,10 @@ void tst_HostWithoutDisplay::startsWithoutDisplay_data() {
                             << QString();
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("quorvan-host")
                                << QString();
+    QTest::newRow("unknown language") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                     QStringLiteral("--lang"), QStringLiteral("fr")}
+                                      << 1 << QString()
+                                      << QStringLiteral("unknown language 'fr' for --lang; use one of: zh, en");
 }
 
 void tst_HostWithoutDisplay::startsWithoutDisplay() {

@@ -6,7 +6,7 @@
 #include <QApplication>
 
 void SetUpApplication() {
-    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationName(QCoreApplication::translate("Application", "Quorvan系列上位机演示程序"));
     QApplication::setWindowIcon(AppIcon());
     QApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::AppId));
 }

@@ -30,7 +30,7 @@ void ShowErrorReport(const QString &message) {
 }
 
 void ShowNotice(const QString &text) {
-    ShowMessage({MessageBoxRequest::Icon::Exclamation, QStringLiteral("提示"), text});
+    ShowMessage({MessageBoxRequest::Icon::Exclamation, QCoreApplication::translate("MessageBoxes", "提示"), text});
 }
 
 QString WithFullStop(const QString &message) {

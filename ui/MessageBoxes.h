@@ -20,7 +20,7 @@ void ShowMessage(const MessageBoxRequest &request);
 
 // The application's error report: error icon, OK, the application title as caption.
 void ShowErrorReport(const QString &message);
-// An operator notice that is not an error: exclamation icon, caption "提示".
+// An operator notice that is not an error: exclamation icon, caption "提示" in the installed language.
 void ShowNotice(const QString &text);
 
 // Appends a full stop unless the text is empty or ends in "." or a character coded below it.

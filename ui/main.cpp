@@ -1,5 +1,7 @@
 #include "BuildSettings.h"
+#include "link/TraceWriter.h"
 #include "ui/ApplicationSetup.h"
+#include "ui/Translation.h"
 #include "ui/untFrmMain.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -21,9 +24,22 @@ bool AsksOnlyToPrint(int argc, char *argv[]) {
     });
 }
 
+// What the command line asks of the window.
+struct WindowOptions {
+    PortBindings ports = PortBindings::Defaults();
+    bool cardPage = false;
+    QString language = Translation::Chinese;
+    bool trace = false;
+};
+
+[[noreturn]] void ExitForUsage(const QString &message) {
+    std::fprintf(stderr, "quorvan-host: %s\n", qPrintable(message));
+    std::exit(EXIT_FAILURE);
+}
+
 // Runs before SetUpApplication, which renames the application to the window's title: --version then names
 // the program.
-PortBindings ParsePortBindings(const QApplication &app) {
+WindowOptions ParseOptions(const QApplication &app) {
     QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::Version));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host tool for the Quorvan-1 RFID reader development board."));
@@ -33,16 +49,30 @@ PortBindings ParsePortBindings(const QApplication &app) {
                                   QStringLiteral("PATH"));
     const QCommandLineOption com2(QStringLiteral("com2"), QStringLiteral("Serial device used for port COM2."),
                                   QStringLiteral("PATH"));
-    parser.addOption(com1);
-    parser.addOption(com2);
+    const QCommandLineOption cardPage(QStringLiteral("card-page"),
+                                      QStringLiteral("Also offer the ISO14443 card page, as the first tab."));
+    const QCommandLineOption language(
+        QStringLiteral("lang"),
+        QStringLiteral("Language of the window: %1 (Chinese, the default) or %2 (English).")
+            .arg(Translation::Chinese, Translation::English),
+        QStringLiteral("LANGUAGE"), Translation::Chinese);
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Write every frame sent and received to standard error."));
+    parser.addOptions({com1, com2, cardPage, language, trace});
     parser.process(app);
 
-    PortBindings ports = PortBindings::Defaults();
+    WindowOptions options;
     if (parser.isSet(com1))
-        ports.com1 = parser.value(com1);
+        options.ports.com1 = parser.value(com1);
     if (parser.isSet(com2))
-        ports.com2 = parser.value(com2);
-    return ports;
+        options.ports.com2 = parser.value(com2);
+    options.cardPage = parser.isSet(cardPage);
+    options.language = parser.value(language);
+    if (!Translation::Languages.contains(options.language))
+        ExitForUsage(QStringLiteral("unknown language '%1' for --lang; use one of: %2")
+                         .arg(options.language, Translation::Languages.join(QStringLiteral(", "))));
+    options.trace = parser.isSet(trace);
+    return options;
 }
 
 // On X11 and Wayland systems a window needs a display server to talk to, or a platform chosen by hand
@@ -76,10 +106,19 @@ int main(int argc, char *argv[]) {
     if (!DisplayAvailable(argc, argv))
         return ExitForMissingDisplay();
     QApplication app(argc, argv);
-    const PortBindings ports = ParsePortBindings(app);
+    const WindowOptions options = ParseOptions(app);
+    // The language comes first: the application's title and the splash the window shows are in it.
+    if (!Translation::Install(options.language))
+        ExitForUsage(QStringLiteral("the translation for '%1' cannot be loaded").arg(options.language));
     SetUpApplication();
 
-    TFrmMain FrmMain(ports);
+    std::optional<TraceWriter> trace;
+    if (options.trace)
+        trace.emplace();
+    TFrmMain FrmMain(options.ports);
+    FrmMain.Link().SetTrace(trace ? &*trace : nullptr);
+    if (options.cardPage)
+        FrmMain.ShowCardPage();
     FrmMain.show();
     return QApplication::exec();
 }

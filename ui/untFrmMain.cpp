@@ -18,9 +18,11 @@
 #include <algorithm>
 
 namespace {
-// The form's text heights are those of the original 13-pixel font; a substitute font may need more.
-void FitTextHeight(QWidget *widget) {
-    widget->resize(widget->width(), std::max(widget->height(), widget->fontMetrics().height()));
+// The form's text sizes are those of the original 13-pixel font and Chinese texts; a substitute font or a
+// translation may need more.
+void FitText(QLabel *label) {
+    label->resize(std::max(label->width(), label->sizeHint().width()),
+                  std::max(label->height(), label->fontMetrics().height()));
 }
 } // namespace
 
@@ -61,14 +63,18 @@ void TFrmMain::CompleteForm() {
     edtPwd->setText(QLatin1String(BuildSettings::DefaultKey));
     SetStatus(StatusText::NotConnected);
 
-    for (QWidget *link : {RzURLLabel1, RzURLLabel2})
-        FitTextHeight(link);
+    for (QLabel *link : {RzURLLabel1, RzURLLabel2})
+        FitText(link);
     for (QLabel *caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
                             Label12, Label13, Label14, Label15})
         caption->adjustSize();
     for (QLineEdit *block : {edtData0, edtData1, edtData2, edtData3})
         block->setAttribute(Qt::WA_InputMethodEnabled, false);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false); // the card page is not offered
+}
+
+void TFrmMain::ShowCardPage() {
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), true);
 }
 
 template <typename Sender, typename Signal>
@@ -129,7 +135,7 @@ void TFrmMain::HandlePortLost(const QString &message) {
 
 bool TFrmMain::PassConnectionGuard() const {
     if (!IsConnected)
-        ShowNotice(QStringLiteral("未连接到开发板！"));
+        ShowNotice(tr("未连接到开发板！"));
     return IsConnected;
 }
 
@@ -138,8 +144,8 @@ void TFrmMain::SetDisconnected() {
     SetStatus(StatusText::NotConnected);
 }
 
-void TFrmMain::SetStatus(const QString &text) {
-    stStatus->setText(text);
+void TFrmMain::SetStatus(const char *text) {
+    stStatus->setText(StatusText::Translated(text));
 }
 
 void TFrmMain::HandleResponse(const Reply &reply) {

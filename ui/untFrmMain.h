@@ -18,6 +18,8 @@ public:
 
     bool Connected() const { return IsConnected; }
     BoardLink &Link() { return *link; }
+    // Offers the card page as the first tab; the window stays on the page it shows.
+    void ShowCardPage();
 
 signals:
     // A reply from the board has been shown on the window.
@@ -61,7 +63,8 @@ private:
     // Shows the notice and returns false while no board has accepted us.
     bool PassConnectionGuard() const;
     void SetDisconnected();
-    void SetStatus(const QString &text);
+    // Shows one of StatusText's texts in the installed language.
+    void SetStatus(const char *text);
 
     BoardLink *link;
     bool IsConnected = false;

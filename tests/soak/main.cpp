@@ -48,7 +48,7 @@ class Operator {
 public:
     Operator(TFrmMain &window, quint32 seed) : w(window), random(seed) {
         QObject::connect(&w, &TFrmMain::ReplyHandled, &w, [this](quint8 cmd, quint8) { OnReply(cmd); });
-        w.PageControl1->setTabVisible(0, true); // the card page's operations are mixed in
+        w.ShowCardPage(); // the card page's operations are mixed in
     }
 
     void RunOne() {

@@ -3,16 +3,19 @@
 #include "link/ReceiveAssembler.h"
 
 #include <QElapsedTimer>
+#include <QTextStream>
 
 #include <chrono>
-
 #include <cstdint>
 #include <span>
 
-// Writes the trace of every frame sent and received to standard error, timed from its construction.
+// Writes the trace of every frame sent and received, one line each, timed from its construction: to standard
+// error, or to a text for whoever wants to read the lines back.
 class TraceWriter : public ReceiveObserver {
 public:
     TraceWriter();
+    // `lines` must outlive the writer.
+    explicit TraceWriter(QString *lines);
 
     void FrameSent(std::span<const std::uint8_t> wire, std::uint8_t cmd, std::span<const std::uint8_t> payload);
     void FrameReceived(std::span<const std::uint8_t> wire, std::span<const std::uint8_t> frame,
@@ -21,6 +24,8 @@ public:
 
 private:
     std::chrono::microseconds Elapsed() const;
+    void WriteLine(const QString &line);
 
+    QTextStream out;
     QElapsedTimer clock;
 };

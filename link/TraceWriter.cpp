@@ -1,21 +1,21 @@
-#include "cli/TraceWriter.h"
+#include "link/TraceWriter.h"
 
 #include "link/FrameTrace.h"
 
-#include <QTextStream>
-
-namespace {
-void WriteLine(const QString &line) {
-    QTextStream(stderr) << line << Qt::endl;
+TraceWriter::TraceWriter() : out(stderr) {
+    clock.start();
 }
-} // namespace
 
-TraceWriter::TraceWriter() {
+TraceWriter::TraceWriter(QString *lines) : out(lines) {
     clock.start();
 }
 
 std::chrono::microseconds TraceWriter::Elapsed() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::nanoseconds(clock.nsecsElapsed()));
+}
+
+void TraceWriter::WriteLine(const QString &line) {
+    out << line << Qt::endl;
 }
 
 void TraceWriter::FrameSent(std::span<const std::uint8_t> wire, std::uint8_t cmd,

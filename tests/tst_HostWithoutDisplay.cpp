@@ -37,8 +37,8 @@ void tst_HostWithoutDisplay::startsWithoutDisplay() {
     QFETCH(QString, stderrHas);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString &variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(variable);
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
     QProcess host;
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(QUORVAN_HOST_EXECUTABLE), arguments);

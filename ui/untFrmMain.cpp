@@ -42,12 +42,6 @@ TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
 
 // What the form leaves to the program: build settings, sizes that follow the font, and the hidden page.
 void TFrmMain::CompleteForm() {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(13);
-    setFont(font);
-
     // The classic style draws a group's title on its frame line, so no control near the top edge crosses it.
     auto *classic = QStyleFactory::create(QStringLiteral("Windows"));
     classic->setParent(this);

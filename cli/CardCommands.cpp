@@ -15,16 +15,28 @@ constexpr const char *DumpFormatName = "quorvan-card-dump";
 constexpr int DumpFormatVersion = 1;
 constexpr std::size_t TrailerBlock = Card14443::BlocksPerSector - 1;
 
-// The key and key type of --key and --key-type, for the given absolute block.
+// Where a script may keep the key instead of the command line, which every user of the machine can read.
+const char *const KeyVariable = "QUORVAN_KEY";
+
+// The key of --key, or else of the environment, as the option's or the variable's name and its text.
+std::pair<QString, QString> KeyText(const CommandCall &call) {
+    if (call.Has(QStringLiteral("key")))
+        return {QStringLiteral("--key"), call.Value(QStringLiteral("key"))};
+    const QString fromEnvironment = qEnvironmentVariable(KeyVariable);
+    if (fromEnvironment.isEmpty())
+        BadInput(QStringLiteral("%1 needs --key HEX or the key in %2").arg(call.name, QLatin1String(KeyVariable)));
+    return {QLatin1String(KeyVariable), fromEnvironment};
+}
+
+// The key and key type of --key (or the environment) and --key-type, for the given absolute block.
 CardBlockRead Access(const CommandCall &call, std::uint8_t block) {
-    if (!call.Has(QStringLiteral("key")))
-        BadInput(QStringLiteral("%1 needs --key HEX").arg(call.name));
+    const auto [keySource, key] = KeyText(call);
     const QString type =
         call.Has(QStringLiteral("key-type")) ? call.Value(QStringLiteral("key-type")).toLower() : QStringLiteral("a");
     if (type != QLatin1String("a") && type != QLatin1String("b"))
         BadInput(QStringLiteral("--key-type takes a or b, not '%1'").arg(call.Value(QStringLiteral("key-type"))));
     return {block, type == QLatin1String("a") ? Card14443::KeyTypeA : Card14443::KeyTypeB,
-            HexArgument<Card14443::KeySize>(QStringLiteral("--key"), call.Value(QStringLiteral("key")))};
+            HexArgument<Card14443::KeySize>(keySource, key)};
 }
 
 struct BlockAddress {

@@ -30,7 +30,7 @@ const QHash<QString, OptionSpec> &CommandOptions() {
         {QStringLiteral("verify"), {"verify", nullptr, "Read the block back and fail if it differs."}},
         {QStringLiteral("output"), {"o|output", "FILE", "The file to write; - is standard output."}},
         {QStringLiteral("force"), {"force", nullptr, "Overwrite, write to another tag or a protected block."}},
-        {QStringLiteral("key"), {"key", "HEX", "The sector key, 12 hexadecimal digits."}},
+        {QStringLiteral("key"), {"key", "HEX", "The sector key, 12 hexadecimal digits (default: $QUORVAN_KEY)."}},
         {QStringLiteral("key-type"), {"key-type", "a|b", "Which key it is: a (default) or b."}},
         {QStringLiteral("keep-going"), {"keep-going", nullptr, "Run every line even after a failure."}},
     };

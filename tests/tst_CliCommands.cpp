@@ -52,6 +52,7 @@ private slots:
     void batchRunsLinesOverOneConnection_data();
     void batchRunsLinesOverOneConnection();
     void cardDumpMarksUnreadableBlocks();
+    void keyFromEnvironment();
     void versionAndHelp();
 
 private:
@@ -340,6 +341,24 @@ void tst_CliCommands::cardDumpMarksUnreadableBlocks() {
     for (int block = 0; block < blocks.size(); ++block)
         QCOMPARE(blocks[block].isNull(), block / 4 == 2);
     QCOMPARE(blocks[0].toString(), QStringLiteral("9C5B3E71880804006263646566676869"));
+}
+
+void tst_CliCommands::keyFromEnvironment() {
+    qputenv("QUORVAN_KEY", "5C1E8A3B72D4");
+    const CliRun fromEnvironment = RunAgainstBoard({}, QStringLiteral("card-read 0 0"));
+    qputenv("QUORVAN_KEY", "000000000000");
+    const CliRun optionFirst = RunAgainstBoard({}, QStringLiteral("card-read ") + KeyOption + QStringLiteral("0 0"));
+    const CliRun wrongInEnvironment = RunAgainstBoard({}, QStringLiteral("card-read 0 0"));
+    qputenv("QUORVAN_KEY", "5C1E");
+    const CliRun badInEnvironment = RunAgainstBoard({}, QStringLiteral("card-read 0 0"));
+    qunsetenv("QUORVAN_KEY");
+
+    const QString block0 = QStringLiteral("9C5B3E71880804006263646566676869\n");
+    QCOMPARE(std::pair(fromEnvironment.exitCode, fromEnvironment.out), std::pair(0, block0));
+    QCOMPARE(std::pair(optionFirst.exitCode, optionFirst.out), std::pair(0, block0));
+    QCOMPARE(wrongInEnvironment.exitCode, 1);
+    QCOMPARE(badInEnvironment.exitCode, 2);
+    QVERIFY2(badInEnvironment.err.contains(QStringLiteral("QUORVAN_KEY")), qPrintable(badInEnvironment.err));
 }
 
 void tst_CliCommands::versionAndHelp() {

@@ -21,7 +21,8 @@ struct LineSpeed {
     int baud;
     speed_t code;
 };
-constexpr std::array<LineSpeed, 4> LineSpeeds{{{4800, B4800}, {9600, B9600}, {19200, B19200}, {57600, B57600}}};
+// The speeds the tool offers, which the board serves a device at.
+constexpr std::array ToolSpeeds{4800, 9600, 19200, 57600};
 // The speeds a client may set on the line, the tool's and the other usual ones.
 constexpr std::array<LineSpeed, 12> KnownSpeeds{{{300, B300},
                                                  {600, B600},
@@ -62,7 +63,7 @@ void MakeNonBlocking(int fd) {
 } // namespace
 
 bool SerialLine::IsLineSpeed(int baud) {
-    return std::ranges::find(LineSpeeds, baud, &LineSpeed::baud) != LineSpeeds.end();
+    return std::ranges::find(ToolSpeeds, baud) != ToolSpeeds.end();
 }
 
 SerialLine SerialLine::OpenPseudoTerminal() {
@@ -85,8 +86,8 @@ SerialLine SerialLine::OpenPseudoTerminal() {
 }
 
 SerialLine SerialLine::OpenDevice(const std::string &path, int baud) {
-    const auto *speed = std::ranges::find(LineSpeeds, baud, &LineSpeed::baud);
-    if (speed == LineSpeeds.end())
+    const auto *speed = std::ranges::find(KnownSpeeds, baud, &LineSpeed::baud);
+    if (!IsLineSpeed(baud))
         throw std::invalid_argument("Unsupported line speed " + std::to_string(baud));
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)

@@ -95,7 +95,7 @@ ExitCode CliApplication::RunBatch(const CommandCall &call) {
         BadInput(QStringLiteral("A batch cannot run another batch"));
     inBatch = true;
     const bool keepGoing = call.Has(QStringLiteral("keep-going"));
-    QTextStream lines(ReadDumpFile(call.arguments.value(0, QStringLiteral("-"))));
+    QTextStream lines(ReadInputFile(call.arguments.value(0, QStringLiteral("-"))));
     ExitCode first = ExitCode::Success;
     QString line;
     while (lines.readLineInto(&line)) {

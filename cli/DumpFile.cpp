@@ -33,7 +33,7 @@ QByteArray DumpJson(const QString &path, const QJsonObject &dump) {
     return QJsonDocument(dump).toJson(path == StandardStream ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
-QByteArray ReadDumpFile(const QString &path) {
+QByteArray ReadInputFile(const QString &path) {
     QFile file(path);
     const bool opened = path == StandardStream ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
     if (!opened)

@@ -4,7 +4,6 @@
 #include "protocol/CommandSet.h"
 #include "protocol/HexBytes.h"
 
-#include <QByteArray>
 #include <QRegularExpression>
 
 std::vector<std::uint8_t> HexArgument(const QString &what, const QString &text) {
@@ -43,9 +42,6 @@ int NumberArgument(const QString &what, const QString &text, int minimum, int ma
     return value;
 }
 
-QString HexText(const std::vector<std::uint8_t> &bytes) {
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()))
-            .toHex()
-            .toUpper());
+QString HexText(std::span<const std::uint8_t> bytes) {
+    return QString::fromStdString(HexDigits(bytes));
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Hexadecimal arguments: upper or lower case, blanks allowed between bytes ("e0 04 01" or "E00401").
@@ -17,7 +18,4 @@ template <std::size_t N> std::array<std::uint8_t, N> HexArgument(const QString &
 int NumberArgument(const QString &what, const QString &text, int minimum, int maximum);
 
 // Bytes as capital hexadecimal digits without blanks, as the window shows them.
-QString HexText(const std::vector<std::uint8_t> &bytes);
-template <std::size_t N> QString HexText(const std::array<std::uint8_t, N> &bytes) {
-    return HexText(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
+QString HexText(std::span<const std::uint8_t> bytes);

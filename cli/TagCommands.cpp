@@ -114,7 +114,7 @@ CommandResult Info(Session &session, const CommandCall &call) {
         result.json.insert(name, value);
         result.lines << QStringLiteral("%1 %2").arg(label + u':', -16).arg(value.toVariant().toString());
     };
-    const auto hexByte = [](std::uint8_t b) { return HexText(std::vector<std::uint8_t>{b}); };
+    const auto hexByte = [](std::uint8_t b) { return HexText(std::span(&b, 1)); };
     add(QStringLiteral("flags"), hexByte(fields.flags), QStringLiteral("flags"));
     add(QStringLiteral("uid"), HexText(fields.uid), QStringLiteral("identifier"));
     if (fields.dsfid)
@@ -199,7 +199,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
 
 CommandResult Restore(Session &session, const CommandCall &call) {
     const QString path = call.arguments[0];
-    const QByteArray content = ReadDumpFile(path);
+    const QByteArray content = ReadInputFile(path);
     const TagDump dump = IsBinPath(path) ? TagDump::FromBin(content) : TagDump::FromJson(content);
     const bool force = call.Has(QStringLiteral("force"));
 

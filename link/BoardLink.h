@@ -6,10 +6,10 @@
 
 #include <QObject>
 
-class TraceWriter;
-
 #include <chrono>
 #include <span>
+
+class TraceWriter;
 
 // The board on its serial line: opens and closes the port, sends request frames, and reads and assembles
 // what arrives, announcing every completed reply once. Requests and replies are not paired.

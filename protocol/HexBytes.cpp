@@ -21,6 +21,17 @@ std::optional<std::uint8_t> ByteFromHexPair(char high, char low) {
     return static_cast<std::uint8_t>(*h << 4 | *l);
 }
 
+std::string HexDigits(std::span<const std::uint8_t> bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const std::uint8_t b : bytes) {
+        text.push_back(Digits[b >> 4]);
+        text.push_back(Digits[b & 0x0F]);
+    }
+    return text;
+}
+
 std::optional<std::vector<std::uint8_t>> BytesFromHex(std::string_view text) {
     if (text.size() % 2 != 0)
         return std::nullopt;

@@ -36,12 +36,5 @@ std::vector<std::uint8_t> PairsToBytes(const QString &text, int count) {
 }
 
 QString HexRender(std::span<const std::uint8_t> bytes) {
-    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-    QString text(static_cast<qsizetype>(bytes.size() * 2), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const std::uint8_t b : bytes) {
-        *out++ = Digits[b >> 4];
-        *out++ = Digits[b & 0x0F];
-    }
-    return text;
+    return QString::fromStdString(HexDigits(bytes));
 }

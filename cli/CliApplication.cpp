@@ -1,7 +1,7 @@
 #include "cli/CliApplication.h"
 
 #include "cli/CardCommands.h"
-#include "cli/DumpFile.h"
+#include "cli/InputFile.h"
 #include "cli/PortList.h"
 #include "cli/TagCommands.h"
 #include "link/SerialError.h"

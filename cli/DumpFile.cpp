@@ -32,11 +32,3 @@ void RefuseOverwrite(const QString &path, bool force) {
 QByteArray DumpJson(const QString &path, const QJsonObject &dump) {
     return QJsonDocument(dump).toJson(path == StandardStream ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
-
-QByteArray ReadInputFile(const QString &path) {
-    QFile file(path);
-    const bool opened = path == StandardStream ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-    if (!opened)
-        BadInput(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
-}

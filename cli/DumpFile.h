@@ -12,5 +12,3 @@ void WriteDumpFile(const QString &path, const QByteArray &content, bool force);
 void RefuseOverwrite(const QString &path, bool force);
 // JSON for a file is indented; on standard output it takes one line, as every other result does.
 QByteArray DumpJson(const QString &path, const QJsonObject &dump);
-// The whole of a dump or a batch file, or of standard input for "-". Throws CliError (exit 2) when unreadable.
-QByteArray ReadInputFile(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
+#include "cli/InputFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Session.h"

@@ -1,5 +1,7 @@
 #include "board/BoardCommandLine.h"
 
+#include "board/BoardStatus.h"
+
 #include "board/SerialLine.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/HexBytes.h"
@@ -78,10 +80,14 @@ BoardCommandLine::BoardCommandLine()
           QStringLiteral("baud"),
           QStringLiteral("Speed of --device: 4800, 9600, 19200 or 57600 (default %1).").arg(BoardOptions::DefaultBaud),
           QStringLiteral("N")) {
-    parser.setApplicationDescription(
+    QString description =
         QStringLiteral("A simulated Quorvan-1 reader board with one ISO15693 tag and one ISO14443 card in its field.\n"
                        "Prints the serial device to connect the tool to on the first line of its output,\n"
-                       "then answers requests until it gets SIGINT or SIGTERM."));
+                       "then answers requests until it gets SIGINT or SIGTERM.\n\n"
+                       "A request that fails is answered with one of these statuses and no payload:");
+    for (const auto &[status, meaning] : BoardStatus::Meanings)
+        description += QStringLiteral("\n  %1  %2").arg(status, 2, 16, QLatin1Char('0')).arg(QLatin1String(meaning));
+    parser.setApplicationDescription(description);
     parser.addOptions({helpOption, uidOption, splitOption, corruptOption, silentOption, delayOption, paceOption,
                        deviceOption, baudOption});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 // The failure statuses the virtual board answers with; 0 (Status::Ok) is success.
 namespace BoardStatus {
@@ -13,4 +14,17 @@ inline constexpr std::uint8_t NoSuchBlock = 0x06;
 inline constexpr std::uint8_t WrongUid = 0x07;
 inline constexpr std::uint8_t ReadOnly = 0x08;
 inline constexpr std::uint8_t ReplyTooLong = 0x09; // the blocks asked for do not fit in one reply frame
+
+// What each status means, for the board's help.
+inline constexpr std::pair<std::uint8_t, const char *> Meanings[] = {
+    {BadChecksum, "the request's checksum is wrong"},
+    {BadLength, "the payload is too short or too long for the command"},
+    {UnknownCommand, "unknown command"},
+    {Refused, "connect refused: not the tool's connect tag"},
+    {WrongKey, "wrong key, or a key type other than 0 and 1"},
+    {NoSuchBlock, "no such block"},
+    {WrongUid, "the identifier is neither the tag's nor all zeros"},
+    {ReadOnly, "the block cannot be written"},
+    {ReplyTooLong, "the blocks asked for do not fit in one reply frame"},
+};
 } // namespace BoardStatus

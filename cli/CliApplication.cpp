@@ -54,7 +54,10 @@ CliApplication::CliApplication(GlobalOptions options) : options(std::move(option
 
 int CliApplication::Run() {
     Interruption::Install();
-    return static_cast<int>(RunReported(options.command));
+    const ExitCode code = RunReported(options.command);
+    if (session)
+        FinishSession();
+    return static_cast<int>(code);
 }
 
 ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *where) {
@@ -67,7 +70,8 @@ ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *
         return ExitCode::Success;
     } catch (CliError &error) {
         if (where) {
-            error.message = QStringLiteral("%1 line %2: %3").arg(where->path).arg(where->number).arg(error.message);
+            const QString file = where->path == QLatin1String("-") ? QString() : where->path + u' ';
+            error.message = QStringLiteral("%1line %2: %3").arg(file).arg(where->number).arg(error.message);
             error.details.insert(QStringLiteral("line"), where->number);
         }
         output.Failure(words.value(0), error);
@@ -92,6 +96,14 @@ Session &CliApplication::Board() {
                                             [this] { OpenAndGreet(); });
     }
     return *session;
+}
+
+void CliApplication::FinishSession() {
+    try {
+        session->Finish();
+    } catch (const CliError &error) {
+        output.Failure({}, error); // the outcome is told already; this only adds to it
+    }
 }
 
 void CliApplication::OpenAndGreet() {

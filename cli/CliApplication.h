@@ -31,6 +31,7 @@ private:
     // The session to the board, which opens the port and greets the board before its first request.
     Session &Board();
     void OpenAndGreet();
+    void FinishSession();
 
     GlobalOptions options;
     Output output;

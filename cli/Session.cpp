@@ -50,6 +50,11 @@ void Session::Open() {
     }
 }
 
+void Session::Finish() {
+    if (replyMayBeLate && lostMessage.isEmpty())
+        WaitForQuietLine();
+}
+
 void Session::ThrowIfLost() const {
     if (!lostMessage.isEmpty())
         throw CliError(ExitCode::PortProblem, lostMessage);

@@ -31,6 +31,9 @@ public:
 
     // Opens the port and greets the board, unless done already.
     void Open();
+    // Before the port is closed: waits for a reply that may still be on its way, so that it does not reach
+    // the next program to open the port as the answer to its first request.
+    void Finish();
     // The reply whatever its status.
     Reply Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload);
     // The reply of a request that must succeed.

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 const QString Uid = QStringLiteral("78563412000104E0");
 const QString KeyOption = QStringLiteral("--key 5C1E8A3B72D4 ");
@@ -48,7 +50,8 @@ private slots:
     void dumpChangeRestoreDumpRoundTrip();
     void refusesToOverwriteOrRestoreWrongDumps_data();
     void refusesToOverwriteOrRestoreWrongDumps();
-    void portLostMidRestoreSaysWhatWasVerified();
+    void stoppedRestoreSaysWhatWasVerified_data();
+    void stoppedRestoreSaysWhatWasVerified();
     void batchRunsLinesOverOneConnection_data();
     void batchRunsLinesOverOneConnection();
     void cardDumpMarksUnreadableBlocks();
@@ -129,8 +132,8 @@ void tst_CliCommands::failures_data() {
     QTest::newRow("block out of range") << plain << "read 64" << 2 << "FIRST must be a whole number from 0 to 63";
     QTest::newRow("run past the last block") << plain << "read 60 5" << 2 << "COUNT must be a whole number from 1 to 4";
     QTest::newRow("speed the board has not") << plain << "--baud 1200 serial" << 2 << "--baud takes";
-    QTest::newRow("speed 0 names the four") << plain << "--baud 0 serial" << 2
-                                            << "--baud takes 4800, 9600, 19200 or 57600, not '0'";
+    QTest::newRow("speed 0 names the four")
+        << plain << "--baud 0 serial" << 2 << "--baud takes 4800, 9600, 19200 or 57600, not '0'";
     QTest::newRow("missing argument") << plain << "write 5" << 2 << "Usage: write";
     QTest::newRow("sector trailer without --force")
         << plain << "card-write " + KeyOption + "2 3 " + QString(32, u'0') << 2 << "sector trailer";
@@ -231,6 +234,19 @@ void tst_CliCommands::refusesToOverwriteOrRestoreWrongDumps_data() {
     QTest::newRow("not JSON") << "{\"format\":"
                               << "restore %1"
                               << "not usable";
+    QTest::newRow("a member twice: which holds is not clear")
+        << good.arg(Uid).arg(64).arg(blocks(64, "00000000")).chopped(1) + ",\"blocks\":[" + blocks(64, "FFFFFFFF") +
+               "]}"
+        << "restore %1"
+        << "\"blocks\" appears twice";
+    QTest::newRow("a member twice, one name escaped")
+        << good.arg(QStringLiteral("1111111111111111")).arg(64).arg(blocks(64, "00000000")).chopped(1) +
+               ",\"u\\u0069d\":\"" + Uid + "\"}"
+        << "restore %1"
+        << "\"uid\" appears twice";
+    QTest::newRow("version as text") << R"({"format":"quorvan-tag-dump","version":"1"})"
+                                     << "restore %1"
+                                     << "\"version\" must be a number";
     QTest::newRow("unknown version") << R"({"format":"quorvan-tag-dump","version":7})"
                                      << "restore %1"
                                      << "version 7";
@@ -262,15 +278,29 @@ void tst_CliCommands::refusesToOverwriteOrRestoreWrongDumps() {
              FreshBlocks(0, 1));
 }
 
-void tst_CliCommands::portLostMidRestoreSaysWhatWasVerified() {
-    const QString path = InFolder(QStringLiteral("lost.json"));
+void tst_CliCommands::stoppedRestoreSaysWhatWasVerified_data() {
+    QTest::addColumn<int>("signal"); // sent to the CLI; 0: the board goes away instead
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason"); // part of the message
+    QTest::newRow("port lost") << 0 << 3 << "was lost";
+    QTest::newRow("Ctrl+C") << int{SIGINT} << 130 << "Interrupted (Ctrl+C)";
+    QTest::newRow("SIGTERM") << int{SIGTERM} << 143 << "request to terminate";
+}
+
+// Whatever stops a restore, it stops between blocks and says which were written and verified.
+void tst_CliCommands::stoppedRestoreSaysWhatWasVerified() {
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    const QString path = InFolder(QStringLiteral("stopped.json"));
+    QFile::remove(path);
     QCOMPARE(
         RunAgainstBoard({QStringLiteral("--delay"), QStringLiteral("10")}, QStringLiteral("dump -o ") + path).exitCode,
         0);
     QProcess restore;
     StartCli(restore, {QStringLiteral("--json"), QStringLiteral("--trace"), QStringLiteral("--port"), board.path(),
                        QStringLiteral("restore"), path});
-    // The board goes away once the restore has started on block 5.
+    // The stop comes once the restore has started on block 5.
     const QString writeBlock5 = QStringLiteral("A6 tag write, payload 78 56 34 12 00 01 04 E0 05");
     QString trace;
     const QDeadlineTimer deadline(10000);
@@ -279,9 +309,12 @@ void tst_CliCommands::portLostMidRestoreSaysWhatWasVerified() {
         trace += QString::fromUtf8(restore.readAllStandardError());
     }
     QVERIFY(restore.state() == QProcess::Running);
-    board.stop();
+    if (signal == 0)
+        board.stop();
+    else
+        ::kill(static_cast<pid_t>(restore.processId()), signal);
     const CliRun run = Finished(restore);
-    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.exitCode, exitCode);
 
     const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
     const QJsonArray verified = report.value(QStringLiteral("verified")).toArray();
@@ -293,10 +326,20 @@ void tst_CliCommands::portLostMidRestoreSaysWhatWasVerified() {
     for (int i = 0; i < notVerified.size(); ++i)
         QCOMPARE(notVerified[i].toInt(), verified.size() + i);
     const QString message = report.value(QStringLiteral("error")).toString();
-    QVERIFY2(message.contains(QStringLiteral("was lost")), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("Written and verified: 0-%1").arg(verified.size() - 1)),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("%1-63").arg(verified.size())), qPrintable(message));
+    if (signal == 0)
+        return;
+    // Stopped between blocks: every write that went out was verified, and none went out after.
+    const auto writeOf = [](qsizetype block) {
+        return QStringLiteral("A6 tag write, payload 78 56 34 12 00 01 04 E0 ") +
+               QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper();
+    };
+    const QString wholeTrace = trace + run.err;
+    QVERIFY(wholeTrace.contains(writeOf(verified.size() - 1)));
+    QVERIFY(!wholeTrace.contains(writeOf(verified.size())));
 }
 
 void tst_CliCommands::batchRunsLinesOverOneConnection_data() {
@@ -353,14 +396,25 @@ void tst_CliCommands::keyFromEnvironment() {
     const CliRun wrongInEnvironment = RunAgainstBoard({}, QStringLiteral("card-read 0 0"));
     qputenv("QUORVAN_KEY", "5C1E");
     const CliRun badInEnvironment = RunAgainstBoard({}, QStringLiteral("card-read 0 0"));
+    qputenv("QUORVAN_KEY", "5C1E8A3B72DZ");
+    const CliRun typoInEnvironment = RunAgainstBoard({}, QStringLiteral("card-read 0 0"));
     qunsetenv("QUORVAN_KEY");
+    const CliRun typoInOption = RunAgainstBoard({}, QStringLiteral("card-read --key 5C1E8A3B72DZ 0 0"));
 
     const QString block0 = QStringLiteral("9C5B3E71880804006263646566676869\n");
     QCOMPARE(std::pair(fromEnvironment.exitCode, fromEnvironment.out), std::pair(0, block0));
     QCOMPARE(std::pair(optionFirst.exitCode, optionFirst.out), std::pair(0, block0));
     QCOMPARE(wrongInEnvironment.exitCode, 1);
     QCOMPARE(badInEnvironment.exitCode, 2);
-    QVERIFY2(badInEnvironment.err.contains(QStringLiteral("QUORVAN_KEY")), qPrintable(badInEnvironment.err));
+    QVERIFY2(badInEnvironment.err.contains(QStringLiteral("QUORVAN_KEY must be 12 hexadecimal digits: it has 4")),
+             qPrintable(badInEnvironment.err));
+    // What is wrong is told, the key is not.
+    for (const CliRun &typo : {typoInEnvironment, typoInOption}) {
+        QCOMPARE(typo.exitCode, 2);
+        QVERIFY2(typo.err.contains(QStringLiteral("character 12 of 12 is not a hexadecimal digit")),
+                 qPrintable(typo.err));
+        QVERIFY2(!typo.err.contains(QStringLiteral("5C1E")), qPrintable(typo.err));
+    }
 }
 
 void tst_CliCommands::versionAndHelp() {

@@ -40,12 +40,17 @@ template std::array<std::uint8_t, Card14443::BlockSize> HexArgument(const QStrin
 
 namespace {
 bool IsHexDigit(QChar c) {
-    return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f');
+}
+
+// A blank as HexArgument splits at it.
+bool IsBlank(QChar c) {
+    return Blanks().match(QString(c)).hasMatch();
 }
 
 // What keeps the text from being a key, in words that do not give the key away; empty for a key.
 QString KeyProblem(const QString &text) {
-    const auto bad = std::ranges::find_if(text, [](QChar c) { return !IsHexDigit(c) && !c.isSpace(); });
+    const auto bad = std::ranges::find_if(text, [](QChar c) { return !IsHexDigit(c) && !IsBlank(c); });
     if (bad != text.end())
         return QStringLiteral("character %1 of %2 is not a hexadecimal digit")
             .arg(bad - text.begin() + 1)

@@ -4,9 +4,12 @@
 
 namespace {
 const QString StandardStream = QStringLiteral("-");
+// Standard input by its descriptor, not its C stream: lines read from a C stream end at a NUL byte.
+constexpr int StandardInput = 0;
 
 void Open(QFile &file, const QString &path) {
-    const bool opened = path == StandardStream ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    const bool opened =
+        path == StandardStream ? file.open(StandardInput, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
     if (!opened)
         BadInput(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
 }

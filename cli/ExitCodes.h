@@ -13,6 +13,8 @@ enum class ExitCode {
     PortProblem = 3,  // the port could not be opened or was lost
     NoReply = 4,      // no reply within the time-out
     DamagedReply = 5, // a damaged reply not followed by a good one
+    // a dump file or standard output could not be written
+    OutputFailure = 6,
 };
 
 // A command that cannot finish. `details` carries fields a script may want beside the message, such as

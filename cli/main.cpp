@@ -10,20 +10,16 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvan-cli"));
-    QCoreApplication::setApplicationVersion(QLatin1String(BuildSettings::Version));
-
-    const QStringList arguments = QCoreApplication::arguments();
+namespace {
+int Run(const QStringList &arguments) {
     try {
         const auto [action, options] = CommandLine::Parse(arguments);
         switch (action) {
         case CommandLine::Action::Help:
-            QTextStream(stdout) << CommandLine::HelpText();
+            WriteToStandardOutput(CommandLine::HelpText().toUtf8());
             return static_cast<int>(ExitCode::Success);
         case CommandLine::Action::Version:
-            QTextStream(stdout) << "quorvan-cli " << BuildSettings::Version << Qt::endl;
+            WriteToStandardOutput(QByteArray("quorvan-cli ") + BuildSettings::Version + '\n');
             return static_cast<int>(ExitCode::Success);
         case CommandLine::Action::Run:
             return CliApplication(options).Run();
@@ -34,4 +30,18 @@ int main(int argc, char *argv[]) {
         return static_cast<int>(error.code);
     }
     return static_cast<int>(ExitCode::Success);
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvan-cli"));
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildSettings::Version));
+
+    try {
+        return Run(QCoreApplication::arguments());
+    } catch (const StandardOutputFailure &failure) {
+        QTextStream(stderr) << "quorvan-cli: " << failure.message << Qt::endl;
+        return static_cast<int>(ExitCode::OutputFailure);
+    }
 }

@@ -10,7 +10,24 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
+// A standard stream the caller closed (`>&-`) would give its number to the next file opened, and what is meant
+// for standard output would go there: to the serial port, say. /dev/null opened the wrong way round takes the
+// number instead, so that writing or reading through it fails as it would on the closed stream.
+void HoldClosedStandardStreams() {
+#ifdef Q_OS_UNIX
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (::fcntl(stream, F_GETFD) == -1 && errno == EBADF)
+            ::open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY); // the lowest free number: this one
+#endif
+}
+
 int Run(const QStringList &arguments) {
     try {
         const auto [action, options] = CommandLine::Parse(arguments);
@@ -34,6 +51,7 @@ int Run(const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    HoldClosedStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvan-cli"));
     QCoreApplication::setApplicationVersion(QLatin1String(BuildSettings::Version));

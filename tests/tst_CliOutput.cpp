@@ -212,19 +212,23 @@ void tst_CliOutput::linkOrFifoAtOutputPath() {
 void tst_CliOutput::fullOutputIsAnError_data() {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<bool>("standardOutputFull");
+    QTest::addColumn<QString>("standardOutput"); // /dev/full, closed, or a pipe the test reads
     QTest::addColumn<QString>("message");
-    const QString stdoutFull = QStringLiteral("Cannot write to standard output: No space left on device");
-    QTest::newRow("serial") << "serial" << QByteArray() << true << stdoutFull;
-    QTest::newRow("json read of 64 blocks") << "--json read 0 64" << QByteArray() << true << stdoutFull;
-    QTest::newRow("dump to -") << "dump -o -" << QByteArray() << true << stdoutFull;
-    QTest::newRow("json dump to -") << "--json dump -o -" << QByteArray() << true << stdoutFull;
-    QTest::newRow("json failure") << "--json read 99" << QByteArray() << true << stdoutFull;
-    QTest::newRow("help") << "--help" << QByteArray() << true << stdoutFull;
-    QTest::newRow("version") << "--version" << QByteArray() << true << stdoutFull;
+    const QString full = QStringLiteral("/dev/full");
+    const QString fullMessage = QStringLiteral("Cannot write to standard output: No space left on device");
+    QTest::newRow("serial") << "serial" << QByteArray() << full << fullMessage;
+    QTest::newRow("json read of 64 blocks") << "--json read 0 64" << QByteArray() << full << fullMessage;
+    QTest::newRow("dump to -") << "dump -o -" << QByteArray() << full << fullMessage;
+    QTest::newRow("json dump to -") << "--json dump -o -" << QByteArray() << full << fullMessage;
+    QTest::newRow("json failure") << "--json read 99" << QByteArray() << full << fullMessage;
+    QTest::newRow("help") << "--help" << QByteArray() << full << fullMessage;
+    QTest::newRow("version") << "--version" << QByteArray() << full << fullMessage;
     QTest::newRow("batch ends at the first failed write")
-        << "batch --keep-going" << QByteArray("serial\nread 0\nserial\n") << true << stdoutFull;
-    QTest::newRow("dump into /dev/full") << "dump --force -o /dev/full" << QByteArray() << false
+        << "batch --keep-going" << QByteArray("serial\nread 0\nserial\n") << full << fullMessage;
+    // Closed, its number would go to the next file opened: the serial port or the event loop's own.
+    QTest::newRow("closed standard output") << "serial" << QByteArray() << "closed"
+                                            << "Cannot write to standard output: Bad file descriptor";
+    QTest::newRow("dump into /dev/full") << "dump --force -o /dev/full" << QByteArray() << "pipe"
                                          << "Cannot write /dev/full: No space left on device";
 }
 
@@ -232,19 +236,27 @@ void tst_CliOutput::fullOutputIsAnError_data() {
 void tst_CliOutput::fullOutputIsAnError() {
     QFETCH(QString, arguments);
     QFETCH(QByteArray, input);
-    QFETCH(bool, standardOutputFull);
+    QFETCH(QString, standardOutput);
     QFETCH(QString, message);
     QProcess cli;
-    if (standardOutputFull)
-        cli.setStandardOutputFile(QStringLiteral("/dev/full"));
-    StartCli(cli, OnBoard(arguments));
+    if (standardOutput == QLatin1String("closed")) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QUORVAN_PORT"));
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral("sh"),
+                  QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), CliExecutable()} +
+                      OnBoard(arguments));
+    } else {
+        if (standardOutput == QLatin1String("/dev/full"))
+            cli.setStandardOutputFile(standardOutput);
+        StartCli(cli, OnBoard(arguments));
+    }
     cli.write(input);
     cli.closeWriteChannel();
     const CliRun run = Finished(cli);
     QCOMPARE(run.err.count(message), 1);
     QCOMPARE(run.exitCode, OutputFailure);
-    if (!standardOutputFull)
-        QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile()); // still the device
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile()); // still the device
 }
 
 // With --json each line of a batch is one JSON value, dumps to - included; in text a dump to - is a line of its own.

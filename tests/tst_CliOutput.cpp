@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 const QString Uid = QStringLiteral("78563412000104E0");
@@ -69,9 +70,36 @@ private:
     bool mounted = false;
 };
 
-bool IsFifo(const QString &path) {
+// What is at the path, a link not followed.
+QString Kind(const QString &path) {
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("nothing");
+    switch (status.st_mode & S_IFMT) {
+    case S_IFLNK:
+        return QStringLiteral("link");
+    case S_IFIFO:
+        return QStringLiteral("FIFO");
+    case S_IFCHR:
+        return QStringLiteral("device");
+    case S_IFREG:
+        return QStringLiteral("file");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+// A device node of the test's own that acts as /dev/full, so that a fault replaces it and not the system's.
+// Needs root and a file system that allows device nodes.
+bool MakeFullDevice(const QString &path) {
+    constexpr unsigned FullMajor = 1;
+    constexpr unsigned FullMinor = 7;
+    const QByteArray name = QFile::encodeName(path);
+    if (::mknod(name.constData(), S_IFCHR | 0600, makedev(FullMajor, FullMinor)) != 0)
+        return false;
+    QFile device(path);
+    return device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && device.write("x", 1) == -1 &&
+           device.error() == QFileDevice::ResourceError;
 }
 
 // A dump as a file or a line of output holds: the tag's or the card's, whole.
@@ -89,10 +117,10 @@ private slots:
     void initTestCase();
     void dumpOnFullDiskKeepsOldFile_data();
     void dumpOnFullDiskKeepsOldFile();
-    void linkOrFifoAtOutputPath_data();
-    void linkOrFifoAtOutputPath();
-    void fullOutputIsAnError_data();
-    void fullOutputIsAnError();
+    void linkFifoOrDeviceAtOutputPath_data();
+    void linkFifoOrDeviceAtOutputPath();
+    void fullStandardOutputIsAnError_data();
+    void fullStandardOutputIsAnError();
     void jsonBatchWithDumpsIsOneValueALine();
 
 private:
@@ -144,39 +172,53 @@ void tst_CliOutput::dumpOnFullDiskKeepsOldFile() {
     QCOMPARE(ReadFile(path), old);
 }
 
-void tst_CliOutput::linkOrFifoAtOutputPath_data() {
+void tst_CliOutput::linkFifoOrDeviceAtOutputPath_data() {
     QTest::addColumn<QString>("planted"); // what is at the output path
     QTest::addColumn<bool>("force");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message"); // part of standard error
-    QTest::newRow("dangling link") << "dangling link" << false << BadInput << "is a symbolic link; give --force";
-    QTest::newRow("link to a file") << "link to a file" << false << BadInput << "is a symbolic link; give --force";
-    QTest::newRow("FIFO") << "FIFO" << false << BadInput << "is a device or FIFO; give --force";
-    QTest::newRow("dangling link, forced") << "dangling link" << true << 0 << "";
-    QTest::newRow("link to a file, forced") << "link to a file" << true << 0 << "";
-    QTest::newRow("FIFO, forced") << "FIFO" << true << 0 << "";
-    QTest::newRow("link to a device, forced")
-        << "link to a device" << true << BadInput << "is a symbolic link to something other than a file";
+    QTest::addColumn<QString>("after");   // what is at the output path afterwards
+    const QString refusedLink = QStringLiteral("is a symbolic link; give --force");
+    QTest::newRow("dangling link") << "dangling link" << false << BadInput << refusedLink << "link";
+    QTest::newRow("link to a file") << "link to a file" << false << BadInput << refusedLink << "link";
+    QTest::newRow("FIFO") << "FIFO" << false << BadInput << "is a device or FIFO; give --force"
+                          << "FIFO";
+    QTest::newRow("dangling link, forced") << "dangling link" << true << 0 << ""
+                                           << "file";
+    QTest::newRow("link to a file, forced") << "link to a file" << true << 0 << ""
+                                            << "file";
+    QTest::newRow("link to a FIFO, forced")
+        << "link to a FIFO" << true << BadInput << "is a symbolic link to something other than a file"
+        << "link";
+    QTest::newRow("FIFO, forced") << "FIFO" << true << 0 << ""
+                                  << "FIFO";
+    QTest::newRow("full device, forced") << "full device" << true << OutputFailure << "No space left on device"
+                                         << "device";
 }
 
-// A link is replaced itself or left alone, never written through; a FIFO takes the dump and stays a FIFO.
-void tst_CliOutput::linkOrFifoAtOutputPath() {
+// A link is replaced itself or left alone, never written through; a FIFO or device takes the dump as a stream
+// and stays what it was.
+void tst_CliOutput::linkFifoOrDeviceAtOutputPath() {
     QFETCH(QString, planted);
     QFETCH(bool, force);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
+    QFETCH(QString, after);
     const QTemporaryDir shared;
     const QString path = shared.filePath(QStringLiteral("tag-%1.json").arg(Uid));
-    const QString pointedTo = shared.filePath(QStringLiteral("elsewhere.json"));
+    const QString pointedTo = shared.filePath(QStringLiteral("elsewhere"));
     const QByteArray kept("another user's file\n");
-    if (planted == QLatin1String("link to a file"))
-        QVERIFY(WriteFile(pointedTo, kept));
+    if (planted == QLatin1String("full device") && !MakeFullDevice(path))
+        QSKIP("Cannot make a device node here (needs root)");
     if (planted == QLatin1String("FIFO"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
-        QVERIFY(
-            QFile::link(planted == QLatin1String("link to a device") ? QStringLiteral("/dev/null") : pointedTo, path));
-    const QString linkTarget = QFileInfo(path).symLinkTarget();
+    if (planted == QLatin1String("link to a FIFO"))
+        QCOMPARE(::mkfifo(QFile::encodeName(pointedTo).constData(), 0600), 0);
+    if (planted == QLatin1String("link to a file"))
+        QVERIFY(WriteFile(pointedTo, kept));
+    if (planted.startsWith(QLatin1String("link")) || planted == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(pointedTo, path));
+    const QString pointedToBefore = Kind(pointedTo);
 
     QProcess reader; // a FIFO's reader must be there for the writer to get through
     if (planted == QLatin1String("FIFO") && force) {
@@ -191,28 +233,24 @@ void tst_CliOutput::linkOrFifoAtOutputPath() {
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(run.exitCode, exitCode);
 
-    QCOMPARE(QFileInfo::exists(pointedTo), planted == QLatin1String("link to a file"));
-    QCOMPARE(ReadFile(pointedTo), planted == QLatin1String("link to a file") ? kept : QByteArray());
-    if (planted == QLatin1String("FIFO")) {
-        QVERIFY(IsFifo(path));
-        if (force) {
-            QVERIFY(reader.waitForFinished());
-            VerifyDump(QJsonDocument::fromJson(reader.readAllStandardOutput()).object());
-        }
-        return;
+    QCOMPARE(Kind(path), after);
+    QCOMPARE(Kind(pointedTo), pointedToBefore);
+    if (pointedToBefore == QLatin1String("file"))
+        QCOMPARE(ReadFile(pointedTo), kept);
+    if (after == QLatin1String("link"))
+        QCOMPARE(QFileInfo(path).symLinkTarget(), pointedTo);
+    if (after == QLatin1String("file"))
+        VerifyDump(QJsonDocument::fromJson(ReadFile(path)).object());
+    if (reader.state() != QProcess::NotRunning) {
+        QVERIFY(reader.waitForFinished());
+        VerifyDump(QJsonDocument::fromJson(reader.readAllStandardOutput()).object());
     }
-    if (exitCode != 0) {
-        QCOMPARE(QFileInfo(path).symLinkTarget(), linkTarget);
-        return;
-    }
-    QVERIFY(!QFileInfo(path).isSymLink());
-    VerifyDump(QJsonDocument::fromJson(ReadFile(path)).object());
 }
 
-void tst_CliOutput::fullOutputIsAnError_data() {
+void tst_CliOutput::fullStandardOutputIsAnError_data() {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QString>("standardOutput"); // /dev/full, closed, or a pipe the test reads
+    QTest::addColumn<QString>("standardOutput"); // /dev/full or closed
     QTest::addColumn<QString>("message");
     const QString full = QStringLiteral("/dev/full");
     const QString fullMessage = QStringLiteral("Cannot write to standard output: No space left on device");
@@ -228,12 +266,10 @@ void tst_CliOutput::fullOutputIsAnError_data() {
     // Closed, its number would go to the next file opened: the serial port or the event loop's own.
     QTest::newRow("closed standard output") << "serial" << QByteArray() << "closed"
                                             << "Cannot write to standard output: Bad file descriptor";
-    QTest::newRow("dump into /dev/full") << "dump --force -o /dev/full" << QByteArray() << "pipe"
-                                         << "Cannot write /dev/full: No space left on device";
 }
 
-// Output that did not get out is an error: said once on standard error, exit code 6.
-void tst_CliOutput::fullOutputIsAnError() {
+// Standard output that cannot be written is an error: said once on standard error, exit code 6.
+void tst_CliOutput::fullStandardOutputIsAnError() {
     QFETCH(QString, arguments);
     QFETCH(QByteArray, input);
     QFETCH(QString, standardOutput);
@@ -247,8 +283,7 @@ void tst_CliOutput::fullOutputIsAnError() {
                   QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), CliExecutable()} +
                       OnBoard(arguments));
     } else {
-        if (standardOutput == QLatin1String("/dev/full"))
-            cli.setStandardOutputFile(standardOutput);
+        cli.setStandardOutputFile(standardOutput);
         StartCli(cli, OnBoard(arguments));
     }
     cli.write(input);
@@ -256,7 +291,6 @@ void tst_CliOutput::fullOutputIsAnError() {
     const CliRun run = Finished(cli);
     QCOMPARE(run.err.count(message), 1);
     QCOMPARE(run.exitCode, OutputFailure);
-    QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile()); // still the device
 }
 
 // With --json each line of a batch is one JSON value, dumps to - included; in text a dump to - is a line of its own.

@@ -37,9 +37,10 @@ public:
     static constexpr const char *Size = "size=64k";
 
     SmallDisk() {
-        mounted = QProcess::execute(QStringLiteral("mount"),
-                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                     QLatin1String(Size), QStringLiteral("tmpfs"), folder.path()}) == 0;
+        QProcess mount; // quiet: when it cannot mount, the skip says why
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QLatin1String(Size), QStringLiteral("tmpfs"), folder.path()});
+        mounted = mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
     }
     ~SmallDisk() {
         if (mounted)

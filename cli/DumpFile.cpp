@@ -121,6 +121,7 @@ void ReplaceWhole(const QString &path, const QByteArray &content, std::optional<
 // the name may have been given to something else since it was looked at.
 void OpenStream(QFile &stream, const QString &path) {
 #ifdef Q_OS_WIN
+    stream.setFileName(path);
     if (!stream.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
         CannotWrite(path, stream.errorString());
 #else

@@ -51,6 +51,8 @@ Target TargetOf(const QString &path, bool force) {
     case fs::file_type::regular:
         if (!force)
             BadInput(QStringLiteral("%1 exists already; give --force to overwrite it").arg(path));
+        if (!QFileInfo(path).isWritable()) // the rename would replace it all the same
+            CannotWrite(path, QStringLiteral("the file is read-only"));
         return Target::ExistingFile;
     case fs::file_type::symlink:
         if (!force)

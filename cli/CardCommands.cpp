@@ -96,7 +96,8 @@ CommandResult Dump(Session &session, const CommandCall &call) {
     const QString serial = HexText(CardSerial(session));
     const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
                                                             : QStringLiteral("card-%1.json").arg(serial);
-    RefuseOverwrite(path, call.Has(QStringLiteral("force")));
+    const bool force = call.Has(QStringLiteral("force"));
+    CheckDumpTarget(path, force);
     QJsonArray blocks;
     int unreadable = 0;
     for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
@@ -117,17 +118,20 @@ CommandResult Dump(Session &session, const CommandCall &call) {
                            {QStringLiteral("blockSize"), static_cast<int>(Card14443::BlockSize)},
                            {QStringLiteral("blockCount"), static_cast<int>(Card14443::BlockCount)},
                            {QStringLiteral("blocks"), blocks}};
-    WriteDumpFile(path, DumpJson(path, dump), call.Has(QStringLiteral("force")));
 
     CommandResult result{{{QStringLiteral("serial"), serial},
                           {QStringLiteral("file"), path},
                           {QStringLiteral("unreadable"), unreadable}},
                          {}};
-    if (path != QLatin1String("-"))
-        result.lines << QStringLiteral("%1 blocks of card %2 written to %3, %4 unreadable with this key")
-                            .arg(Card14443::BlockCount)
-                            .arg(serial, path)
-                            .arg(unreadable);
+    if (IsStandardOutput(path)) {
+        CarryDump(result, dump);
+        return result;
+    }
+    WriteDumpFile(path, DumpJson(dump), force);
+    result.lines << QStringLiteral("%1 blocks of card %2 written to %3, %4 unreadable with this key")
+                        .arg(Card14443::BlockCount)
+                        .arg(serial, path)
+                        .arg(unreadable);
     return result;
 }
 } // namespace CardCommands

@@ -141,7 +141,8 @@ QString Description() {
           << QStringLiteral("  2  usage or input error (bad argument, hex or dump file)")
           << QStringLiteral("  3  the port could not be opened or was lost")
           << QStringLiteral("  4  no reply within the time-out")
-          << QStringLiteral("  5  a damaged reply that was not followed by a good one")
+          << QStringLiteral("  5  a damaged reply, or one that does not fit its request, not followed by a good one")
+          << QStringLiteral("  6  a dump file or standard output could not be written")
           << QStringLiteral("  130, 143  stopped by Ctrl+C or a request to terminate, at the next safe point");
     return lines.join(u'\n');
 }

@@ -2,33 +2,182 @@
 
 #include "cli/ExitCodes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
+namespace fs = std::filesystem;
+
 const QString StandardStream = QStringLiteral("-");
+// As any program creates a file: the user's umask takes away what others may not do.
+constexpr QFileDevice::Permissions NewFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                        QFileDevice::ReadOther | QFileDevice::WriteOther;
+
+enum class Target { NewFile, ExistingFile, Link, Stream };
+
+[[noreturn]] void CannotWrite(const QString &path, const QString &reason) {
+    throw CliError(ExitCode::OutputFailure, QStringLiteral("Cannot write %1: %2").arg(path, reason));
+}
+
+QString Reason(const std::error_code &error) {
+    return QString::fromStdString(error.message());
+}
+
+// What the path names, without following a link at its end; throws CliError when the dump may not go there.
+Target TargetOf(const QString &path, bool force) {
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(QFileInfo(path).filesystemFilePath(), error).type();
+    switch (type) {
+    case fs::file_type::not_found:
+        return Target::NewFile;
+    case fs::file_type::regular:
+        if (!force)
+            BadInput(QStringLiteral("%1 exists already; give --force to overwrite it").arg(path));
+        if (!QFileInfo(path).isWritable()) // the rename would replace it all the same
+            CannotWrite(path, QStringLiteral("the file is read-only"));
+        return Target::ExistingFile;
+    case fs::file_type::symlink:
+        if (!force)
+            BadInput(QStringLiteral("%1 is a symbolic link; give --force to replace the link itself").arg(path));
+        if (const QFileInfo pointedTo(path); pointedTo.exists() && !pointedTo.isFile())
+            BadInput(QStringLiteral("%1 is a symbolic link to something other than a file; name that itself, "
+                                    "or - for standard output")
+                         .arg(path));
+        return Target::Link;
+    case fs::file_type::character:
+    case fs::file_type::fifo:
+        if (!force)
+            BadInput(QStringLiteral("%1 is a device or FIFO; give --force to write the dump into it").arg(path));
+        return Target::Stream;
+    case fs::file_type::none:
+        CannotWrite(path, Reason(error));
+    default:
+        BadInput(QStringLiteral("%1 is a folder, block device or socket; a dump goes to a file, a character device "
+                                "or a FIFO")
+                     .arg(path));
+    }
+}
+
+void WriteAll(QFileDevice &file, const QString &path, const QByteArray &content) {
+    if (file.write(content) != content.size() || !file.flush())
+        CannotWrite(path, file.errorString());
+}
+
+// Some file systems report a full disk or a failed write only when the data goes from memory to the disk.
+void SyncToDisk(QFileDevice &file, const QString &path) {
+#ifdef Q_OS_WIN
+    const bool synced = _commit(file.handle()) == 0;
+#else
+    const bool synced = ::fsync(file.handle()) == 0;
+#endif
+    if (!synced)
+        CannotWrite(path, Reason(std::error_code(errno, std::generic_category())));
+}
+
+// The content goes to a temporary file beside the path and takes the path's name only once it is on the disk.
+// A rename replaces the name itself: a link, not what it points to.
+void ReplaceWhole(const QString &path, const QByteArray &content, std::optional<QFileDevice::Permissions> kept) {
+    const QFileInfo target(path);
+    QFile temporary(
+        target.dir().filePath(QStringLiteral(".quorvan-dump-%1.part")
+                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))));
+    if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly, NewFilePermissions))
+        CannotWrite(path, temporary.errorString());
+    // QFile::remove() would keep the file when closing it fails to flush what a full disk did not take.
+    auto removeTemporary = qScopeGuard([&temporary] {
+        temporary.close();
+        QFile::remove(temporary.fileName());
+    });
+    if (kept && !temporary.setPermissions(*kept))
+        CannotWrite(path, temporary.errorString());
+    WriteAll(temporary, path, content);
+    SyncToDisk(temporary, path);
+    temporary.close();
+
+    std::error_code error;
+    fs::rename(QFileInfo(temporary.fileName()).filesystemFilePath(), target.filesystemFilePath(), error);
+    if (error)
+        CannotWrite(path, Reason(error));
+    removeTemporary.dismiss();
+}
+
+// Opens the device or FIFO without following a link or truncating anything, and makes sure it still is one:
+// the name may have been given to something else since it was looked at.
+void OpenStream(QFile &stream, const QString &path) {
+#ifdef Q_OS_WIN
+    stream.setFileName(path);
+    if (!stream.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+        CannotWrite(path, stream.errorString());
+#else
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        CannotWrite(path, Reason(std::error_code(errno, std::generic_category())));
+    struct stat status {};
+    if (::fstat(handle, &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
+        ::close(handle);
+        CannotWrite(path, QStringLiteral("it is no longer a device or FIFO"));
+    }
+    if (!stream.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        CannotWrite(path, stream.errorString());
+    }
+#endif
+}
+
+void WriteIntoStream(const QString &path, const QByteArray &content) {
+    QFile stream;
+    OpenStream(stream, path);
+    WriteAll(stream, path, content);
+}
+} // namespace
+
+bool IsStandardOutput(const QString &path) {
+    return path == StandardStream;
+}
+
+void CheckDumpTarget(const QString &path, bool force) {
+    if (!IsStandardOutput(path))
+        TargetOf(path, force);
 }
 
 void WriteDumpFile(const QString &path, const QByteArray &content, bool force) {
-    if (path == StandardStream) {
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(content) != content.size())
-            BadInput(QStringLiteral("Cannot write the dump to standard output"));
+    switch (TargetOf(path, force)) {
+    case Target::NewFile:
+    case Target::Link:
+        ReplaceWhole(path, content, std::nullopt);
+        return;
+    case Target::ExistingFile:
+        ReplaceWhole(path, content, QFile::permissions(path));
+        return;
+    case Target::Stream:
+        WriteIntoStream(path, content);
         return;
     }
-    RefuseOverwrite(path, force);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        BadInput(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
-void RefuseOverwrite(const QString &path, bool force) {
-    if (path != StandardStream && QFileInfo::exists(path) && !force)
-        BadInput(QStringLiteral("%1 exists already; give --force to overwrite it").arg(path));
+void CarryDump(CommandResult &result, const QJsonObject &dump) {
+    result.json.insert(QStringLiteral("dump"), dump);
+    result.lines << QString::fromUtf8(QJsonDocument(dump).toJson(QJsonDocument::Compact));
 }
 
-QByteArray DumpJson(const QString &path, const QJsonObject &dump) {
-    return QJsonDocument(dump).toJson(path == StandardStream ? QJsonDocument::Compact : QJsonDocument::Indented);
+QByteArray DumpJson(const QJsonObject &dump) {
+    return QJsonDocument(dump).toJson(QJsonDocument::Indented);
 }

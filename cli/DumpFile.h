@@ -1,14 +1,30 @@
 #pragma once
 
+#include "cli/CommandResult.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
-// Dump files: "-" is standard output or input. A file is written to a temporary file in the same folder
-// and renamed into place only when complete; an existing file is kept unless `force`. Failures throw
-// CliError (exit 2).
+// Where a dump goes: "-" is standard output, anything else a path. Without `force` a dump goes only to a name
+// that does not exist yet, not even as a dangling link. With it, a regular file or a link to one (or to nothing)
+// is replaced whole, the link itself and never what it points to; a character device or FIFO is written into
+// as a stream and stays what it was. A folder, block device, socket or link to anything but a file is refused.
+
+bool IsStandardOutput(const QString &path);
+
+// Throws CliError (exit 2) when the dump may not go to the path: checked before a dump starts reading the board.
+void CheckDumpTarget(const QString &path, bool force);
+
+// Checks the path again, then writes the dump there. A file is written to a temporary file in the same folder,
+// put on the disk and then renamed over the name, so a failure leaves the old file as it was and no temporary
+// file. Throws CliError (exit 2) as CheckDumpTarget does, or CliError (exit 6) naming the file and the reason
+// when writing fails.
 void WriteDumpFile(const QString &path, const QByteArray &content, bool force);
-// Throws CliError (exit 2) when the file exists and `force` is not given: checked before a dump starts.
-void RefuseOverwrite(const QString &path, bool force);
-// JSON for a file is indented; on standard output it takes one line, as every other result does.
-QByteArray DumpJson(const QString &path, const QJsonObject &dump);
+
+// A dump to standard output travels in the command's result, so that it is printed as every result is: as a
+// line of JSON in text mode, or as the "dump" member of the result object with --json.
+void CarryDump(CommandResult &result, const QJsonObject &dump);
+
+// JSON for a file, indented.
+QByteArray DumpJson(const QJsonObject &dump);

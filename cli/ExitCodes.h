@@ -13,6 +13,7 @@ enum class ExitCode {
     PortProblem = 3,   // the port could not be opened or was lost
     NoReply = 4,       // no reply within the time-out
     DamagedReply = 5,  // a damaged reply not followed by a good one
+    OutputFailure = 6, // a dump file or standard output could not be written
     Interrupted = 130, // Ctrl+C (SIGINT): stopped at the next safe point
     Terminated = 143,  // a request to terminate (SIGTERM): stopped at the next safe point
 };

@@ -1,5 +1,6 @@
 #include "cli/Output.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTextStream>
 
@@ -8,20 +9,27 @@ void PrintJson(QJsonObject object, const QString &command, bool ok) {
     object.insert(QStringLiteral("ok"), ok);
     if (!command.isEmpty())
         object.insert(QStringLiteral("command"), command);
-    QTextStream(stdout) << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+    WriteToStandardOutput(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
 }
 } // namespace
+
+void WriteToStandardOutput(const QByteArray &bytes) {
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+        throw StandardOutputFailure(out.errorString());
+}
 
 void Output::Success(const QString &command, const CommandResult &result) const {
     if (json) {
         PrintJson(result.json, command, true);
         return;
     }
-    // One write for the whole result when the stream goes out of scope, not one per line: a read of 62 blocks
-    // in a batch of thousands would otherwise spend more time writing than talking to the board.
-    QTextStream out(stdout);
+    // One write for the whole result, not one per line: a read of 62 blocks in a batch of thousands would
+    // otherwise spend more time writing than talking to the board.
+    QByteArray text;
     for (const QString &line : result.lines)
-        out << line << '\n';
+        text += line.toUtf8() + '\n';
+    WriteToStandardOutput(text);
 }
 
 void Output::Failure(const QString &command, const CliError &error) const {

@@ -171,7 +171,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
     const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
                                                             : QStringLiteral("tag-%1.json").arg(HexText(uid));
     const bool force = call.Has(QStringLiteral("force"));
-    RefuseOverwrite(path, force);
+    CheckDumpTarget(path, force);
     const TagInfo info = ReadInfo(session, uid);
     if (info.BlockSize() != Tag15693::BlockSize)
         throw CliError(ExitCode::BoardFailure,
@@ -187,15 +187,17 @@ CommandResult Dump(Session &session, const CommandCall &call) {
         dump.icReference = info.parsed->icReference;
     }
     dump.blocks = ReadBlocks(session, uid, 0, info.BlockCount());
-    WriteDumpFile(path, IsBinPath(path) ? dump.ToBin() : DumpJson(path, dump.ToJson()), force);
 
     CommandResult result{{{QStringLiteral("uid"), HexText(uid)},
                           {QStringLiteral("file"), path},
                           {QStringLiteral("blockCount"), static_cast<int>(dump.blocks.size())}},
                          {}};
-    if (path != QLatin1String("-"))
-        result.lines
-            << QStringLiteral("%1 blocks of tag %2 written to %3").arg(dump.blocks.size()).arg(HexText(uid), path);
+    if (IsStandardOutput(path)) {
+        CarryDump(result, dump.ToJson());
+        return result;
+    }
+    WriteDumpFile(path, IsBinPath(path) ? dump.ToBin() : DumpJson(dump.ToJson()), force);
+    result.lines << QStringLiteral("%1 blocks of tag %2 written to %3").arg(dump.blocks.size()).arg(HexText(uid), path);
     return result;
 }
 

@@ -10,20 +10,33 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvan-cli"));
-    QCoreApplication::setApplicationVersion(QLatin1String(BuildSettings::Version));
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
-    const QStringList arguments = QCoreApplication::arguments();
+namespace {
+// A standard stream the caller closed (`>&-`) would give its number to the next file opened, and what is meant
+// for standard output would go there: to the serial port, say. /dev/null opened the wrong way round takes the
+// number instead, so that writing or reading through it fails as it would on the closed stream.
+void HoldClosedStandardStreams() {
+#ifdef Q_OS_UNIX
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (::fcntl(stream, F_GETFD) == -1 && errno == EBADF)
+            ::open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY); // the lowest free number: this one
+#endif
+}
+
+int Run(const QStringList &arguments) {
     try {
         const auto [action, options] = CommandLine::Parse(arguments);
         switch (action) {
         case CommandLine::Action::Help:
-            QTextStream(stdout) << CommandLine::HelpText();
+            WriteToStandardOutput(CommandLine::HelpText().toUtf8());
             return static_cast<int>(ExitCode::Success);
         case CommandLine::Action::Version:
-            QTextStream(stdout) << "quorvan-cli " << BuildSettings::Version << Qt::endl;
+            WriteToStandardOutput(QByteArray("quorvan-cli ") + BuildSettings::Version + '\n');
             return static_cast<int>(ExitCode::Success);
         case CommandLine::Action::Run:
             return CliApplication(options).Run();
@@ -34,4 +47,19 @@ int main(int argc, char *argv[]) {
         return static_cast<int>(error.code);
     }
     return static_cast<int>(ExitCode::Success);
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    HoldClosedStandardStreams();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvan-cli"));
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildSettings::Version));
+
+    try {
+        return Run(QCoreApplication::arguments());
+    } catch (const StandardOutputFailure &failure) {
+        QTextStream(stderr) << "quorvan-cli: " << failure.message << Qt::endl;
+        return static_cast<int>(ExitCode::OutputFailure);
+    }
 }

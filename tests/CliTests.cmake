@@ -3,7 +3,7 @@ add_executable(tst_CommandSet ${CMAKE_CURRENT_LIST_DIR}/tst_CommandSet.cpp)
 target_link_libraries(tst_CommandSet PRIVATE Qt6::Test receive_assembler protocol)
 add_test(NAME tst_CommandSet COMMAND tst_CommandSet)
 
-foreach(test tst_CliCommands tst_CliTrace tst_CliFaults)
+foreach(test tst_CliCommands tst_CliOutput tst_CliTrace tst_CliFaults)
     add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/CliSupport.h)
     target_link_libraries(${test} PRIVATE Qt6::Test pty_board)
     target_include_directories(${test} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)

@@ -41,6 +41,15 @@ QString Reason(const std::error_code &error) {
     return QString::fromStdString(error.message());
 }
 
+// /dev/stdout, /dev/fd/1, /proc/self/fd/1: links to a file some program holds open, which lie in or lead into
+// the process file system. Replacing such a link would take the name from every program on the machine.
+bool NamesAnOpenFile(const QString &path) {
+    const QString processFiles = QStringLiteral("/proc/");
+    const QFileInfo link(path);
+    return link.symLinkTarget().startsWith(processFiles) ||
+           (link.absoluteDir().canonicalPath() + u'/').startsWith(processFiles);
+}
+
 // What the path names, without following a link at its end; throws CliError when the dump may not go there.
 Target TargetOf(const QString &path, bool force) {
     std::error_code error;
@@ -55,6 +64,10 @@ Target TargetOf(const QString &path, bool force) {
             CannotWrite(path, QStringLiteral("the file is read-only"));
         return Target::ExistingFile;
     case fs::file_type::symlink:
+        if (NamesAnOpenFile(path))
+            BadInput(QStringLiteral("%1 stands for a file a program holds open, such as its standard output; give - "
+                                    "for standard output")
+                         .arg(path));
         if (!force)
             BadInput(QStringLiteral("%1 is a symbolic link; give --force to replace the link itself").arg(path));
         if (const QFileInfo pointedTo(path); pointedTo.exists() && !pointedTo.isFile())

@@ -191,6 +191,9 @@ void tst_CliOutput::linkFifoOrDeviceAtOutputPath_data() {
     QTest::newRow("link to a FIFO, forced")
         << "link to a FIFO" << true << BadInput << "is a symbolic link to something other than a file"
         << "link";
+    QTest::newRow("link to the program's standard output, a file, forced")
+        << "link to standard output" << true << BadInput << "give - for standard output"
+        << "link";
     QTest::newRow("FIFO, forced") << "FIFO" << true << 0 << ""
                                   << "FIFO";
     QTest::newRow("full device, forced") << "full device" << true << OutputFailure << "No space left on device"
@@ -207,7 +210,10 @@ void tst_CliOutput::linkFifoOrDeviceAtOutputPath() {
     QFETCH(QString, after);
     const QTemporaryDir shared;
     const QString path = shared.filePath(QStringLiteral("tag-%1.json").arg(Uid));
-    const QString pointedTo = shared.filePath(QStringLiteral("elsewhere"));
+    // A link to standard output, as /dev/stdout is, while standard output is a file.
+    const bool toStandardOutput = planted == QLatin1String("link to standard output");
+    const QString pointedTo =
+        toStandardOutput ? QStringLiteral("/proc/self/fd/1") : shared.filePath(QStringLiteral("elsewhere"));
     const QByteArray kept("another user's file\n");
     if (planted == QLatin1String("full device") && !MakeFullDevice(path))
         QSKIP("Cannot make a device node here (needs root)");
@@ -229,6 +235,8 @@ void tst_CliOutput::linkFifoOrDeviceAtOutputPath() {
     // Without -o the dump goes to its default name, tag-<UID>.json, in the current folder.
     QProcess cli;
     cli.setWorkingDirectory(shared.path());
+    if (toStandardOutput)
+        cli.setStandardOutputFile(shared.filePath(QStringLiteral("standard-output")));
     StartCli(cli, OnBoard(force ? QStringLiteral("dump --force") : QStringLiteral("dump")));
     const CliRun run = Finished(cli);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));

@@ -18,8 +18,11 @@ void tst_HostWithoutDisplay::startsWithoutDisplay_data() {
     QTest::addColumn<QString>("stdoutHas");
     QTest::addColumn<QString>("stderrHas");
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Only X11 and Wayland systems can be without a display.
     QTest::newRow("plain start") << QStringList{} << 1 << QString()
                                  << QStringLiteral("no display to show the window on");
+#endif
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--com1 <PATH>")
                             << QString();
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("quorvan-host")

@@ -30,25 +30,18 @@ void ReceiveAssembler::ReportDropped(ReceiveObserver::Dropped why) {
 
 std::vector<Reply> ReceiveAssembler::Feed(std::span<const std::uint8_t> chunk) {
     std::vector<Reply> replies;
-    for (std::size_t i = 0; i < chunk.size(); ++i) {
-        const std::uint8_t b = chunk[i];
-        const bool frameStart = b == Frame::STX && !RecvEscape;
-
-        if (!holding) {
-            if (frameStart) {
-                ReportDropped(ReceiveObserver::Dropped::OutsideFrame);
-                ClearRecvBuf();
-                holding = true;
-            } else {
-                // Hunting for a frame start: track escapes so that escaped data 0x02 starts nothing.
-                RecvEscape = !RecvEscape && b == Frame::DLE;
-                if (observer)
-                    wire.push_back(b);
-                continue;
-            }
-        } else if (frameStart && i == 0 && RecvLen > 0) {
-            ReportDropped(ReceiveObserver::Dropped::Restarted);
+    for (const std::uint8_t b : chunk) {
+        if (b == Frame::STX && !RecvEscape) {
+            // Inside a frame every data 0x02 is escaped: an unescaped one can only begin the next frame.
+            ReportDropped(holding ? ReceiveObserver::Dropped::Restarted : ReceiveObserver::Dropped::OutsideFrame);
             ClearRecvBuf();
+            holding = true;
+        } else if (!holding) {
+            // Hunting for a frame start: track escapes so that escaped data 0x02 starts nothing.
+            RecvEscape = !RecvEscape && b == Frame::DLE;
+            if (observer)
+                wire.push_back(b);
+            continue;
         }
         if (observer)
             wire.push_back(b);

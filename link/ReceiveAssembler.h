@@ -13,7 +13,7 @@ class ReceiveObserver {
 public:
     enum class Dropped {
         OutsideFrame, // bytes before any frame started
-        Restarted,    // an unfinished frame given up for a chunk that began with STX
+        Restarted,    // an unfinished frame given up for the STX of a new one
         Overflow      // an unfinished frame that filled the buffer
     };
 
@@ -29,9 +29,9 @@ public:
 //
 // Escape markers are removed as bytes arrive. A completed frame is decoded and handed out exactly once;
 // after that, and at start, bytes are dropped until the next STX that is not escaped data, which starts
-// the next frame wherever it stands in a chunk. While a frame is held, a chunk that begins with STX
-// starts afresh, so a reply that follows a broken one is not lost. Held bytes that reach the buffer size
-// without completing a frame are dropped.
+// the next frame wherever it stands in a chunk. While a frame is held, such an STX starts afresh too, so a
+// reply that follows a broken one is not lost. Held bytes that reach the buffer size without completing a
+// frame are dropped.
 class ReceiveAssembler {
 public:
     static constexpr std::size_t BufferSize = 256;

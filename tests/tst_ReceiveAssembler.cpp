@@ -65,6 +65,10 @@ void tst_ReceiveAssembler::assemble_data() {
         << QList{SerialReplyFrame, ShortReplyFrame} << QList{SerialReply, ShortReply};
     QTest::newRow("chunk beginning with 02 drops a held fragment")
         << QList{SerialReplyFrame.first(5), SerialReplyFrame} << QList{SerialReply};
+    QTest::newRow("a fragment and a whole reply in one chunk: the unescaped 02 starts afresh")
+        << QList{SerialReplyFrame.first(4) + SerialReplyFrame} << QList{SerialReply};
+    QTest::newRow("a held fragment, then garbage and a reply in the next chunk")
+        << QList{SerialReplyFrame.first(5), Garbage + SerialReplyFrame} << QList{SerialReply};
     QTest::newRow("garbage with an escaped 02 before a frame mid-chunk")
         << QList{Garbage + SerialReplyFrame} << QList{SerialReply};
     QTest::newRow("garbage between two replies in one chunk")

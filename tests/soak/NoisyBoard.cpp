@@ -1,5 +1,6 @@
 #include "NoisyBoard.h"
 
+#include "link/ReceiveAssembler.h"
 #include "protocol/ReplyEncoder.h"
 
 #include <QTimer>
@@ -42,16 +43,19 @@ void NoisyBoard::Answer(const Request &request) {
     WriteInPieces(bytes);
 }
 
-// Line noise as the tool must drop it: no frame start and no escape marker among it.
+// Line noise as the tool must drop it: any bytes, frame starts and escape markers among them, that neither
+// complete a frame nor leave an escape marker waiting to swallow the reply's own STX.
 QByteArray NoisyBoard::Noise() {
-    QByteArray noise;
-    const int size = 1 + static_cast<int>(random.bounded(MaxNoiseBytes));
-    while (noise.size() < size) {
-        const auto b = static_cast<char>(random.bounded(256));
-        if (b != 0x02 && b != 0x10)
-            noise += b;
+    for (;;) {
+        QByteArray noise(1 + static_cast<int>(random.bounded(MaxNoiseBytes)), Qt::Uninitialized);
+        for (char &b : noise)
+            b = static_cast<char>(random.bounded(256));
+        ReceiveAssembler probe;
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(noise.constData()),
+                                     static_cast<std::size_t>(noise.size()));
+        if (probe.Feed(bytes).empty() && !probe.EscapePending())
+            return noise;
     }
-    return noise;
 }
 
 void NoisyBoard::WriteInPieces(const std::vector<std::uint8_t> &bytes) {

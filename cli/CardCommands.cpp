@@ -35,8 +35,7 @@ CardBlockRead Access(const CommandCall &call, std::uint8_t block) {
         call.Has(QStringLiteral("key-type")) ? call.Value(QStringLiteral("key-type")).toLower() : QStringLiteral("a");
     if (type != QLatin1String("a") && type != QLatin1String("b"))
         BadInput(QStringLiteral("--key-type takes a or b, not '%1'").arg(call.Value(QStringLiteral("key-type"))));
-    return {block, type == QLatin1String("a") ? Card14443::KeyTypeA : Card14443::KeyTypeB,
-            HexArgument<Card14443::KeySize>(keySource, key)};
+    return {block, type == QLatin1String("a") ? Card14443::KeyTypeA : Card14443::KeyTypeB, KeyArgument(keySource, key)};
 }
 
 struct BlockAddress {

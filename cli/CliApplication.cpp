@@ -2,6 +2,7 @@
 
 #include "cli/CardCommands.h"
 #include "cli/InputFile.h"
+#include "cli/Interruption.h"
 #include "cli/PortList.h"
 #include "cli/TagCommands.h"
 #include "link/SerialError.h"
@@ -10,13 +11,13 @@
 #include "BuildSettings.h"
 
 #include <QProcess>
-#include <QTextStream>
 
 namespace {
 constexpr int OnlyPort = 1; // the device given on the command line
 
-CommandResult Connect(Session &, const CommandCall &) {
-    return {{}, {QStringLiteral("connected")}}; // the handshake ran when the session opened
+CommandResult Connect(Session &board, const CommandCall &) {
+    board.Open(); // the handshake runs as the session opens
+    return {{}, {QStringLiteral("connected")}};
 }
 
 const QHash<QString, CommandRunner> &Runners() {
@@ -40,6 +41,10 @@ bool IsBatchSkipped(const QString &line) {
     const QString text = line.trimmed();
     return text.isEmpty() || text.startsWith(u'#');
 }
+
+bool IsStop(ExitCode code) {
+    return code == ExitCode::Interrupted || code == ExitCode::Terminated;
+}
 } // namespace
 
 CliApplication::CliApplication(GlobalOptions options) : options(std::move(options)), output(this->options.json) {
@@ -48,17 +53,23 @@ CliApplication::CliApplication(GlobalOptions options) : options(std::move(option
 }
 
 int CliApplication::Run() {
+    Interruption::Install();
     return static_cast<int>(RunReported(options.command));
 }
 
-ExitCode CliApplication::RunReported(const QStringList &words) {
+ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *where) {
     try {
+        Interruption::StopIfRequested();
         const CommandCall call = CommandLine::ParseCommand(words);
         if (call.name == QLatin1String("batch"))
             return RunBatch(call);
         output.Success(call.name, RunCommand(call));
         return ExitCode::Success;
-    } catch (const CliError &error) {
+    } catch (CliError &error) {
+        if (where) {
+            error.message = QStringLiteral("%1 line %2: %3").arg(where->path).arg(where->number).arg(error.message);
+            error.details.insert(QStringLiteral("line"), where->number);
+        }
         output.Failure(words.value(0), error);
         return error.code;
     }
@@ -67,27 +78,30 @@ ExitCode CliApplication::RunReported(const QStringList &words) {
 CommandResult CliApplication::RunCommand(const CommandCall &call) {
     if (call.name == QLatin1String("ports"))
         return ListPorts();
-    Session &board = Connected();
+    Session &board = Board();
     if (call.name == QLatin1String("connect") && options.noConnect)
         board.Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
     return Runners().value(call.name)(board, call);
 }
 
-Session &CliApplication::Connected() {
-    if (session)
-        return *session;
-    link = std::make_unique<BoardLink>(PortBindings{options.port, {}});
-    link->SetTrace(trace ? &*trace : nullptr);
+Session &CliApplication::Board() {
+    if (!session) {
+        link = std::make_unique<BoardLink>(PortBindings{options.port, {}});
+        link->SetTrace(trace ? &*trace : nullptr);
+        session = std::make_unique<Session>(*link, Session::Timing{options.timeoutMs, DefaultTimeoutMs(options.baud)},
+                                            [this] { OpenAndGreet(); });
+    }
+    return *session;
+}
+
+void CliApplication::OpenAndGreet() {
     try {
         link->OpenPort(OnlyPort, QString::number(options.baud));
     } catch (const SerialError &error) {
-        link.reset();
         throw CliError(ExitCode::PortProblem, QString::fromStdString(error.what()));
     }
-    session = std::make_unique<Session>(*link, options.timeoutMs);
     if (!options.noConnect)
         session->Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
-    return *session;
 }
 
 ExitCode CliApplication::RunBatch(const CommandCall &call) {
@@ -95,18 +109,19 @@ ExitCode CliApplication::RunBatch(const CommandCall &call) {
         BadInput(QStringLiteral("A batch cannot run another batch"));
     inBatch = true;
     const bool keepGoing = call.Has(QStringLiteral("keep-going"));
-    QTextStream lines(ReadInputFile(call.arguments.value(0, QStringLiteral("-"))));
+    const QString path = call.arguments.value(0, QStringLiteral("-"));
+    InputLines lines(path);
     ExitCode first = ExitCode::Success;
-    QString line;
-    while (lines.readLineInto(&line)) {
-        if (IsBatchSkipped(line))
+    while (const std::optional<QString> line = lines.Next()) {
+        if (IsBatchSkipped(*line))
             continue;
-        const ExitCode code = RunReported(QProcess::splitCommand(line));
+        const BatchLine where{path, lines.Number()};
+        const ExitCode code = RunReported(QProcess::splitCommand(*line), &where);
         if (code == ExitCode::Success)
             continue;
-        if (first == ExitCode::Success)
+        if (first == ExitCode::Success || IsStop(code))
             first = code;
-        if (!keepGoing)
+        if (!keepGoing || IsStop(code))
             break;
     }
     return first;

@@ -18,12 +18,19 @@ public:
     int Run();
 
 private:
-    // Runs one command line and reports its outcome; returns its exit code.
-    ExitCode RunReported(const QStringList &words);
+    struct BatchLine {
+        QString path;
+        int number;
+    };
+
+    // Runs one command line and reports its outcome, naming the batch line it came from, if any, in a
+    // failure; returns its exit code.
+    ExitCode RunReported(const QStringList &words, const BatchLine *where = nullptr);
     CommandResult RunCommand(const CommandCall &call);
     ExitCode RunBatch(const CommandCall &call);
-    // The session to the board, opened and greeted on first use.
-    Session &Connected();
+    // The session to the board, which opens the port and greets the board before its first request.
+    Session &Board();
+    void OpenAndGreet();
 
     GlobalOptions options;
     Output output;

@@ -141,7 +141,8 @@ QString Description() {
           << QStringLiteral("  2  usage or input error (bad argument, hex or dump file)")
           << QStringLiteral("  3  the port could not be opened or was lost")
           << QStringLiteral("  4  no reply within the time-out")
-          << QStringLiteral("  5  a damaged reply that was not followed by a good one");
+          << QStringLiteral("  5  a damaged reply that was not followed by a good one")
+          << QStringLiteral("  130, 143  stopped by Ctrl+C or a request to terminate, at the next safe point");
     return lines.join(u'\n');
 }
 
@@ -194,7 +195,7 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.port =
         p.parser.isSet(p.port) ? p.parser.value(p.port) : QProcessEnvironment::systemEnvironment().value(PortVariable);
     if (p.parser.isSet(p.baud)) {
-        options.baud = NumberArgument(QStringLiteral("--baud"), p.parser.value(p.baud), 0, LineSpeeds.back());
+        options.baud = p.parser.value(p.baud).toInt(); // 0 when it is no number
         if (std::ranges::find(LineSpeeds, options.baud) == LineSpeeds.end())
             BadInput(QStringLiteral("--baud takes 4800, 9600, 19200 or 57600, not '%1'").arg(p.parser.value(p.baud)));
     }

@@ -8,11 +8,13 @@
 // What the program's exit code tells a script.
 enum class ExitCode {
     Success = 0,
-    BoardFailure = 1, // the board answered with a failure status
-    BadInput = 2,     // usage or input error
-    PortProblem = 3,  // the port could not be opened or was lost
-    NoReply = 4,      // no reply within the time-out
-    DamagedReply = 5, // a damaged reply not followed by a good one
+    BoardFailure = 1,  // the board answered with a failure status
+    BadInput = 2,      // usage or input error
+    PortProblem = 3,   // the port could not be opened or was lost
+    NoReply = 4,       // no reply within the time-out
+    DamagedReply = 5,  // a damaged reply not followed by a good one
+    Interrupted = 130, // Ctrl+C (SIGINT): stopped at the next safe point
+    Terminated = 143,  // a request to terminate (SIGTERM): stopped at the next safe point
 };
 
 // A command that cannot finish. `details` carries fields a script may want beside the message, such as

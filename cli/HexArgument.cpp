@@ -6,10 +6,18 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
+namespace {
+const QRegularExpression &Blanks() {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return blanks;
+}
+} // namespace
+
 std::vector<std::uint8_t> HexArgument(const QString &what, const QString &text) {
     std::vector<std::uint8_t> bytes;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    for (const QString &group : text.split(blanks, Qt::SkipEmptyParts)) {
+    for (const QString &group : text.split(Blanks(), Qt::SkipEmptyParts)) {
         const auto part = BytesFromHex(group.toStdString());
         if (!part)
             BadInput(QStringLiteral("%1 must be hexadecimal digits in pairs, not '%2'").arg(what, text));
@@ -29,6 +37,37 @@ template std::array<std::uint8_t, Tag15693::UidSize> HexArgument(const QString &
 template std::array<std::uint8_t, Tag15693::BlockSize> HexArgument(const QString &, const QString &);
 template std::array<std::uint8_t, Card14443::KeySize> HexArgument(const QString &, const QString &);
 template std::array<std::uint8_t, Card14443::BlockSize> HexArgument(const QString &, const QString &);
+
+namespace {
+bool IsHexDigit(QChar c) {
+    return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+}
+
+// What keeps the text from being a key, in words that do not give the key away; empty for a key.
+QString KeyProblem(const QString &text) {
+    const auto bad = std::ranges::find_if(text, [](QChar c) { return !IsHexDigit(c) && !c.isSpace(); });
+    if (bad != text.end())
+        return QStringLiteral("character %1 of %2 is not a hexadecimal digit")
+            .arg(bad - text.begin() + 1)
+            .arg(text.size());
+    const auto digits = static_cast<std::size_t>(std::ranges::count_if(text, IsHexDigit));
+    if (digits != 2 * Card14443::KeySize)
+        return QStringLiteral("it has %1 hexadecimal digits").arg(digits);
+    const QStringList groups = text.split(Blanks(), Qt::SkipEmptyParts);
+    if (!std::ranges::all_of(groups, [](const QString &group) { return group.size() % 2 == 0; }))
+        return QStringLiteral("a blank splits a pair of digits");
+    return {};
+}
+} // namespace
+
+std::array<std::uint8_t, Card14443::KeySize> KeyArgument(const QString &what, const QString &text) {
+    if (const QString problem = KeyProblem(text); !problem.isEmpty())
+        BadInput(QStringLiteral("%1 must be %2 hexadecimal digits: %3 (the key itself is not shown)")
+                     .arg(what)
+                     .arg(2 * Card14443::KeySize)
+                     .arg(problem));
+    return HexArgument<Card14443::KeySize>(what, text);
+}
 
 int NumberArgument(const QString &what, const QString &text, int minimum, int maximum) {
     bool ok = false;

@@ -1,7 +1,35 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
-// The whole of a dump or a batch file, or of standard input for "-". Throws CliError (exit 2) when unreadable.
+#include <optional>
+
+// Files the program reads, "-" being standard input. Every read is bounded by what a command could need,
+// so that an endless input (/dev/zero) is refused at once instead of filling the memory. Failures throw
+// CliError (exit 2) naming the file.
+
+// The largest dump file taken: many times any tag's dump, however it is laid out.
+inline constexpr qint64 MaxDumpFileBytes = 64 * 1024;
+// The longest batch line taken: many times the longest command.
+inline constexpr qint64 MaxBatchLineBytes = 4096;
+
+// The whole of a dump file.
 QByteArray ReadInputFile(const QString &path);
+
+// The lines of a batch file, read one at a time as they come.
+class InputLines {
+public:
+    explicit InputLines(const QString &path);
+
+    // The next line without its end of line; nothing at the end of the file.
+    std::optional<QString> Next();
+    // The number of the line Next() returned last, counting from 1.
+    int Number() const { return number; }
+
+private:
+    QString path;
+    QFile file;
+    int number = 0;
+};

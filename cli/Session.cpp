@@ -1,9 +1,9 @@
 #include "cli/Session.h"
 
-#include "board/BoardStatus.h"
 #include "cli/ExitCodes.h"
+#include "cli/Interruption.h"
 #include "link/FrameTrace.h"
-#include "protocol/CommandCodes.h"
+#include "protocol/CommandSet.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -11,64 +11,97 @@
 #include <optional>
 
 namespace {
+// A line that keeps bringing bytes for this many quiet times is not waited on further.
+constexpr int QuietTimesAtMost = 10;
+
 QString CommandText(std::uint8_t cmd) {
     return QStringLiteral("%1 (%2)").arg(QString::number(cmd, 16).toUpper(), FrameTrace::CommandName(cmd));
 }
 
-QString StatusMeaning(std::uint8_t status) {
-    switch (status) {
-    case BoardStatus::BadChecksum:
-        return QStringLiteral("the board found the request's checksum wrong");
-    case BoardStatus::BadLength:
-        return QStringLiteral("the request's length does not fit its command");
-    case BoardStatus::UnknownCommand:
-        return QStringLiteral("the board does not know the command");
-    case BoardStatus::Refused:
-        return QStringLiteral("the board refused the connect tag");
-    case BoardStatus::WrongKey:
-        return QStringLiteral("the key does not open the sector");
-    case BoardStatus::NoSuchBlock:
-        return QStringLiteral("no such block");
-    case BoardStatus::WrongUid:
-        return QStringLiteral("no tag with that identifier in the field");
-    case BoardStatus::ReadOnly:
-        return QStringLiteral("the block cannot be written");
-    case BoardStatus::ReplyTooLong:
-        return QStringLiteral("the blocks asked for do not fit in one reply");
-    default:
-        return {};
-    }
+// Whether a reply with the request's command code can be its answer: a damaged one cannot be trusted at all,
+// and a successful one must have the size the request asks for.
+bool Answers(const Reply &reply, std::span<const std::uint8_t> request, std::uint8_t cmd) {
+    if (reply.status == Status::Damaged || reply.cmd != cmd)
+        return false;
+    const std::optional<std::size_t> size = ReplyLayout::SuccessSize(cmd, request);
+    return reply.status != Status::Ok || !size || reply.payload.size() == *size;
 }
 } // namespace
 
 QString StatusText(std::uint8_t status) {
-    const QString hex = QStringLiteral("0x") + QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper();
-    const QString meaning = StatusMeaning(status);
-    return meaning.isEmpty() ? hex : QStringLiteral("%1 (%2)").arg(hex, meaning);
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-Session::Session(BoardLink &link, int timeoutMs, QObject *parent) : QObject(parent), link(link), timeoutMs(timeoutMs) {
+Session::Session(BoardLink &link, Timing timing, std::function<void()> open, QObject *parent)
+    : QObject(parent), link(link), timing(timing), open(std::move(open)) {
     connect(&link.commBoard(), &SerialControl::PortLost, this,
             [this](const QString &message) { lostMessage = message; });
 }
 
-Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
+void Session::Open() {
+    if (opened)
+        return;
+    opened = true; // the greeting is itself a request
+    try {
+        open();
+    } catch (...) {
+        opened = false;
+        throw;
+    }
+}
+
+void Session::ThrowIfLost() const {
     if (!lostMessage.isEmpty())
         throw CliError(ExitCode::PortProblem, lostMessage);
+}
+
+void Session::Settle() {
+    if (replyMayBeLate)
+        WaitForQuietLine();
+    replyMayBeLate = false;
+    link.DiscardReceived();
+}
+
+void Session::WaitForQuietLine() {
+    QEventLoop wait;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    connect(&quiet, &QTimer::timeout, &wait, &QEventLoop::quit);
+    connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
+    connect(&link.commBoard(), &SerialControl::OnComm, &quiet, [&quiet, this] { quiet.start(timing.quietMs); });
+    QTimer::singleShot(QuietTimesAtMost * timing.quietMs, &wait, &QEventLoop::quit);
+    quiet.start(timing.quietMs);
+    wait.exec();
+    ThrowIfLost();
+    if (quiet.isActive())
+        throw CliError(ExitCode::DamagedReply,
+                       QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; the next request "
+                                      "was not sent")
+                           .arg(link.commBoard().DevicePath())
+                           .arg(QuietTimesAtMost * timing.quietMs));
+}
+
+Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
+    Interruption::StopIfRequested();
+    Open();
+    ThrowIfLost();
+    Settle();
 
     QEventLoop wait;
     QTimer deadline;
     deadline.setSingleShot(true);
     std::optional<Reply> answer;
-    bool damaged = false;
+    bool unfit = false;
     connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
     connect(&link, &BoardLink::ReplyReceived, &wait, [&](const Reply &reply) {
-        if (reply.status == Status::Damaged) {
-            damaged = true; // its command code cannot be trusted either
-        } else if (reply.cmd == cmd) {
+        if (answer)
+            return;
+        if (Answers(reply, payload, cmd)) {
             answer = reply;
             wait.quit();
+        } else {
+            unfit = unfit || reply.status == Status::Damaged || reply.cmd == cmd;
         }
     });
 
@@ -79,22 +112,22 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     }
     // The reply may already have come while the request was draining.
     if (!answer && lostMessage.isEmpty()) {
-        deadline.start(timeoutMs);
+        deadline.start(timing.replyMs);
         wait.exec();
     }
 
     if (answer)
         return *answer;
-    if (!lostMessage.isEmpty())
-        throw CliError(ExitCode::PortProblem, lostMessage);
-    if (damaged)
+    ThrowIfLost();
+    replyMayBeLate = true;
+    if (unfit)
         throw CliError(ExitCode::DamagedReply,
-                       QStringLiteral("The reply to %1 arrived damaged (checksum or length) and no good one followed "
-                                      "within %2 ms")
+                       QStringLiteral("The reply to %1 arrived damaged (checksum or length) or did not fit the "
+                                      "request, and no good one followed within %2 ms")
                            .arg(CommandText(cmd))
-                           .arg(timeoutMs));
+                           .arg(timing.replyMs));
     throw CliError(ExitCode::NoReply,
-                   QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(timeoutMs));
+                   QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(timing.replyMs));
 }
 
 Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {

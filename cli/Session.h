@@ -5,26 +5,50 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 // Request and reply, paired: sends a request and waits, with the event loop running, for the reply with
-// the same command code. Failures throw CliError: no reply within the time-out (4), only damaged
-// replies (5), the port lost (3), and, for Require, a failure status (1).
+// the same command code and, where the command set fixes it, the size the request asks for. The protocol
+// numbers no request, so a reply that comes too late must not be taken for the answer to the next one:
+// bytes nobody claimed are dropped before each request, and after a request went unanswered the next one
+// waits until the line has been quiet for a while.
+//
+// Failures throw CliError: no reply within the time-out (4), only damaged or misfitting replies (5), the
+// port lost (3), and, for Require, a failure status (1). A stop asked for by Ctrl+C is noticed before a
+// request is sent (Interruption).
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(BoardLink &link, int timeoutMs, QObject *parent = nullptr);
+    struct Timing {
+        int replyMs; // how long to wait for a reply
+        int quietMs; // how long the line must stay quiet before a request that follows an unanswered one
+    };
 
+    // `open` opens the port and greets the board. It runs before the first request, so that a command reads
+    // and checks its files before it takes the port.
+    Session(BoardLink &link, Timing timing, std::function<void()> open, QObject *parent = nullptr);
+
+    // Opens the port and greets the board, unless done already.
+    void Open();
     // The reply whatever its status.
     Reply Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload);
     // The reply of a request that must succeed.
     Reply Require(std::uint8_t cmd, std::span<const std::uint8_t> payload);
 
 private:
+    // Waits for quiet on the line when a reply may still be on its way, and drops whatever nobody claimed.
+    void Settle();
+    void WaitForQuietLine();
+    void ThrowIfLost() const;
+
     BoardLink &link;
-    int timeoutMs;
+    Timing timing;
+    std::function<void()> open;
+    bool opened = false;
+    bool replyMayBeLate = false;
     QString lostMessage;
 };
 
-// "0x07 (the tag's identifier is not the one asked for)", the meaning where the status is known.
+// The status byte as "0x07": its meaning is the board's own.
 QString StatusText(std::uint8_t status);

@@ -2,9 +2,10 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
-#include "cli/InputFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "cli/InputFile.h"
+#include "cli/Interruption.h"
 #include "cli/Session.h"
 #include "cli/TagDump.h"
 #include "protocol/SystemInformation.h"
@@ -221,6 +222,8 @@ CommandResult Restore(Session &session, const CommandCall &call) {
     std::vector<std::size_t> done;
     for (std::size_t block = 0; block < dump.blocks.size(); ++block) {
         try {
+            Interruption::StopIfRequested();
+            const Interruption::Deferral writeAndVerify;
             WriteBlock(session, uid, block, *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]), true);
         } catch (CliError &error) {
             std::vector<std::size_t> notDone(dump.blocks.size() - block);

@@ -1,5 +1,6 @@
 #include "cli/TagDump.h"
 
+#include "cli/DuplicateMembers.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "protocol/HexBytes.h"
@@ -81,9 +82,13 @@ TagDump TagDump::FromJson(const QByteArray &text) {
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (!document.isObject())
         Malformed(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object"));
+    if (const std::optional<QString> twice = FirstDuplicateMember(text))
+        Malformed(QStringLiteral("\"%1\" appears twice in one object, so which one holds is not clear").arg(*twice));
     const QJsonObject object = document.object();
     if (object.value(FormatKey).toString() != QLatin1String(FormatName))
         Malformed(QStringLiteral("\"format\" is not \"%1\"").arg(QLatin1String(FormatName)));
+    if (!object.value(VersionKey).isDouble())
+        Malformed(QStringLiteral("\"version\" must be a number, such as %1").arg(FormatVersion));
     if (object.value(VersionKey).toInt(-1) != FormatVersion)
         Malformed(QStringLiteral("version %1 of the format is not known here")
                       .arg(object.value(VersionKey).toVariant().toString()));

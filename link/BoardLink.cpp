@@ -78,6 +78,11 @@ void BoardLink::DiscardStalledOutput(std::chrono::milliseconds waited) {
                           .arg(waited.count()));
 }
 
+void BoardLink::DiscardReceived() {
+    control.DiscardInput();
+    assembler.Discard();
+}
+
 void BoardLink::commBoardComm() {
     if (!control.PortOpen() || control.CommEvent() != SerialControl::EventReceive || control.InBufferCount() <= 0)
         return;

@@ -31,6 +31,10 @@ public:
     // send is still waiting.
     void SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload);
 
+    // Drops every byte received and not yet handed out as a reply: waiting in the port and its driver, or
+    // held as an unfinished frame. Whoever pairs requests with replies calls it before each request.
+    void DiscardReceived();
+
 signals:
     void ReplyReceived(const Reply &reply);
 

@@ -84,6 +84,8 @@ QString Dropped(Clock at, std::span<const std::uint8_t> wire, ReceiveObserver::D
         return Line(at, "RX", wire, QStringLiteral("dropped: bytes outside any frame"));
     case ReceiveObserver::Dropped::Restarted:
         return Line(at, "RX", wire, QStringLiteral("dropped: unfinished frame, a new one began"));
+    case ReceiveObserver::Dropped::Discarded:
+        return Line(at, "RX", wire, QStringLiteral("dropped: unfinished frame nobody waited for"));
     case ReceiveObserver::Dropped::Overflow:
         return Line(at, "RX", wire, QStringLiteral("dropped: length, the frame overflowed the receive buffer"));
     }

@@ -14,6 +14,13 @@ void ReceiveAssembler::ClearRecvBuf() {
     RecvLen = 0;
 }
 
+void ReceiveAssembler::Discard() {
+    ReportDropped(ReceiveObserver::Dropped::Discarded);
+    ClearRecvBuf();
+    RecvEscape = false;
+    holding = false;
+}
+
 void ReceiveAssembler::StoreByte(std::uint8_t b) {
     RecvBuf[static_cast<std::size_t>(RecvLen++)] = b;
 }

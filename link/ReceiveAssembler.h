@@ -14,7 +14,8 @@ public:
     enum class Dropped {
         OutsideFrame, // bytes before any frame started
         Restarted,    // an unfinished frame given up for the STX of a new one
-        Overflow      // an unfinished frame that filled the buffer
+        Overflow,     // an unfinished frame that filled the buffer
+        Discarded     // an unfinished frame dropped with everything else nobody claimed
     };
 
     virtual ~ReceiveObserver() = default;
@@ -41,6 +42,8 @@ public:
 
     // Empties the frame being assembled; the escape state is kept.
     void ClearRecvBuf();
+    // Drops the frame being assembled and a pending escape, and hunts for the next frame start.
+    void Discard();
 
     std::span<const std::uint8_t> Held() const { return {RecvBuf.data(), static_cast<std::size_t>(RecvLen)}; }
     bool EscapePending() const { return RecvEscape; }

@@ -124,6 +124,11 @@ void SerialControl::DiscardOutput() {
         port.clear(QSerialPort::Output);
 }
 
+void SerialControl::DiscardInput() {
+    if (PortOpen())
+        port.clear(QSerialPort::Input);
+}
+
 qint64 SerialControl::InBufferCount() const {
     if (!PortOpen())
         throw SerialError(QStringLiteral("The port is not open"));

@@ -31,6 +31,9 @@ public:
     // Drops every byte still queued for sending, in the port and in the driver.
     void DiscardOutput();
 
+    // Drops every received byte waiting, in the port and in the driver.
+    void DiscardInput();
+
     int CommEvent() const { return commEvent; }
     qint64 InBufferCount() const;
     QByteArray Input();

@@ -118,8 +118,8 @@ void tst_CliCommands::failures_data() {
     QTest::addColumn<QString>("message"); // part of the error text
     const QStringList plain;
     const QString quick = QStringLiteral("--timeout 300 ");
-    QTest::newRow("refused: wrong key") << plain << "card-read --key 000000000000 1 0" << 1
-                                        << "status 0x05 (the key does not open the sector)";
+    QTest::newRow("refused: wrong key, the board's status byte without a meaning of ours")
+        << plain << "card-read --key 000000000000 1 0" << 1 << "A2 (card read) with status 0x05\n";
     QTest::newRow("refused: no such tag") << plain << "read --uid 1111111111111111 0" << 1 << "status 0x07";
     QTest::newRow("refused: maker's block")
         << plain << "card-write --force " + KeyOption + "0 0 " + QString(32, u'0') << 1 << "status 0x08";
@@ -129,6 +129,8 @@ void tst_CliCommands::failures_data() {
     QTest::newRow("block out of range") << plain << "read 64" << 2 << "FIRST must be a whole number from 0 to 63";
     QTest::newRow("run past the last block") << plain << "read 60 5" << 2 << "COUNT must be a whole number from 1 to 4";
     QTest::newRow("speed the board has not") << plain << "--baud 1200 serial" << 2 << "--baud takes";
+    QTest::newRow("speed 0 names the four") << plain << "--baud 0 serial" << 2
+                                            << "--baud takes 4800, 9600, 19200 or 57600, not '0'";
     QTest::newRow("missing argument") << plain << "write 5" << 2 << "Usage: write";
     QTest::newRow("sector trailer without --force")
         << plain << "card-write " + KeyOption + "2 3 " + QString(32, u'0') << 2 << "sector trailer";
@@ -162,7 +164,7 @@ void tst_CliCommands::failures() {
     const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
     QCOMPARE(object.value(QStringLiteral("ok")), QJsonValue(false));
     QCOMPARE(object.value(QStringLiteral("exit")).toInt(), exitCode);
-    QVERIFY(object.value(QStringLiteral("error")).toString().contains(message));
+    QVERIFY(object.value(QStringLiteral("error")).toString().contains(message.trimmed()));
     QCOMPARE(json.exitCode, exitCode);
 }
 

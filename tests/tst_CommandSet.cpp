@@ -32,7 +32,7 @@ public:
         events.push_back({Hex(wire), QStringLiteral("frame %1").arg(reply.status, 2, 16, QLatin1Char('0'))});
     }
     void BytesDropped(std::span<const std::uint8_t> wire, Dropped why) override {
-        static const char *const names[] = {"outside", "restarted", "overflow"};
+        static const char *const names[] = {"outside", "restarted", "overflow", "discarded"};
         events.push_back({Hex(wire), QString::fromLatin1(names[static_cast<int>(why)])});
     }
     std::vector<Event> events;
@@ -93,6 +93,27 @@ private slots:
         QVERIFY(ReplyLayout::TagBlocks(Bytes("00")).empty());
         QVERIFY(ReplyLayout::TagSerial({}).empty());
         QCOMPARE(ReplyLayout::MaxBlocksPerRead, std::size_t{62});
+    }
+
+    // The reply size a request fixes, by which a reply meant for another request is told apart.
+    void successSize_data() {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<ByteVector>("request");
+        QTest::addColumn<int>("size"); // -1: not fixed
+        QTest::newRow("A5, 1 block") << int{Cmd::ReadBlocks15693} << TagBlocksRead{Uid, 5, 1}.Payload() << 5;
+        QTest::newRow("A5, 62 blocks") << int{Cmd::ReadBlocks15693} << TagBlocksRead{Uid, 2, 62}.Payload() << 249;
+        QTest::newRow("A6") << int{Cmd::WriteBlock15693} << TagBlockWrite{Uid, 9, {}}.Payload() << 0;
+        QTest::newRow("A2") << int{Cmd::ReadBlock14443} << CardBlockRead{4, Card14443::KeyTypeA, Key}.Payload() << 16;
+        QTest::newRow("A3") << int{Cmd::WriteBlock14443} << CardBlockWrite{}.Payload() << 0;
+        QTest::newRow("A7 varies") << int{Cmd::TagInfo15693} << TagInfoRead{Uid}.Payload() << -1;
+        QTest::newRow("A1 varies") << int{Cmd::ReadSerial14443} << ByteVector{} << -1;
+    }
+    void successSize() {
+        QFETCH(int, cmd);
+        QFETCH(ByteVector, request);
+        QFETCH(int, size);
+        const std::optional<std::size_t> fixed = ReplyLayout::SuccessSize(static_cast<std::uint8_t>(cmd), request);
+        QCOMPARE(fixed ? static_cast<int>(*fixed) : -1, size);
     }
 
     void systemInformation_data() {

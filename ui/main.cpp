@@ -1,6 +1,7 @@
 #include "BuildSettings.h"
 #include "link/TraceWriter.h"
 #include "ui/ApplicationSetup.h"
+#include "ui/DisplayCheck.h"
 #include "ui/Translation.h"
 #include "ui/untFrmMain.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -75,37 +75,16 @@ WindowOptions ParseOptions(const QApplication &app) {
     return options;
 }
 
-// On X11 and Wayland systems a window needs a display server to talk to, or a platform chosen by hand
-// (QT_QPA_PLATFORM or -platform, such as offscreen); without either, Qt aborts when the application starts.
-bool DisplayAvailable(int argc, char *argv[]) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char *value = std::getenv(variable); value != nullptr && *value != '\0')
-            return true;
-    return std::any_of(argv + 1, argv + argc, [](const char *argument) {
-        return std::strcmp(argument, "-platform") == 0 || std::strcmp(argument, "--platform") == 0;
-    });
-#else
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    return true;
-#endif
-}
-
-int ExitForMissingDisplay() {
-    std::fputs("quorvan-host: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-               "set); run it from a desktop session, or under a virtual display: xvfb-run -a quorvan-host\n",
-               stderr);
-    return EXIT_FAILURE;
-}
 } // namespace
 
 int main(int argc, char *argv[]) {
     if (AsksOnlyToPrint(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!DisplayAvailable(argc, argv))
-        return ExitForMissingDisplay();
+    if (!DisplayCheck::DisplayNamed(argc, argv))
+        return DisplayCheck::ReportNoDisplay();
+    std::optional<DisplayCheck::StartupGuard> startup(std::in_place);
     QApplication app(argc, argv);
+    startup.reset();
     const WindowOptions options = ParseOptions(app);
     // The language comes first: the application's title and the splash the window shows are in it.
     if (!Translation::Install(options.language))

@@ -4,6 +4,15 @@
 #include <QSerialPortInfo>
 
 namespace {
+// What --port takes, as users write it: on Windows the port's name (COM3), elsewhere its device path.
+QString DeviceName(const QSerialPortInfo &port) {
+#ifdef Q_OS_WIN
+    return port.portName();
+#else
+    return port.systemLocation();
+#endif
+}
+
 QString UsbId(const QSerialPortInfo &port) {
     if (!port.hasVendorIdentifier() || !port.hasProductIdentifier())
         return {};
@@ -17,7 +26,7 @@ CommandResult ListPorts() {
     CommandResult result;
     QJsonArray ports;
     for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts()) {
-        const QJsonObject entry{{QStringLiteral("device"), port.systemLocation()},
+        const QJsonObject entry{{QStringLiteral("device"), DeviceName(port)},
                                 {QStringLiteral("description"), port.description()},
                                 {QStringLiteral("manufacturer"), port.manufacturer()},
                                 {QStringLiteral("serialNumber"), port.serialNumber()},
@@ -28,9 +37,8 @@ CommandResult ListPorts() {
                                    QStringLiteral("serialNumber"), QStringLiteral("usbId")})
             if (const QString value = entry.value(key).toString(); !value.isEmpty())
                 known << QStringLiteral("%1: %2").arg(key, value);
-        result.lines << (known.isEmpty()
-                             ? port.systemLocation()
-                             : port.systemLocation() + QStringLiteral("  ") + known.join(QStringLiteral(", ")));
+        result.lines << (known.isEmpty() ? DeviceName(port)
+                                         : DeviceName(port) + QStringLiteral("  ") + known.join(QStringLiteral(", ")));
     }
     result.json.insert(QStringLiteral("ports"), ports);
     return result;

@@ -10,10 +10,13 @@ endif()
 # Installs PROGRAM (a target) into the binary folder. On Unix, gives it a run path relative to itself, so that
 # it finds the private libraries from wherever the prefix is, and writes its manual page with help2man from its
 # --help and --version at build time; WHATIS is the page's one-line description. On Windows the libraries are
-# installed beside the programs, where the loader looks first.
+# installed beside the programs, where the loader looks first, and WHATIS is the program's file description.
 function(quorvan_install_program program whatis)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     set_property(GLOBAL APPEND PROPERTY QUORVAN_INSTALLED_PROGRAMS ${program})
+    if(WIN32)
+        quorvan_add_windows_resources(${program} ${whatis})
+    endif()
     if(NOT UNIX)
         return()
     endif()

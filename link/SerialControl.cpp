@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#else
+#include <QSerialPortInfo>
 #endif
 
 namespace {
@@ -91,9 +93,13 @@ QString SerialControl::OpenFailureText() const {
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("Cannot open %1: there is no such serial device").arg(path);
     case QSerialPort::PermissionError:
+#ifdef Q_OS_WIN
+        return QStringLiteral("Cannot open %1: another program holds the port. Close the other program").arg(path);
+#else
         return QStringLiteral("Cannot open %1: permission denied, or another program holds the port. "
                               "Add your user to the dialout group and log in again, or close the other program")
             .arg(path);
+#endif
     default:
         if (!IsTerminalOrUnknown(path))
             return QStringLiteral("Cannot open %1: it is not a serial device").arg(path);
@@ -156,6 +162,7 @@ bool SerialControl::DeviceGone() const {
     pollfd probe{static_cast<int>(port.handle()), POLLIN, 0};
     return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 #else
-    return false;
+    // An unplugged adapter leaves the system's list of ports.
+    return QSerialPortInfo(port).isNull();
 #endif
 }

@@ -1,8 +1,4 @@
-# Tests of the command set's layouts, the frame trace and quorvan-cli. Included from tests/CMakeLists.txt.
-add_executable(tst_CommandSet ${CMAKE_CURRENT_LIST_DIR}/tst_CommandSet.cpp)
-target_link_libraries(tst_CommandSet PRIVATE Qt6::Test receive_assembler protocol)
-add_test(NAME tst_CommandSet COMMAND tst_CommandSet)
-
+# Tests of quorvan-cli against the virtual board on a pseudo-terminal. Included from tests/CMakeLists.txt.
 foreach(test tst_CliCommands tst_CliOutput tst_CliTrace tst_CliFaults)
     add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/CliSupport.h)
     target_link_libraries(${test} PRIVATE Qt6::Test pty_board)
@@ -13,7 +9,3 @@ foreach(test tst_CliCommands tst_CliOutput tst_CliTrace tst_CliFaults)
     set_tests_properties(${test} PROPERTIES TIMEOUT 180)
 endforeach()
 target_link_libraries(tst_CliTrace PRIVATE pty_support virtual_board)
-
-add_executable(tst_FrameTrace ${CMAKE_CURRENT_LIST_DIR}/tst_FrameTrace.cpp)
-target_link_libraries(tst_FrameTrace PRIVATE Qt6::Test link)
-add_test(NAME tst_FrameTrace COMMAND tst_FrameTrace)

@@ -20,6 +20,8 @@ void tst_HostWithoutDisplay::startsWithoutDisplay_data() {
     QTest::addColumn<QString>("stdoutHas");
     QTest::addColumn<QString>("stderrHas");
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Only X11 and Wayland systems can be without a display.
     const QString noDisplay = QStringLiteral("no display to show the window on");
     QTest::newRow("plain start") << QStringList{} << QStringList{} << 1 << QString() << noDisplay;
     QTest::newRow("DISPLAY naming no server")
@@ -28,6 +30,7 @@ void tst_HostWithoutDisplay::startsWithoutDisplay_data() {
         << QStringList{} << QStringList{QStringLiteral("WAYLAND_DISPLAY=quorvan-none")} << 1 << QString() << noDisplay;
     QTest::newRow("xcb asked for, no display")
         << QStringList{} << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} << 1 << QString() << noDisplay;
+#endif
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QStringList{} << 0
                             << QStringLiteral("--com1 <PATH>") << QString();
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QStringList{} << 0

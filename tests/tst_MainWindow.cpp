@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -233,7 +234,8 @@ private slots:
         QCOMPARE(site->text(), QStringLiteral("www.quorvan.example"));
         QCOMPARE(site->Target(), QUrl(QStringLiteral("http://www.quorvan.example/")));
         QCOMPARE(site->pos(), QPoint(344, 4));
-        QCOMPARE(site->width(), 153);
+        // The form's width, unless the font at hand needs more for the text (as under Wine, without SimSun).
+        QCOMPARE(site->width(), std::max(153, site->sizeHint().width()));
         QCOMPARE(site->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(site->font().underline());
         QCOMPARE(site->palette().color(QPalette::WindowText), QColor(Qt::red));

@@ -106,6 +106,9 @@ private slots:
     // lupdate run over the sources into a copy of the translation file adds what is new and marks what is gone:
     // the copy must then have no entry without an English text, nor one the sources no longer have.
     void translationFileCurrentAndFinished() {
+#ifndef QUORVAN_LUPDATE
+        QSKIP("lupdate is a program of the building machine; the native build checks the translation file");
+#else
         QTemporaryDir scratch;
         const QString ts = scratch.filePath(QStringLiteral("quorvan_en.ts"));
         QVERIFY(QFile::copy(QStringLiteral(QUORVAN_TS_FILE), ts));
@@ -137,6 +140,7 @@ private slots:
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QVERIFY2(messages >= 40, qPrintable(QString::number(messages)));
         QCOMPARE(unfinished, QStringList());
+#endif
     }
 };
 

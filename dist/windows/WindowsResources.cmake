@@ -1,0 +1,26 @@
+# Windows resources of the project's programs and libraries: version information, and for a program the
+# application's icon, compiled in from a resource script made for each target.
+
+# Adds the resources to TARGET (a program or a shared library); DESCRIPTION is the file description Explorer shows.
+function(quorvan_add_windows_resources target description)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        get_property(icon GLOBAL PROPERTY QUORVAN_WINDOWS_ICON)
+        set(QUORVAN_RC_ICON "1 ICON \"${icon}\"")
+        set(QUORVAN_RC_FILE_TYPE VFT_APP)
+        set(QUORVAN_RC_FILE_NAME ${target}${CMAKE_EXECUTABLE_SUFFIX})
+        add_dependencies(${target} app_icon_windows)
+    else()
+        set(QUORVAN_RC_ICON "")
+        set(QUORVAN_RC_FILE_TYPE VFT_DLL)
+        set(QUORVAN_RC_FILE_NAME ${target}${CMAKE_SHARED_LIBRARY_SUFFIX})
+    endif()
+    set(QUORVAN_RC_TARGET ${target})
+    set(QUORVAN_RC_DESCRIPTION ${description})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/dist/windows/version-info.rc.in ${script} @ONLY)
+    target_sources(${target} PRIVATE ${script})
+    if(icon)
+        set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS ${icon})
+    endif()
+endfunction()

@@ -13,3 +13,8 @@ target_link_libraries(tst_VirtualBoardProcess PRIVATE Qt6::Test virtual_board re
     pseudo_terminal)
 add_test(NAME tst_VirtualBoardProcess COMMAND tst_VirtualBoardProcess)
 set_tests_properties(tst_VirtualBoardProcess PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
+
+add_executable(tst_VirtualBoardPace ${CMAKE_CURRENT_LIST_DIR}/tst_VirtualBoardPace.cpp)
+target_link_libraries(tst_VirtualBoardPace PRIVATE Qt6::Test receive_assembler pty_board)
+add_test(NAME tst_VirtualBoardPace COMMAND tst_VirtualBoardPace)
+set_tests_properties(tst_VirtualBoardPace PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)

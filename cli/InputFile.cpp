@@ -2,14 +2,27 @@
 
 #include "cli/ExitCodes.h"
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 const QString StandardStream = QStringLiteral("-");
 // Standard input by its descriptor, not its C stream: lines read from a C stream end at a NUL byte.
 constexpr int StandardInput = 0;
 
+bool OpenStandardInput(QFile &file) {
+#ifdef Q_OS_WIN
+    // In the C runtime's text mode lines lose characters when read one after the other; CRLF ends are taken off
+    // where the lines are split.
+    _setmode(StandardInput, _O_BINARY);
+#endif
+    return file.open(StandardInput, QIODevice::ReadOnly);
+}
+
 void Open(QFile &file, const QString &path) {
-    const bool opened =
-        path == StandardStream ? file.open(StandardInput, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    const bool opened = path == StandardStream ? OpenStandardInput(file) : file.open(QIODevice::ReadOnly);
     if (!opened)
         BadInput(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
 }

@@ -1,7 +1,6 @@
 #include "board/BoardCommandLine.h"
 
 #include "board/BoardStatus.h"
-
 #include "board/SerialLine.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/HexBytes.h"

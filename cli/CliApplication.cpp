@@ -41,10 +41,6 @@ bool IsBatchSkipped(const QString &line) {
     const QString text = line.trimmed();
     return text.isEmpty() || text.startsWith(u'#');
 }
-
-bool IsStop(ExitCode code) {
-    return code == ExitCode::Interrupted || code == ExitCode::Terminated;
-}
 } // namespace
 
 CliApplication::CliApplication(GlobalOptions options) : options(std::move(options)), output(this->options.json) {
@@ -70,7 +66,7 @@ ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *
         return ExitCode::Success;
     } catch (CliError &error) {
         if (where) {
-            const QString file = where->path == QLatin1String("-") ? QString() : where->path + u' ';
+            const QString file = where->path == StandardStream ? QString() : where->path + u' ';
             error.message = QStringLiteral("%1line %2: %3").arg(file).arg(where->number).arg(error.message);
             error.details.insert(QStringLiteral("line"), where->number);
         }
@@ -121,7 +117,7 @@ ExitCode CliApplication::RunBatch(const CommandCall &call) {
         BadInput(QStringLiteral("A batch cannot run another batch"));
     inBatch = true;
     const bool keepGoing = call.Has(QStringLiteral("keep-going"));
-    const QString path = call.arguments.value(0, QStringLiteral("-"));
+    const QString path = call.arguments.value(0, StandardStream);
     InputLines lines(path);
     ExitCode first = ExitCode::Success;
     while (const std::optional<QString> line = lines.Next()) {
@@ -131,9 +127,9 @@ ExitCode CliApplication::RunBatch(const CommandCall &call) {
         const ExitCode code = RunReported(QProcess::splitCommand(*line), &where);
         if (code == ExitCode::Success)
             continue;
-        if (first == ExitCode::Success || IsStop(code))
+        if (first == ExitCode::Success || Interruption::IsStop(code))
             first = code;
-        if (!keepGoing || IsStop(code))
+        if (!keepGoing || Interruption::IsStop(code))
             break;
     }
     return first;

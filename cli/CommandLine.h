@@ -7,6 +7,9 @@
 
 #include <optional>
 
+// Given for a file, "-" stands for standard input or output.
+inline constexpr QLatin1String StandardStream("-");
+
 // The global options, before the command.
 struct GlobalOptions {
     static constexpr int DefaultBaud = 19200;

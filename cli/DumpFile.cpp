@@ -1,5 +1,6 @@
 #include "cli/DumpFile.h"
 
+#include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-const QString StandardStream = QStringLiteral("-");
 // As any program creates a file: the user's umask takes away what others may not do.
 constexpr QFileDevice::Permissions NewFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                         QFileDevice::ReadGroup | QFileDevice::WriteGroup |

@@ -1,5 +1,6 @@
 #include "cli/InputFile.h"
 
+#include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
 
 #ifdef Q_OS_WIN
@@ -8,7 +9,6 @@
 #endif
 
 namespace {
-const QString StandardStream = QStringLiteral("-");
 // Standard input by its descriptor, not its C stream: lines read from a C stream end at a NUL byte.
 constexpr int StandardInput = 0;
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -39,6 +40,12 @@ void OnSignal(int signal) {
     RequestStop(signal == SIGINT ? ExitCode::Interrupted : ExitCode::Terminated);
 }
 #endif
+
+// The exit code of the stop asked for; nothing while none was asked for.
+std::optional<ExitCode> Requested() {
+    const int code = stopCode.load();
+    return code == 0 ? std::nullopt : std::optional(static_cast<ExitCode>(code));
+}
 } // namespace
 
 namespace Interruption {
@@ -58,17 +65,16 @@ void Install() {
 #endif
 }
 
-std::optional<ExitCode> Requested() {
-    const int code = stopCode.load();
-    return code == 0 ? std::nullopt : std::optional(static_cast<ExitCode>(code));
-}
-
 void StopIfRequested() {
     const std::optional<ExitCode> code = Requested();
     if (!code || deferrals > 0)
         return;
     throw CliError(*code, *code == ExitCode::Interrupted ? QStringLiteral("Interrupted (Ctrl+C)")
                                                          : QStringLiteral("Stopped by a request to terminate"));
+}
+
+bool IsStop(ExitCode code) {
+    return code == ExitCode::Interrupted || code == ExitCode::Terminated;
 }
 
 Deferral::Deferral() {

@@ -13,7 +13,7 @@
 class VicinityTag {
 public:
     static constexpr std::size_t UidSize = Tag15693::UidSize;
-    static constexpr std::size_t BlockCount = Tag15693::MaxBlocks;
+    static constexpr std::size_t BlockCount = 64;
     static constexpr std::size_t BlockSize = Tag15693::BlockSize;
     using Uid = Tag15693::Uid;
     static constexpr std::uint8_t Dsfid = 0x00;

@@ -5,14 +5,13 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Session.h"
+#include "dumps/DumpFormats.h"
 #include "protocol/CommandSet.h"
 
 #include <QJsonArray>
 
 namespace CardCommands {
 namespace {
-constexpr const char *DumpFormatName = "quorvan-card-dump";
-constexpr int DumpFormatVersion = 1;
 constexpr std::size_t TrailerBlock = Card14443::BlocksPerSector - 1;
 
 // Where a script may keep the key instead of the command line, which every user of the machine can read.
@@ -93,41 +92,32 @@ CommandResult Write(Session &session, const CommandCall &call) {
 
 CommandResult Dump(Session &session, const CommandCall &call) {
     const CardBlockRead head = Access(call, 0);
-    const QString serial = HexText(CardSerial(session));
+    CardDump dump;
+    dump.serial = CardSerial(session);
+    dump.keyType = head.keyType;
+    const QString serial = HexText(dump.serial);
     const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
                                                             : QStringLiteral("card-%1.json").arg(serial);
     const bool force = call.Has(QStringLiteral("force"));
     CheckDumpTarget(path, force);
-    QJsonArray blocks;
-    int unreadable = 0;
     for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
         CardBlockRead request = head;
         request.block = static_cast<std::uint8_t>(block);
         const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
-        if (reply.status == Status::Ok) {
-            blocks.append(HexText(reply.payload));
-        } else {
-            blocks.append(QJsonValue::Null); // a block the key does not open is unknown, not zeros
-            ++unreadable;
-        }
+        if (reply.status == Status::Ok)
+            dump.blocks[block] = ExactBytes<Card14443::BlockSize>(reply.payload);
     }
-    const QJsonObject dump{{QStringLiteral("format"), QLatin1String(DumpFormatName)},
-                           {QStringLiteral("version"), DumpFormatVersion},
-                           {QStringLiteral("serial"), serial},
-                           {QStringLiteral("keyType"), head.keyType == Card14443::KeyTypeA ? "a" : "b"},
-                           {QStringLiteral("blockSize"), static_cast<int>(Card14443::BlockSize)},
-                           {QStringLiteral("blockCount"), static_cast<int>(Card14443::BlockCount)},
-                           {QStringLiteral("blocks"), blocks}};
+    const int unreadable = static_cast<int>(dump.UnknownBlocks());
 
     CommandResult result{{{QStringLiteral("serial"), serial},
                           {QStringLiteral("file"), path},
                           {QStringLiteral("unreadable"), unreadable}},
                          {}};
     if (IsStandardOutput(path)) {
-        CarryDump(result, dump);
+        CarryDump(result, dump.ToJson());
         return result;
     }
-    WriteDumpFile(path, DumpJson(dump), force);
+    WriteDumpFile(path, EncodeCardDump(path, dump), force);
     result.lines << QStringLiteral("%1 blocks of card %2 written to %3, %4 unreadable with this key")
                         .arg(Card14443::BlockCount)
                         .arg(serial, path)

@@ -68,7 +68,7 @@ const QList<CommandSpec> &Commands() {
          1,
          2,
          QStringLiteral("read [--uid HEX] FIRST [COUNT]"),
-         QStringLiteral("blocks FIRST.. (COUNT 1-64, default 1)")},
+         QStringLiteral("COUNT blocks from FIRST (default 1)")},
         {QStringLiteral("write"),
          {QStringLiteral("uid"), QStringLiteral("verify")},
          2,

@@ -2,6 +2,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
+#include "cli/InputFile.h"
+#include "dumps/DumpError.h"
+#include "dumps/DumpFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,6 +194,21 @@ void CarryDump(CommandResult &result, const QJsonObject &dump) {
     result.lines << QString::fromUtf8(QJsonDocument(dump).toJson(QJsonDocument::Compact));
 }
 
-QByteArray DumpJson(const QJsonObject &dump) {
-    return QJsonDocument(dump).toJson(QJsonDocument::Indented);
+namespace {
+template <typename Decode> auto Load(const QString &path, Decode decode) {
+    const QByteArray content = ReadInputFile(path);
+    try {
+        return decode(path, content);
+    } catch (const DumpError &error) {
+        BadInput(path == StandardStream ? error.message : QStringLiteral("%1: %2").arg(path, error.message));
+    }
+}
+} // namespace
+
+TagDump LoadTagDump(const QString &path) {
+    return Load(path, DecodeTagDump);
+}
+
+CardDump LoadCardDump(const QString &path) {
+    return Load(path, DecodeCardDump);
 }

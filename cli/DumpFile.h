@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cli/CommandResult.h"
+#include "dumps/CardDump.h"
+#include "dumps/TagDump.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -26,5 +28,7 @@ void WriteDumpFile(const QString &path, const QByteArray &content, bool force);
 // line of JSON in text mode, or as the "dump" member of the result object with --json.
 void CarryDump(CommandResult &result, const QJsonObject &dump);
 
-// JSON for a file, indented.
-QByteArray DumpJson(const QJsonObject &dump);
+// The dump in the file, in the format its name asks for, checked whole. Throws CliError (exit 2) naming the file
+// and what is wrong with it.
+TagDump LoadTagDump(const QString &path);
+CardDump LoadCardDump(const QString &path);

@@ -4,10 +4,9 @@
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
-#include "cli/InputFile.h"
 #include "cli/Interruption.h"
 #include "cli/Session.h"
-#include "cli/TagDump.h"
+#include "dumps/DumpFormats.h"
 #include "protocol/SystemInformation.h"
 
 #include <QJsonArray>
@@ -17,6 +16,8 @@
 namespace TagCommands {
 namespace {
 constexpr int LastBlock = static_cast<int>(Tag15693::MaxBlocks) - 1;
+// A tag whose information leaves out its memory size is taken to have as many blocks as the board's own.
+constexpr std::size_t AssumedBlockCount = 64;
 using Block = std::vector<std::uint8_t>;
 
 Tag15693::Uid ReadUid(Session &session) {
@@ -71,7 +72,7 @@ struct TagInfo {
     std::vector<std::uint8_t> raw;
     std::optional<SystemInformation> parsed;
 
-    std::size_t BlockCount() const { return parsed && parsed->blockCount ? *parsed->blockCount : Tag15693::MaxBlocks; }
+    std::size_t BlockCount() const { return parsed && parsed->blockCount ? *parsed->blockCount : AssumedBlockCount; }
     std::size_t BlockSize() const { return parsed && parsed->blockSize ? *parsed->blockSize : Tag15693::BlockSize; }
 };
 
@@ -196,15 +197,14 @@ CommandResult Dump(Session &session, const CommandCall &call) {
         CarryDump(result, dump.ToJson());
         return result;
     }
-    WriteDumpFile(path, IsBinPath(path) ? dump.ToBin() : DumpJson(dump.ToJson()), force);
+    WriteDumpFile(path, EncodeTagDump(path, dump), force);
     result.lines << QStringLiteral("%1 blocks of tag %2 written to %3").arg(dump.blocks.size()).arg(HexText(uid), path);
     return result;
 }
 
 CommandResult Restore(Session &session, const CommandCall &call) {
     const QString path = call.arguments[0];
-    const QByteArray content = ReadInputFile(path);
-    const TagDump dump = IsBinPath(path) ? TagDump::FromBin(content) : TagDump::FromJson(content);
+    const TagDump dump = LoadTagDump(path);
     const bool force = call.Has(QStringLiteral("force"));
 
     // Everything is checked before the first block is written.

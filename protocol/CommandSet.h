@@ -16,11 +16,13 @@
 // board that does the reverse. Every field has a fixed size and place; no field carries a length and no
 // byte order is reversed.
 
-// The ISO15693 tag: an 8-byte identifier and up to 64 blocks of 4 bytes.
+// The ISO15693 tag: an 8-byte identifier and blocks of 4 bytes, numbered by one byte. Tags with other block
+// sizes exist, but the board writes 4-byte blocks only.
 namespace Tag15693 {
 inline constexpr std::size_t UidSize = 8;
 inline constexpr std::size_t BlockSize = 4;
-inline constexpr std::size_t MaxBlocks = 64;
+inline constexpr std::size_t MaxBlocks = 256;
+inline constexpr std::size_t MaxBlockSize = 32;
 using Uid = std::array<std::uint8_t, UidSize>;
 using Block = std::array<std::uint8_t, BlockSize>;
 } // namespace Tag15693

@@ -129,8 +129,10 @@ void tst_CliCommands::failures_data() {
     QTest::newRow("unknown command") << plain << "erase" << 2 << "Unknown command 'erase'";
     QTest::newRow("odd-length hex") << plain << "write 5 ABC" << 2 << "DATA must be";
     QTest::newRow("not hex") << plain << "read --uid 78563412000104EG 0" << 2 << "--uid must be";
-    QTest::newRow("block out of range") << plain << "read 64" << 2 << "FIRST must be a whole number from 0 to 63";
-    QTest::newRow("run past the last block") << plain << "read 60 5" << 2 << "COUNT must be a whole number from 1 to 4";
+    QTest::newRow("block out of range") << plain << "read 256" << 2 << "FIRST must be a whole number from 0 to 255";
+    QTest::newRow("block past the tag's end") << plain << "read 64" << 1 << "A5 (tag read) with status 0x06";
+    QTest::newRow("run past the last block")
+        << plain << "read 250 10" << 2 << "COUNT must be a whole number from 1 to 6";
     QTest::newRow("speed the board has not") << plain << "--baud 1200 serial" << 2 << "--baud takes";
     QTest::newRow("speed 0 names the four")
         << plain << "--baud 0 serial" << 2 << "--baud takes 4800, 9600, 19200 or 57600, not '0'";
@@ -351,7 +353,7 @@ void tst_CliCommands::batchRunsLinesOverOneConnection_data() {
         << "" << QByteArray("# program the tag\n\nserial\n  # indented comment\nread 1\n") << 0
         << Uid + QStringLiteral("\n1 01010101\n");
     QTest::newRow("stops at the first failure")
-        << "" << QByteArray("read 1\nwrite 99 00000000\nread 2\n") << 2 << "1 01010101\n";
+        << "" << QByteArray("read 1\nwrite 999 00000000\nread 2\n") << 2 << "1 01010101\n";
     QTest::newRow("keep going, first failure's code")
         << "--keep-going" << QByteArray("read --uid 1111111111111111 1\nwrite 99 00\nread 2\n") << 1 << "2 02020202\n";
     QTest::newRow("no batch in a batch") << "" << QByteArray("serial\nbatch\n") << 2 << Uid + u'\n';

@@ -305,7 +305,7 @@ void tst_CliOutput::fullStandardOutputIsAnError() {
 // With --json each line of a batch is one JSON value, dumps to - included; in text a dump to - is a line of its own.
 void tst_CliOutput::jsonBatchWithDumpsIsOneValueALine() {
     const QByteArray script =
-        "dump -o -\nserial\ncard-dump --key " + Key.toLatin1() + " -o -\nread 99\ndump -o -\nread 0 2\n";
+        "dump -o -\nserial\ncard-dump --key " + Key.toLatin1() + " -o -\nread 999\ndump -o -\nread 0 2\n";
     const CliRun json = RunCli(OnBoard(QStringLiteral("--json batch --keep-going")), script);
     QCOMPARE(json.exitCode, BadInput);
     const QStringList lines = json.out.split(u'\n');

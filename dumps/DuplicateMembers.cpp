@@ -1,4 +1,4 @@
-#include "cli/DuplicateMembers.h"
+#include "dumps/DuplicateMembers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

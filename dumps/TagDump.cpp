@@ -1,12 +1,8 @@
-#include "cli/TagDump.h"
+#include "dumps/TagDump.h"
 
-#include "cli/DuplicateMembers.h"
-#include "cli/ExitCodes.h"
-#include "cli/HexArgument.h"
-#include "protocol/HexBytes.h"
+#include "dumps/JsonFields.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 const QString FormatKey = QStringLiteral("format");
@@ -19,19 +15,8 @@ const QString BlockSizeKey = QStringLiteral("blockSize");
 const QString BlockCountKey = QStringLiteral("blockCount");
 const QString BlocksKey = QStringLiteral("blocks");
 
-[[noreturn]] void Malformed(const QString &why) {
-    BadInput(QStringLiteral("The dump file is not usable: %1").arg(why));
-}
-
 QJsonValue OptionalByte(const std::optional<std::uint8_t> &value) {
-    return value ? QJsonValue(HexText(std::vector<std::uint8_t>{*value})) : QJsonValue(QJsonValue::Null);
-}
-
-std::vector<std::uint8_t> HexField(const QJsonValue &value, const QString &name, std::size_t size) {
-    const auto bytes = value.isString() ? BytesFromHex(value.toString().toStdString()) : std::nullopt;
-    if (!bytes || bytes->size() != size)
-        Malformed(QStringLiteral("\"%1\" must be a string of %2 hexadecimal digits").arg(name).arg(2 * size));
-    return *bytes;
+    return value ? QJsonValue(HexValue(std::span(&*value, 1))) : QJsonValue(QJsonValue::Null);
 }
 
 std::optional<std::uint8_t> OptionalByteField(const QJsonObject &object, const QString &name) {
@@ -39,13 +24,6 @@ std::optional<std::uint8_t> OptionalByteField(const QJsonObject &object, const Q
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
     return HexField(value, name, 1).front();
-}
-
-std::size_t CountField(const QJsonObject &object, const QString &name, std::size_t maximum) {
-    const int value = object.value(name).toInt(-1);
-    if (value < 1 || static_cast<std::size_t>(value) > maximum)
-        Malformed(QStringLiteral("\"%1\" must be a whole number from 1 to %2").arg(name).arg(maximum));
-    return static_cast<std::size_t>(value);
 }
 } // namespace
 
@@ -56,11 +34,11 @@ bool IsBinPath(const QString &path) {
 QJsonObject TagDump::ToJson() const {
     QJsonArray blockTexts;
     for (const auto &block : blocks)
-        blockTexts.append(HexText(block));
+        blockTexts.append(HexValue(block));
     return {
         {FormatKey, QLatin1String(FormatName)},
         {VersionKey, FormatVersion},
-        {UidKey, HexText(uid)},
+        {UidKey, HexValue(uid)},
         {DsfidKey, OptionalByte(dsfid)},
         {AfiKey, OptionalByte(afi)},
         {BlockSizeKey, static_cast<int>(blockSize)},
@@ -78,27 +56,15 @@ QByteArray TagDump::ToBin() const {
 }
 
 TagDump TagDump::FromJson(const QByteArray &text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (!document.isObject())
-        Malformed(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object"));
-    if (const std::optional<QString> twice = FirstDuplicateMember(text))
-        Malformed(QStringLiteral("\"%1\" appears twice in one object, so which one holds is not clear").arg(*twice));
-    const QJsonObject object = document.object();
-    if (object.value(FormatKey).toString() != QLatin1String(FormatName))
-        Malformed(QStringLiteral("\"format\" is not \"%1\"").arg(QLatin1String(FormatName)));
-    if (!object.value(VersionKey).isDouble())
-        Malformed(QStringLiteral("\"version\" must be a number, such as %1").arg(FormatVersion));
-    if (object.value(VersionKey).toInt(-1) != FormatVersion)
-        Malformed(QStringLiteral("version %1 of the format is not known here")
-                      .arg(object.value(VersionKey).toVariant().toString()));
+    const QJsonObject object = DumpObject(text);
+    CheckFormat(object, FormatName, FormatVersion);
 
     TagDump dump;
     dump.uid = *ExactBytes<Tag15693::UidSize>(HexField(object.value(UidKey), UidKey, Tag15693::UidSize));
     dump.dsfid = OptionalByteField(object, DsfidKey);
     dump.afi = OptionalByteField(object, AfiKey);
     dump.icReference = OptionalByteField(object, IcReferenceKey);
-    dump.blockSize = CountField(object, BlockSizeKey, Tag15693::BlockSize * Tag15693::MaxBlocks);
+    dump.blockSize = CountField(object, BlockSizeKey, Tag15693::MaxBlockSize);
     const std::size_t count = CountField(object, BlockCountKey, Tag15693::MaxBlocks);
     const QJsonArray blocks = object.value(BlocksKey).toArray();
     if (static_cast<std::size_t>(blocks.size()) != count)

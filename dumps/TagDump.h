@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-// A whole tag as dump writes it and restore reads it, in the JSON dump format or as raw .bin bytes.
+// A whole ISO15693 tag as dump writes it and restore reads it, in the JSON dump format or as raw .bin bytes.
 struct TagDump {
     static constexpr const char *FormatName = "quorvan-tag-dump";
     static constexpr int FormatVersion = 1;
@@ -27,7 +27,7 @@ struct TagDump {
     // The block bytes back to back.
     QByteArray ToBin() const;
 
-    // Throw CliError (exit 2) naming what is wrong.
+    // Throw DumpError naming what is wrong.
     static TagDump FromJson(const QByteArray &text);
     static TagDump FromBin(const QByteArray &bytes);
 };

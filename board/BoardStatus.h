@@ -14,6 +14,9 @@ inline constexpr std::uint8_t NoSuchBlock = 0x06;
 inline constexpr std::uint8_t WrongUid = 0x07;
 inline constexpr std::uint8_t ReadOnly = 0x08;
 inline constexpr std::uint8_t ReplyTooLong = 0x09; // the blocks asked for do not fit in one reply frame
+inline constexpr std::uint8_t NoTag = 0x0A;
+inline constexpr std::uint8_t NoCard = 0x0B;
+inline constexpr std::uint8_t NotFourByteBlocks = 0x0C; // the tag's blocks are not the size a write carries
 
 // What each status means, for the board's help.
 inline constexpr std::pair<std::uint8_t, const char *> Meanings[] = {
@@ -26,5 +29,8 @@ inline constexpr std::pair<std::uint8_t, const char *> Meanings[] = {
     {WrongUid, "the identifier is neither the tag's nor all zeros"},
     {ReadOnly, "the block cannot be written"},
     {ReplyTooLong, "the blocks asked for do not fit in one reply frame"},
+    {NoTag, "no tag in the field"},
+    {NoCard, "no card in the field"},
+    {NotFourByteBlocks, "the tag's blocks are not 4 bytes long, the only size a write carries"},
 };
 } // namespace BoardStatus

@@ -9,7 +9,6 @@ constexpr std::size_t AccessBitsOffset = 6;
 constexpr std::size_t KeyBOffset = 10;
 // The usual delivery setting: key A opens every block, key B may also be read with key A.
 constexpr std::array<std::uint8_t, 4> DeliveryAccessBits{0xFF, 0x07, 0x80, 0x69};
-constexpr std::array<std::uint8_t, SectorCard::SerialSize> CardSerial{0x9C, 0x5B, 0x3E, 0x71};
 // After the serial and its check byte: SAK, ATQA and the maker's data.
 constexpr std::array<std::uint8_t, 11> MakerData{0x08, 0x04, 0x00, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
 
@@ -20,12 +19,12 @@ std::size_t TrailerOf(std::size_t block) {
     return block - block % BlocksPerSector + BlocksPerSector - 1;
 }
 
-SectorCard::Block MakerBlock() {
+SectorCard::Block MakerBlock(const SectorCard::SerialNumber &serial) {
     SectorCard::Block block{};
     std::uint8_t check = 0;
-    for (const std::uint8_t b : CardSerial)
+    for (const std::uint8_t b : serial)
         check ^= b;
-    auto out = std::ranges::copy(CardSerial, block.begin()).out;
+    auto out = std::ranges::copy(serial, block.begin()).out;
     *out++ = check;
     std::ranges::copy(MakerData, out);
     return block;
@@ -40,15 +39,24 @@ SectorCard::Block DeliveryTrailer(const SectorCard::Key &key) {
 }
 } // namespace
 
-SectorCard::SectorCard(const Key &initialKey) {
-    blocks[0] = MakerBlock();
+SectorCard::SectorCard(const Key &initialKey, const SerialNumber &serial) {
+    blocks[0] = MakerBlock(serial);
     for (std::size_t block = 0; block < BlockCount; ++block)
         if (IsTrailer(block))
             blocks[block] = DeliveryTrailer(initialKey);
 }
 
-std::span<const std::uint8_t> SectorCard::Serial() const {
-    return std::span(blocks[0]).first(SerialSize);
+SectorCard::SectorCard(const Key &initialKey, const SerialNumber &serial, const KnownBlocks &known)
+    : SectorCard(initialKey, serial) {
+    for (std::size_t block = 0; block < BlockCount; ++block)
+        if (known[block])
+            blocks[block] = *known[block];
+}
+
+SectorCard::SerialNumber SectorCard::Serial() const {
+    SerialNumber serial{};
+    std::copy_n(blocks[0].begin(), SerialSize, serial.begin());
+    return serial;
 }
 
 bool SectorCard::Authenticates(std::size_t block, std::uint8_t keyType, std::span<const std::uint8_t> key) const {

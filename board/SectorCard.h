@@ -5,9 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-// The ISO14443 card in the reader's field: 16 sectors of 4 blocks of 16 bytes. The last block of each
+// An ISO14443 card: 16 sectors of 4 blocks of 16 bytes. The last block of each
 // sector (its trailer) holds key A in bytes 0..5, the access bits, and key B in bytes 10..15; every
 // access to a block needs one of its sector's keys. Block 0 is the maker's block: it starts with the
 // serial number and cannot be written.
@@ -19,11 +20,16 @@ public:
     static constexpr std::size_t SerialSize = 4;
     using Key = Card14443::Key;
     using Block = Card14443::Block;
+    using SerialNumber = std::array<std::uint8_t, SerialSize>;
+    using KnownBlocks = std::array<std::optional<Block>, BlockCount>;
+    static constexpr SerialNumber DefaultSerial{0x9C, 0x5B, 0x3E, 0x71};
 
-    // Every sector starts with the given key as both key A and key B.
-    explicit SectorCard(const Key &initialKey);
+    // A new card: every sector starts with the given key as both key A and key B, data blocks hold zeros.
+    explicit SectorCard(const Key &initialKey, const SerialNumber &serial = DefaultSerial);
+    // A card whose known blocks hold what is given, the others what a new card's do.
+    SectorCard(const Key &initialKey, const SerialNumber &serial, const KnownBlocks &known);
 
-    std::span<const std::uint8_t> Serial() const;
+    SerialNumber Serial() const;
     static bool BlockExists(std::size_t block) { return block < BlockCount; }
     static bool IsWritable(std::size_t block) { return block != 0; }
 

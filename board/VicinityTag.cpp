@@ -3,15 +3,31 @@
 #include "protocol/SystemInformation.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
-constexpr std::uint8_t Afi = 0x00;
-constexpr std::uint8_t IcReference = 0x01;
+std::vector<std::uint8_t> NewMemory() {
+    std::vector<std::uint8_t> memory(VicinityTag::NewBlockCount * Tag15693::BlockSize);
+    for (std::size_t i = 0; i < memory.size(); ++i)
+        memory[i] = static_cast<std::uint8_t>(i / Tag15693::BlockSize);
+    return memory;
+}
+
+bool IsWholeBlocks(std::size_t blockSize, std::size_t memorySize) {
+    if (blockSize == 0 || blockSize > Tag15693::MaxBlockSize || memorySize % blockSize != 0)
+        return false;
+    const std::size_t count = memorySize / blockSize;
+    return count > 0 && count <= Tag15693::MaxBlocks;
+}
 } // namespace
 
-VicinityTag::VicinityTag(const Uid &uid) : tagUid(uid) {
-    for (std::size_t i = 0; i < memory.size(); ++i)
-        memory[i] = static_cast<std::uint8_t>(i / BlockSize);
+VicinityTag::VicinityTag(const Uid &uid) : VicinityTag(uid, NewDetails, Tag15693::BlockSize, NewMemory()) {}
+
+VicinityTag::VicinityTag(const Uid &uid, const Details &details, std::size_t blockSize,
+                         std::vector<std::uint8_t> memory)
+    : tagUid(uid), tagDetails(details), size(blockSize), memory(std::move(memory)) {
+    if (!IsWholeBlocks(size, this->memory.size()))
+        throw std::invalid_argument("A tag holds 1 to 256 blocks of 1 to 32 bytes");
 }
 
 bool VicinityTag::HasUid(std::span<const std::uint8_t> candidate) const {
@@ -20,26 +36,27 @@ bool VicinityTag::HasUid(std::span<const std::uint8_t> candidate) const {
     return anyTag || std::ranges::equal(candidate, tagUid);
 }
 
-bool VicinityTag::BlocksExist(std::size_t first, std::size_t count) {
-    return count > 0 && first + count <= BlockCount;
+bool VicinityTag::BlocksExist(std::size_t first, std::size_t count) const {
+    return count > 0 && first + count <= blockCount();
 }
 
 std::span<const std::uint8_t> VicinityTag::Blocks(std::size_t first, std::size_t count) const {
-    return std::span(memory).subspan(first * BlockSize, count * BlockSize);
+    return std::span(memory).subspan(first * size, count * size);
 }
 
-void VicinityTag::WriteBlock(std::size_t block, std::span<const std::uint8_t, BlockSize> data) {
-    std::ranges::copy(data, memory.begin() + static_cast<std::ptrdiff_t>(block * BlockSize));
+void VicinityTag::WriteBlock(std::size_t block, std::span<const std::uint8_t, Tag15693::BlockSize> data) {
+    std::ranges::copy(data, memory.begin() + static_cast<std::ptrdiff_t>(block * size));
 }
 
 std::vector<std::uint8_t> VicinityTag::SystemInformation() const {
     using Info = ::SystemInformation;
-    const Info info{Info::HasDsfid | Info::HasAfi | Info::HasMemorySize | Info::HasIcReference,
-                    tagUid,
-                    Dsfid,
-                    Afi,
-                    BlockCount,
-                    BlockSize,
-                    IcReference};
+    Info info{Info::HasMemorySize, tagUid, tagDetails.dsfid,      tagDetails.afi,
+              blockCount(),        size,   tagDetails.icReference};
+    if (info.dsfid)
+        info.flags |= Info::HasDsfid;
+    if (info.afi)
+        info.flags |= Info::HasAfi;
+    if (info.icReference)
+        info.flags |= Info::HasIcReference;
     return info.Encode();
 }

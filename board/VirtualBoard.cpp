@@ -3,14 +3,13 @@
 #include "board/BoardStatus.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/CommandSet.h"
-#include "protocol/HexBytes.h"
 #include "protocol/ReplyEncoder.h"
 
 #include "BuildSettings.h"
 
 #include <algorithm>
 #include <array>
-#include <string>
+#include <string_view>
 
 namespace {
 BoardAnswer Success(std::vector<std::uint8_t> payload = {}) {
@@ -20,17 +19,22 @@ BoardAnswer Failure(std::uint8_t status) {
     return {status, {}};
 }
 
-// The tool pads a short key text with "0" on the right before turning it into bytes; so does the board.
-SectorCard::Key ToolDefaultKey() {
-    std::string text = BuildSettings::DefaultKey;
-    text.resize(SectorCard::KeySize * 2, '0');
-    SectorCard::Key key{};
-    std::ranges::copy(*BytesFromHex(text), key.begin());
-    return key;
+Field DefaultField(const VicinityTag::Uid &uid) {
+    Field field;
+    field.PutTag(uid);
+    field.PutCard(SectorCard::DefaultSerial);
+    return field;
+}
+
+// A reply carries the flags byte and then the blocks.
+bool FitsOneReply(std::size_t count, std::size_t blockSize) {
+    return ReplyLayout::TagBlocksSkipped + count * blockSize <= MaxReplyPayload;
 }
 } // namespace
 
-VirtualBoard::VirtualBoard(const VicinityTag::Uid &uid) : tag(uid), card(ToolDefaultKey()) {}
+VirtualBoard::VirtualBoard(const VicinityTag::Uid &uid) : VirtualBoard(DefaultField(uid)) {}
+
+VirtualBoard::VirtualBoard(Field field) : tagsAndCards(std::move(field)) {}
 
 BoardAnswer VirtualBoard::Handle(const Request &request) {
     struct Command {
@@ -65,21 +69,27 @@ BoardAnswer VirtualBoard::Connect(Payload payload) {
 }
 
 BoardAnswer VirtualBoard::ReadSerial14443(Payload) {
-    const auto serial = card.Serial();
+    const SectorCard *card = tagsAndCards.Card();
+    if (card == nullptr)
+        return Failure(BoardStatus::NoCard);
+    const auto serial = card->Serial();
     return Success({serial.begin(), serial.end()});
 }
 
 std::uint8_t VirtualBoard::CardAccessStatus(const CardBlockRead &access) const {
+    const SectorCard *card = tagsAndCards.Card();
+    if (card == nullptr)
+        return BoardStatus::NoCard;
     if (!SectorCard::BlockExists(access.block))
         return BoardStatus::NoSuchBlock;
-    return card.Authenticates(access.block, access.keyType, access.key) ? Status::Ok : BoardStatus::WrongKey;
+    return card->Authenticates(access.block, access.keyType, access.key) ? Status::Ok : BoardStatus::WrongKey;
 }
 
 BoardAnswer VirtualBoard::ReadBlock14443(Payload payload) {
     const CardBlockRead request = CardBlockRead::From(payload);
     if (const std::uint8_t access = CardAccessStatus(request); access != Status::Ok)
         return Failure(access);
-    const SectorCard::Block content = card.ReadBlock(request.block);
+    const SectorCard::Block content = tagsAndCards.Card()->ReadBlock(request.block);
     return Success({content.begin(), content.end()});
 }
 
@@ -89,37 +99,52 @@ BoardAnswer VirtualBoard::WriteBlock14443(Payload payload) {
         return Failure(access);
     if (!SectorCard::IsWritable(request.access.block))
         return Failure(BoardStatus::ReadOnly);
-    card.WriteBlock(request.access.block, request.data);
+    tagsAndCards.Card()->WriteBlock(request.access.block, request.data);
     return Success();
 }
 
+std::uint8_t VirtualBoard::TagAccessStatus(std::span<const std::uint8_t> uid) const {
+    const VicinityTag *tag = tagsAndCards.Tag();
+    if (tag == nullptr)
+        return BoardStatus::NoTag;
+    return tag->HasUid(uid) ? Status::Ok : BoardStatus::WrongUid;
+}
+
+// A tag without a DSFID answers 0 in its place.
 BoardAnswer VirtualBoard::ReadSerial15693(Payload) {
-    return Success(ReplyLayout::TagSerialReply(VicinityTag::Dsfid, tag.uid()));
+    const VicinityTag *tag = tagsAndCards.Tag();
+    if (tag == nullptr)
+        return Failure(BoardStatus::NoTag);
+    return Success(ReplyLayout::TagSerialReply(tag->details().dsfid.value_or(0), tag->uid()));
 }
 
 BoardAnswer VirtualBoard::ReadBlocks15693(Payload payload) {
     const TagBlocksRead request = TagBlocksRead::From(payload);
-    if (!tag.HasUid(request.uid))
-        return Failure(BoardStatus::WrongUid);
-    if (!VicinityTag::BlocksExist(request.first, request.count))
+    if (const std::uint8_t access = TagAccessStatus(request.uid); access != Status::Ok)
+        return Failure(access);
+    const VicinityTag &tag = *tagsAndCards.Tag();
+    if (!tag.BlocksExist(request.first, request.count))
         return Failure(BoardStatus::NoSuchBlock);
-    if (request.count > ReplyLayout::MaxBlocksPerRead)
+    if (!FitsOneReply(request.count, tag.blockSize()))
         return Failure(BoardStatus::ReplyTooLong);
     return Success(ReplyLayout::TagBlocksReply(tag.Blocks(request.first, request.count)));
 }
 
 BoardAnswer VirtualBoard::WriteBlock15693(Payload payload) {
     const TagBlockWrite request = TagBlockWrite::From(payload);
-    if (!tag.HasUid(request.uid))
-        return Failure(BoardStatus::WrongUid);
-    if (!VicinityTag::BlocksExist(request.block, 1))
+    if (const std::uint8_t access = TagAccessStatus(request.uid); access != Status::Ok)
+        return Failure(access);
+    VicinityTag &tag = *tagsAndCards.Tag();
+    if (!tag.BlocksExist(request.block, 1))
         return Failure(BoardStatus::NoSuchBlock);
+    if (!tag.IsWritable())
+        return Failure(BoardStatus::NotFourByteBlocks);
     tag.WriteBlock(request.block, request.data);
     return Success();
 }
 
 BoardAnswer VirtualBoard::TagInfo15693(Payload payload) {
-    if (!tag.HasUid(TagInfoRead::From(payload).uid))
-        return Failure(BoardStatus::WrongUid);
-    return Success(tag.SystemInformation());
+    if (const std::uint8_t access = TagAccessStatus(TagInfoRead::From(payload).uid); access != Status::Ok)
+        return Failure(access);
+    return Success(tagsAndCards.Tag()->SystemInformation());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/Field.h"
 #include "board/SectorCard.h"
 #include "board/VicinityTag.h"
 #include "protocol/CommandSet.h"
@@ -17,15 +18,18 @@ struct BoardAnswer {
     bool operator==(const BoardAnswer &) const = default;
 };
 
-// A reader board with one ISO15693 tag and one ISO14443 card in its field, answering the whole command
-// set. It accepts the tool's connect tag, and the card's keys start as the tool's default key, both
-// build settings. Memory lives as long as the object.
+// A reader board answering the whole command set for the tag and card in its field. It accepts the tool's
+// connect tag, a build setting. Memory lives as long as the object.
 class VirtualBoard {
 public:
     static constexpr VicinityTag::Uid DefaultUid{0x78, 0x56, 0x34, 0x12, 0x00, 0x01, 0x04, 0xE0};
 
+    // A new tag with the identifier and a new card with the default serial number in the field.
     explicit VirtualBoard(const VicinityTag::Uid &uid = DefaultUid);
+    explicit VirtualBoard(Field field);
 
+    // What is in the field may change between requests.
+    Field &field() { return tagsAndCards; }
     BoardAnswer Handle(const Request &request);
 
 private:
@@ -39,9 +43,10 @@ private:
     BoardAnswer ReadBlocks15693(Payload payload);
     BoardAnswer WriteBlock15693(Payload payload);
     BoardAnswer TagInfo15693(Payload payload);
-    // Ok when the block of a card request exists and the request's key opens its sector.
+    // Ok when a card is in the field, the block of the request exists and the request's key opens its sector.
     std::uint8_t CardAccessStatus(const CardBlockRead &access) const;
+    // Ok when a tag is in the field and the request names it.
+    std::uint8_t TagAccessStatus(std::span<const std::uint8_t> uid) const;
 
-    VicinityTag tag;
-    SectorCard card;
+    Field tagsAndCards;
 };

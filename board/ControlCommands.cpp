@@ -1,0 +1,115 @@
+#include "board/ControlCommands.h"
+
+#include "protocol/HexBytes.h"
+
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace {
+constexpr char CommentStart = '#';
+
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && IsSpace(line[at]))
+            ++at;
+        const std::size_t start = at;
+        while (at < line.size() && !IsSpace(line[at]))
+            ++at;
+        if (at > start)
+            words.push_back(line.substr(start, at - start));
+    }
+    return words;
+}
+
+// The words after the command, as the line has them, for an error message.
+std::string Arguments(const std::vector<std::string_view> &words) {
+    std::string text;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        text += (i > 1 ? " " : "") + std::string(words[i]);
+    return text;
+}
+
+// The one argument as N bytes of hexadecimal digits; nothing when there is not exactly one such argument.
+template <std::size_t N>
+std::optional<std::array<std::uint8_t, N>> HexArgument(const std::vector<std::string_view> &words) {
+    if (words.size() != 2)
+        return std::nullopt;
+    const auto bytes = BytesFromHex(words[1]);
+    return bytes ? ExactBytes<N>(*bytes) : std::nullopt;
+}
+
+std::string Error(std::string_view command, std::string_view takes, const std::vector<std::string_view> &words) {
+    const std::string answer = "error: " + std::string(command) + " takes " + std::string(takes);
+    return words.size() == 1 ? answer : answer + ", not '" + Arguments(words) + "'";
+}
+
+std::string PutTag(const std::vector<std::string_view> &words, Field &field) {
+    const auto uid = HexArgument<VicinityTag::UidSize>(words);
+    if (!uid)
+        return Error("tag", "an identifier of 16 hexadecimal digits", words);
+    field.PutTag(*uid);
+    return "ok tag " + HexDigits(*uid) + " in the field";
+}
+
+std::string PutCard(const std::vector<std::string_view> &words, Field &field) {
+    const auto serial = HexArgument<SectorCard::SerialSize>(words);
+    if (!serial)
+        return Error("card", "a serial number of 8 hexadecimal digits", words);
+    field.PutCard(*serial);
+    return "ok card " + HexDigits(*serial) + " in the field";
+}
+
+std::string Remove(const std::vector<std::string_view> &words, Field &field) {
+    const std::string_view what = words.size() == 2 ? words[1] : std::string_view();
+    const bool tag = what == "tag" || what == "all";
+    const bool card = what == "card" || what == "all";
+    if (!tag && !card)
+        return Error("remove", "tag, card or all", words);
+    if (tag)
+        field.RemoveTag();
+    if (card)
+        field.RemoveCard();
+    return "ok " + std::string(what) + " removed";
+}
+
+std::string List(const std::vector<std::string_view> &words, const Field &field) {
+    if (words.size() != 1)
+        return Error("list", "nothing", words);
+    std::vector<std::string> present;
+    if (const VicinityTag *tag = field.Tag())
+        present.push_back("tag " + HexDigits(tag->uid()));
+    if (const SectorCard *card = field.Card())
+        present.push_back("card " + HexDigits(card->Serial()));
+    if (present.empty())
+        return "field: empty";
+    std::string answer = "field: " + present.front();
+    for (std::size_t i = 1; i < present.size(); ++i)
+        answer += ", " + present[i];
+    return answer;
+}
+} // namespace
+
+namespace ControlCommands {
+std::optional<std::string> Run(std::string_view line, Field &field) {
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty() || words.front().front() == CommentStart)
+        return std::nullopt;
+    const std::string_view command = words.front();
+    if (command == "tag")
+        return PutTag(words, field);
+    if (command == "card")
+        return PutCard(words, field);
+    if (command == "remove")
+        return Remove(words, field);
+    if (command == "list")
+        return List(words, field);
+    return "error: unknown command '" + std::string(command) + "'; the commands are tag, card, remove and list";
+}
+} // namespace ControlCommands

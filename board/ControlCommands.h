@@ -1,0 +1,21 @@
+#pragma once
+
+#include "board/Field.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The commands that change what is in the board's field, one a line:
+//
+//   tag UID        puts the tag with this identifier (16 hexadecimal digits) in the field
+//   card SERIAL    puts the card with this serial number (8 hexadecimal digits) in the field
+//   remove tag     takes the tag out of the field; likewise "remove card", and "remove all" for both
+//   list           says what is in the field
+//
+// Each line gets one answer line: "ok ..." or "field: ..." when it was done, "error: ..." saying what is
+// wrong when it was not. Blank lines and lines starting with # get none.
+namespace ControlCommands {
+// Runs the line on the field and returns its answer, without a line end.
+std::optional<std::string> Run(std::string_view line, Field &field);
+} // namespace ControlCommands

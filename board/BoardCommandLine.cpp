@@ -1,7 +1,10 @@
 #include "board/BoardCommandLine.h"
 
 #include "board/BoardStatus.h"
+#include "board/DumpFiles.h"
 #include "board/SerialLine.h"
+#include "board/VirtualBoard.h"
+#include "dumps/DumpError.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/HexBytes.h"
 
@@ -10,6 +13,23 @@
 
 namespace {
 const QString CommandValue = QStringLiteral("CMD");
+
+const QString Description =
+    QStringLiteral("A simulated Quorvan-1 reader board with an ISO15693 tag and an ISO14443 card in its field.\n"
+                   "Prints the serial device to connect the tool to on the first line of its output,\n"
+                   "then answers requests until it gets SIGINT or SIGTERM.\n\n"
+                   "With --control it also reads commands on its standard input, one a line, which change what is\n"
+                   "in its field, and answers each on a line of its output:\n"
+                   "  tag UID             put the tag with identifier UID (16 hexadecimal digits) in the field\n"
+                   "  card SERIAL         put the card with serial number SERIAL (8 hexadecimal digits) in the field\n"
+                   "  remove tag|card|all take the tag, the card or both out of the field\n"
+                   "  list                say what is in the field\n"
+                   "The answers: \"ok tag UID in the field\", \"ok card SERIAL in the field\", \"ok tag removed\"\n"
+                   "(card, all), \"field: tag UID, card SERIAL\" or \"field: empty\", and \"error: ...\" saying what\n"
+                   "is wrong. Blank lines and lines starting with # get no answer. A tag or card that comes back\n"
+                   "has the memory it left with; a new one starts as the board's default one does. With --control\n"
+                   "the field starts empty, unless --uid, --tag or --card put something in it.\n\n"
+                   "A request that fails is answered with one of these statuses and no payload:");
 
 [[noreturn]] void Reject(const QString &message) {
     throw OptionError(message.toStdString());
@@ -43,6 +63,14 @@ std::set<std::uint8_t> ParseCommands(const QString &option, const QStringList &t
     return commands;
 }
 
+template <typename Load> auto LoadDump(const QCommandLineOption &option, const QString &path, Load load) {
+    try {
+        return load(path);
+    } catch (const DumpError &error) {
+        Reject(QStringLiteral("--%1 %2: %3").arg(option.names().constFirst(), path, error.message));
+    }
+}
+
 unsigned ParseNumber(const QString &option, const QString &text, unsigned minimum) {
     bool ok = false;
     const unsigned value = text.toUInt(&ok);
@@ -57,6 +85,16 @@ BoardCommandLine::BoardCommandLine()
       versionOption(parser.addVersionOption()),
       uidOption(QStringLiteral("uid"), QStringLiteral("Identifier of the ISO15693 tag, 16 hexadecimal digits."),
                 QStringLiteral("HEX")),
+      controlOption(QStringLiteral("control"),
+                    QStringLiteral("Read commands that change the field on standard input (see above).")),
+      tagOption(QStringLiteral("tag"),
+                QStringLiteral("Start with the tag of the dump FILE in the field; --uid changes its identifier. A .bin "
+                               "dump holds no identifier: the tag takes --uid or the default one."),
+                QStringLiteral("FILE")),
+      cardOption(QStringLiteral("card"),
+                 QStringLiteral("Start with the card of the dump FILE in the field. Blocks the dump does not know "
+                                "start as zeros, sector trailers with the tool's default key."),
+                 QStringLiteral("FILE")),
       splitOption(
           QStringLiteral("split"),
           QStringLiteral("Write each reply in chunks of N bytes, %1 ms apart.").arg(BoardServer::ChunkPause.count()),
@@ -79,16 +117,12 @@ BoardCommandLine::BoardCommandLine()
           QStringLiteral("baud"),
           QStringLiteral("Speed of --device: 4800, 9600, 19200 or 57600 (default %1).").arg(BoardOptions::DefaultBaud),
           QStringLiteral("N")) {
-    QString description =
-        QStringLiteral("A simulated Quorvan-1 reader board with one ISO15693 tag and one ISO14443 card in its field.\n"
-                       "Prints the serial device to connect the tool to on the first line of its output,\n"
-                       "then answers requests until it gets SIGINT or SIGTERM.\n\n"
-                       "A request that fails is answered with one of these statuses and no payload:");
+    QString description = Description;
     for (const auto &[status, meaning] : BoardStatus::Meanings)
         description += QStringLiteral("\n  %1  %2").arg(status, 2, 16, QLatin1Char('0')).arg(QLatin1String(meaning));
     parser.setApplicationDescription(description);
-    parser.addOptions({helpOption, uidOption, splitOption, corruptOption, silentOption, delayOption, paceOption,
-                       deviceOption, baudOption});
+    parser.addOptions({helpOption, uidOption, controlOption, tagOption, cardOption, splitOption, corruptOption,
+                       silentOption, delayOption, paceOption, deviceOption, baudOption});
 }
 
 BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
@@ -102,6 +136,12 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
     options.versionRequested = parser.isSet(versionOption);
     if (parser.isSet(uidOption))
         options.uid = ParseUid(parser.value(uidOption));
+    options.control = parser.isSet(controlOption);
+    if (parser.isSet(tagOption))
+        options.tag = LoadDump(tagOption, parser.value(tagOption),
+                               [&](const QString &path) { return DumpFiles::LoadTag(path, options.uid); });
+    if (parser.isSet(cardOption))
+        options.card = LoadDump(cardOption, parser.value(cardOption), DumpFiles::LoadCard);
     if (parser.isSet(splitOption))
         options.replies.chunkSize = ParseNumber(splitOption.names().constFirst(), parser.value(splitOption), 1);
     if (parser.isSet(delayOption))
@@ -120,4 +160,17 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
             Reject(QStringLiteral("--baud takes 4800, 9600, 19200 or 57600, not '%1'").arg(parser.value(baudOption)));
     }
     return options;
+}
+
+Field BoardOptions::StartingField() const {
+    Field field;
+    if (tag)
+        field.PutTag(*tag);
+    else if (uid || !control)
+        field.PutTag(uid.value_or(VirtualBoard::DefaultUid));
+    if (card)
+        field.PutCard(*card);
+    else if (!control)
+        field.PutCard(SectorCard::DefaultSerial);
+    return field;
 }

@@ -1,25 +1,35 @@
 #pragma once
 
 #include "board/BoardServer.h"
+#include "board/Field.h"
+#include "board/SectorCard.h"
 #include "board/VicinityTag.h"
-#include "board/VirtualBoard.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 struct BoardOptions {
     static constexpr int DefaultBaud = 19200; // the tool's preselected speed
 
-    VicinityTag::Uid uid = VirtualBoard::DefaultUid;
-    std::string device; // empty: serve a pseudo-terminal of our own
+    std::optional<VicinityTag::Uid> uid;
+    std::optional<VicinityTag> tag; // from a dump file, with uid applied
+    std::optional<SectorCard> card; // from a dump file
+    bool control = false;           // commands on standard input change the field
+    std::string device;             // empty: serve a pseudo-terminal of our own
     int baud = DefaultBaud;
     ReplyOptions replies;
     bool helpRequested = false;
     bool versionRequested = false;
+
+    // What is in the field when the board starts: the tag and card of the options. Without control
+    // commands, a new tag and a new card stand in for any not given; with them, the field starts empty
+    // but for what the options give.
+    Field StartingField() const;
 };
 
 // A command line the board cannot run with; the message says what is wrong.
@@ -42,6 +52,9 @@ private:
     QCommandLineOption helpOption;
     QCommandLineOption versionOption;
     QCommandLineOption uidOption;
+    QCommandLineOption controlOption;
+    QCommandLineOption tagOption;
+    QCommandLineOption cardOption;
     QCommandLineOption splitOption;
     QCommandLineOption corruptOption;
     QCommandLineOption silentOption;

@@ -12,18 +12,28 @@ namespace {
 constexpr std::size_t ReadSize = 256;
 }
 
-BoardServer::BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options)
-    : line(line), board(board), options(std::move(options)) {}
+BoardServer::BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, ControlInput *control)
+    : line(line), board(board), options(std::move(options)), control(control) {}
 
 void BoardServer::Serve() {
-    std::array<std::uint8_t, ReadSize> buffer{};
     while (!StopSignal::Requested()) {
-        if (!StopSignal::WaitFor(line.fd(), POLLIN, std::nullopt))
+        std::array<pollfd, 2> waits{{{line.fd(), POLLIN, 0}, {-1, POLLIN, 0}}}; // ppoll skips a negative fd
+        if (control != nullptr && control->open())
+            waits[1].fd = control->fd();
+        if (!StopSignal::WaitForAny(waits, std::nullopt))
             continue;
-        const WireTime::Clock::time_point readAt = WireTime::Clock::now();
-        const Bytes chunk = std::span(buffer).first(line.Read(buffer));
-        options.paced ? TakePaced(chunk, readAt) : Take(chunk);
+        if (waits[1].revents != 0)
+            control->ReadAndAnswer();
+        if (waits[0].revents != 0)
+            ReadRequests();
     }
+}
+
+void BoardServer::ReadRequests() {
+    std::array<std::uint8_t, ReadSize> buffer{};
+    const WireTime::Clock::time_point readAt = WireTime::Clock::now();
+    const Bytes chunk = std::span(buffer).first(line.Read(buffer));
+    options.paced ? TakePaced(chunk, readAt) : Take(chunk);
 }
 
 void BoardServer::Take(Bytes chunk) {

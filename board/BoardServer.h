@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/ControlInput.h"
 #include "board/SerialLine.h"
 #include "board/VirtualBoard.h"
 #include "board/WireTime.h"
@@ -21,13 +22,15 @@ struct ReplyOptions {
     bool paced = false;                     // bytes take their wire time at the speed set on the line
 };
 
-// Reads requests from the serial line and writes the board's replies to it.
+// Reads requests from the serial line and writes the board's replies to it; between requests, answers the
+// control commands that change the board's field, when there is a control input.
 class BoardServer {
 public:
     // The pause between two chunks of a reply sent in chunks.
     static constexpr std::chrono::milliseconds ChunkPause{20};
 
-    BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options);
+    // A null control: the field stays as it is.
+    BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, ControlInput *control);
 
     // Serves until SIGINT or SIGTERM (see StopSignal).
     void Serve();
@@ -35,6 +38,7 @@ public:
 private:
     using Bytes = std::span<const std::uint8_t>;
 
+    void ReadRequests();
     void Take(Bytes chunk);
     void TakePaced(Bytes chunk, WireTime::Clock::time_point readAt);
     // A byte time of zero sends the reply at once.
@@ -45,6 +49,7 @@ private:
     SerialLine &line;
     VirtualBoard &board;
     ReplyOptions options;
+    ControlInput *control;
     RequestAssembler assembler;
     // When paced: the moment the last byte read so far has come in whole, at the line's speed.
     WireTime::Clock::time_point inboundEnd;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
 #include <system_error>
 
 namespace {
@@ -42,13 +41,17 @@ bool Requested() {
 }
 
 bool WaitFor(int fd, short events, std::optional<std::chrono::nanoseconds> timeout) {
+    pollfd entry{fd, events, 0};
+    return WaitForAny(std::span(&entry, 1), timeout);
+}
+
+bool WaitForAny(std::span<pollfd> entries, std::optional<std::chrono::nanoseconds> timeout) {
     if (Requested())
         return false;
-    pollfd entry{fd, events, 0};
     const timespec limit = ToTimespec(timeout.value_or(std::chrono::nanoseconds::zero()));
-    const int ready = ppoll(&entry, 1, timeout ? &limit : nullptr, &maskWhileWaiting);
+    const int ready = ppoll(entries.data(), entries.size(), timeout ? &limit : nullptr, &maskWhileWaiting);
     if (ready < 0 && errno != EINTR)
-        throw std::system_error(errno, std::generic_category(), "Waiting on the serial line failed");
+        throw std::system_error(errno, std::generic_category(), "Waiting for input failed");
     return ready > 0;
 }
 

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "board/BoardCommandLine.h"
 #include "board/BoardServer.h"
+#include "board/ControlInput.h"
 #include "board/SerialLine.h"
 #include "board/StopSignal.h"
 #include "board/VirtualBoard.h"
@@ -11,6 +12,8 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 constexpr int ExitFailure = 1;
@@ -45,8 +48,11 @@ int main(int argc, char *argv[]) {
     try {
         SerialLine line = OpenLine(options);
         std::cout << line.path() << std::endl; // the client waits for this line, so it goes out at once
-        VirtualBoard board(options.uid);
-        BoardServer(line, board, options.replies).Serve();
+        VirtualBoard board(options.StartingField());
+        std::optional<ControlInput> control;
+        if (options.control)
+            control.emplace(STDIN_FILENO, std::cout, board.field());
+        BoardServer(line, board, options.replies, control ? &*control : nullptr).Serve();
     } catch (const std::exception &error) {
         std::cerr << "quorvan-board: " << error.what() << '\n';
         return ExitFailure;

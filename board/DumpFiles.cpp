@@ -1,0 +1,60 @@
+#include "board/DumpFiles.h"
+
+#include "board/Field.h"
+#include "board/VirtualBoard.h"
+#include "dumps/DumpError.h"
+#include "dumps/DumpFormats.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+QByteArray Content(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DumpError(file.errorString());
+    return file.readAll();
+}
+
+VicinityTag::Uid TagUid(const TagDump &dump, const std::optional<VicinityTag::Uid> &uid) {
+    if (uid)
+        return *uid;
+    return dump.uidKnown ? dump.uid : VirtualBoard::DefaultUid;
+}
+
+std::vector<std::uint8_t> Memory(const TagDump &dump) {
+    std::vector<std::uint8_t> memory;
+    for (const auto &block : dump.blocks)
+        memory.insert(memory.end(), block.begin(), block.end());
+    return memory;
+}
+} // namespace
+
+namespace DumpFiles {
+VicinityTag LoadTag(const QString &path, const std::optional<VicinityTag::Uid> &uid) {
+    const TagDump dump = DecodeTagDump(path, Content(path));
+    try {
+        return VicinityTag(TagUid(dump, uid), {dump.dsfid, dump.afi, dump.icReference}, dump.blockSize, Memory(dump));
+    } catch (const std::invalid_argument &error) {
+        throw DumpError(QString::fromUtf8(error.what()));
+    }
+}
+
+SectorCard LoadCard(const QString &path) {
+    const CardDump dump = DecodeCardDump(path, Content(path));
+    const auto serial = ExactBytes<SectorCard::SerialSize>(dump.serial);
+    if (!serial)
+        throw DumpError(QStringLiteral("the board's cards have a serial number of %1 bytes, this one has %2")
+                            .arg(SectorCard::SerialSize)
+                            .arg(dump.serial.size()));
+    if (dump.blocks.size() != SectorCard::BlockCount)
+        throw DumpError(QStringLiteral("the board's cards have %1 blocks, this one has %2")
+                            .arg(SectorCard::BlockCount)
+                            .arg(dump.blocks.size()));
+    SectorCard::KnownBlocks known{};
+    std::ranges::copy(dump.blocks, known.begin());
+    return SectorCard(Field::NewCardKey(), *serial, known);
+}
+} // namespace DumpFiles

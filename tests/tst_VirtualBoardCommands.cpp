@@ -5,6 +5,8 @@
 #include "FrameTestSupport.h"
 
 #include "board/BoardStatus.h"
+#include "board/ControlCommands.h"
+#include "board/Field.h"
 #include "board/VirtualBoard.h"
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
@@ -15,6 +17,12 @@
 #include "BuildSettings.h"
 
 #include <QtTest>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+Q_DECLARE_METATYPE(VicinityTag::Details)
 
 class tst_VirtualBoardCommands : public QObject {
     Q_OBJECT
@@ -34,6 +42,20 @@ private slots:
     void allZeroUidMeansTagInField();
     void cardWriteThenRead();
     void trailerWriteChangesKeys();
+    void controlLines_data();
+    void controlLines();
+    void fieldRemembersWhatLeft();
+    void emptyFieldStatuses_data();
+    void emptyFieldStatuses();
+    void tagOfEightyBlocks();
+    void replyLimitFollowsBlockSize_data();
+    void replyLimitFollowsBlockSize();
+    void onlyFourByteBlocksAreWritten();
+    void systemInformationLeavesOutMissingFields_data();
+    void systemInformationLeavesOutMissingFields();
+    void refusesImpossibleTagMemory_data();
+    void refusesImpossibleTagMemory();
+    void cardFromKnownBlocks();
 };
 
 namespace {
@@ -256,6 +278,270 @@ void tst_VirtualBoardCommands::trailerWriteChangesKeys() {
     const Reply readBack = Exchange(board, Cmd::ReadBlock14443, "07 00 " + newKeyA);
     QCOMPARE(readBack.status, Status::Ok);
     QCOMPARE(Hex(readBack.payload), "00 00 00 00 00 00 FF 07 80 69 " + newKeyB); // key A never reads back
+}
+
+void tst_VirtualBoardCommands::controlLines_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("answer"); // to the last line; null for none
+    QTest::addColumn<QString>("field");  // what "list" answers afterwards
+
+    const QString tag = "tag E004010012345678";
+    const QString card = "card 0A0B0C0D";
+    const QString both = "field: tag E004010012345678, card 0A0B0C0D";
+    QTest::newRow("tag, in small letters")
+        << QStringList{"tag e004010012345678"} << "ok tag E004010012345678 in the field"
+        << "field: tag E004010012345678";
+    QTest::newRow("card") << QStringList{"card 0a0b0c0d"} << "ok card 0A0B0C0D in the field"
+                          << "field: card 0A0B0C0D";
+    QTest::newRow("tag and card") << QStringList{tag, card} << "ok card 0A0B0C0D in the field" << both;
+    QTest::newRow("a tag replaces the tag")
+        << QStringList{tag, card, "tag E004010000000001"} << "ok tag E004010000000001 in the field"
+        << "field: tag E004010000000001, card 0A0B0C0D";
+    QTest::newRow("blanks around the words")
+        << QStringList{" \ttag   E004010012345678 \r"} << "ok tag E004010012345678 in the field"
+        << "field: tag E004010012345678";
+    QTest::newRow("remove tag") << QStringList{tag, card, "remove tag"} << "ok tag removed"
+                                << "field: card 0A0B0C0D";
+    QTest::newRow("remove card") << QStringList{tag, card, "remove card"} << "ok card removed"
+                                 << "field: tag E004010012345678";
+    QTest::newRow("remove all") << QStringList{tag, card, "remove all"} << "ok all removed"
+                                << "field: empty";
+    QTest::newRow("remove from an empty field") << QStringList{"remove tag"} << "ok tag removed"
+                                                << "field: empty";
+    QTest::newRow("blank line") << QStringList{tag, "  "} << QString() << "field: tag E004010012345678";
+    QTest::newRow("comment") << QStringList{"# tag E004010012345678"} << QString() << "field: empty";
+    QTest::newRow("identifier too short")
+        << QStringList{"tag E00401"} << "error: tag takes an identifier of 16 hexadecimal digits, not 'E00401'"
+        << "field: empty";
+    QTest::newRow("identifier not hexadecimal")
+        << QStringList{tag, "tag E00401001234567G"}
+        << "error: tag takes an identifier of 16 hexadecimal digits, not 'E00401001234567G'"
+        << "field: tag E004010012345678";
+    QTest::newRow("two serial numbers")
+        << QStringList{"card 0A0B0C0D 01020304"}
+        << "error: card takes a serial number of 8 hexadecimal digits, not '0A0B0C0D 01020304'"
+        << "field: empty";
+    QTest::newRow("card without a serial number")
+        << QStringList{"card"} << "error: card takes a serial number of 8 hexadecimal digits"
+        << "field: empty";
+    QTest::newRow("remove what?") << QStringList{tag, "remove everything"}
+                                  << "error: remove takes tag, card or all, not 'everything'"
+                                  << "field: tag E004010012345678";
+    QTest::newRow("list with a word") << QStringList{"list tags"} << "error: list takes nothing, not 'tags'"
+                                      << "field: empty";
+    QTest::newRow("unknown command") << QStringList{"TAG E004010012345678"}
+                                     << "error: unknown command 'TAG'; the commands are tag, card, remove and list"
+                                     << "field: empty";
+}
+
+void tst_VirtualBoardCommands::controlLines() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, answer);
+    QFETCH(QString, field);
+    Field tagsAndCards;
+
+    std::optional<std::string> last;
+    for (const QString &line : lines)
+        last = ControlCommands::Run(line.toStdString(), tagsAndCards);
+
+    QCOMPARE(last.has_value(), !answer.isNull());
+    if (last)
+        QCOMPARE(QString::fromStdString(*last), answer);
+    QCOMPARE(QString::fromStdString(ControlCommands::Run("list", tagsAndCards).value()), field);
+}
+
+void tst_VirtualBoardCommands::fieldRemembersWhatLeft() {
+    VirtualBoard board{Field()};
+    const auto run = [&](const char *line) { QVERIFY(ControlCommands::Run(line, board.field())); };
+    const QByteArray cardData = QByteArray("5A").repeated(16);
+
+    run("tag E004010000000001");
+    run("card 01020304");
+    QCOMPARE(Exchange(board, Cmd::WriteBlock15693, "E0 04 01 00 00 00 00 01 05 CA FE 10 03").status, Status::Ok);
+    QCOMPARE(Exchange(board, Cmd::WriteBlock14443, "09 00 " + ToolKey() + cardData).status, Status::Ok);
+
+    run("tag E004010000000002");
+    run("card 05060708");
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlocks15693, "E0 04 01 00 00 00 00 02 05 01").payload),
+             "00 " + Hex(Bytes(InitialBlocks(5, 1)))); // a new tag
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadSerial14443).payload), QByteArray("05 06 07 08"));
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "09 00 " + ToolKey()).payload),
+             Hex(std::vector<std::uint8_t>(16))); // a new card
+
+    run("remove all");
+    run("tag E004010000000001");
+    run("card 01020304");
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlocks15693, "E0 04 01 00 00 00 00 01 05 01").payload),
+             QByteArray("00 CA FE 10 03"));
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "09 00 " + ToolKey()).payload), Hex(Bytes(cardData)));
+}
+
+void tst_VirtualBoardCommands::emptyFieldStatuses_data() {
+    QTest::addColumn<quint8>("cmd");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<quint8>("status");
+
+    const QByteArray anyTag = "00 00 00 00 00 00 00 00";
+    QTest::newRow("tag serial number") << Cmd::ReadSerial15693 << QByteArray() << BoardStatus::NoTag;
+    QTest::newRow("tag read") << Cmd::ReadBlocks15693 << DefaultUid + "00 01" << BoardStatus::NoTag;
+    QTest::newRow("tag read, any tag") << Cmd::ReadBlocks15693 << anyTag + "00 01" << BoardStatus::NoTag;
+    QTest::newRow("tag write") << Cmd::WriteBlock15693 << anyTag + "00 01 02 03 04" << BoardStatus::NoTag;
+    QTest::newRow("tag information") << Cmd::TagInfo15693 << anyTag << BoardStatus::NoTag;
+    QTest::newRow("card serial number") << Cmd::ReadSerial14443 << QByteArray() << BoardStatus::NoCard;
+    QTest::newRow("card read") << Cmd::ReadBlock14443 << "04 00 " + ToolKey() << BoardStatus::NoCard;
+    QTest::newRow("card write") << Cmd::WriteBlock14443 << "04 00 " + ToolKey() + QByteArray(32, '0')
+                                << BoardStatus::NoCard;
+    QTest::newRow("bad length still first") << Cmd::ReadSerial15693 << QByteArray("00") << BoardStatus::BadLength;
+}
+
+void tst_VirtualBoardCommands::emptyFieldStatuses() {
+    QFETCH(quint8, cmd);
+    QFETCH(QByteArray, payload);
+    QFETCH(quint8, status);
+    VirtualBoard board{Field()};
+
+    const Reply reply = Exchange(board, cmd, payload);
+
+    QCOMPARE(reply.status, status);
+    QVERIFY(reply.payload.empty());
+}
+
+namespace {
+// A tag whose block n holds the byte n in each of its bytes.
+VicinityTag NumberedTag(std::size_t blockCount, std::size_t blockSize, const VicinityTag::Details &details) {
+    std::vector<std::uint8_t> memory(blockCount * blockSize);
+    for (std::size_t i = 0; i < memory.size(); ++i)
+        memory[i] = static_cast<std::uint8_t>(i / blockSize);
+    return VicinityTag(VirtualBoard::DefaultUid, details, blockSize, std::move(memory));
+}
+
+VirtualBoard BoardWith(VicinityTag tag) {
+    Field field;
+    field.PutTag(std::move(tag));
+    return VirtualBoard(std::move(field));
+}
+} // namespace
+
+void tst_VirtualBoardCommands::tagOfEightyBlocks() {
+    VirtualBoard board = BoardWith(NumberedTag(80, 4, VicinityTag::NewDetails));
+
+    QCOMPARE(Hex(Exchange(board, Cmd::TagInfo15693, DefaultUid).payload), "0F " + DefaultUid + " 00 00 4F 03 01");
+    const Reply read = Exchange(board, Cmd::ReadBlocks15693, DefaultUid + "46 0A"); // blocks 70 to 79
+    QCOMPARE(read.status, Status::Ok);
+    QCOMPARE(Hex(read.payload), Hex(Bytes("00" + InitialBlocks(70, 10))));
+    QCOMPARE(Exchange(board, Cmd::ReadBlocks15693, DefaultUid + "4F 02").status, BoardStatus::NoSuchBlock);
+
+    QCOMPARE(Exchange(board, Cmd::WriteBlock15693, DefaultUid + "4F 01 02 03 04").status, Status::Ok);
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlocks15693, DefaultUid + "4F 01").payload), QByteArray("00 01 02 03 04"));
+}
+
+void tst_VirtualBoardCommands::replyLimitFollowsBlockSize_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<quint8>("status");
+
+    // A reply holds 252 payload bytes: the flags byte and the blocks.
+    QTest::newRow("62 blocks of 4") << 4 << 62 << Status::Ok;
+    QTest::newRow("63 blocks of 4") << 4 << 63 << BoardStatus::ReplyTooLong;
+    QTest::newRow("31 blocks of 8") << 8 << 31 << Status::Ok;
+    QTest::newRow("32 blocks of 8") << 8 << 32 << BoardStatus::ReplyTooLong;
+    QTest::newRow("7 blocks of 32") << 32 << 7 << Status::Ok;
+    QTest::newRow("8 blocks of 32") << 32 << 8 << BoardStatus::ReplyTooLong;
+    QTest::newRow("251 blocks of 1") << 1 << 251 << Status::Ok;
+    QTest::newRow("252 blocks of 1") << 1 << 252 << BoardStatus::ReplyTooLong;
+}
+
+void tst_VirtualBoardCommands::replyLimitFollowsBlockSize() {
+    QFETCH(int, blockSize);
+    QFETCH(int, count);
+    QFETCH(quint8, status);
+    VirtualBoard board = BoardWith(NumberedTag(Tag15693::MaxBlocks, blockSize, VicinityTag::NewDetails));
+
+    const QByteArray run = "00 " + QByteArray::number(count, 16).rightJustified(2, '0');
+
+    // Straight to the board: the host's receive buffer takes replies of up to 250 payload bytes only.
+    const BoardAnswer answer = board.Handle(Request{Cmd::ReadBlocks15693, Bytes(DefaultUid + run), true});
+
+    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.payload.size(), status == Status::Ok ? std::size_t(1 + count * blockSize) : 0);
+}
+
+void tst_VirtualBoardCommands::onlyFourByteBlocksAreWritten() {
+    VirtualBoard board = BoardWith(NumberedTag(16, 8, VicinityTag::NewDetails));
+
+    QCOMPARE(Exchange(board, Cmd::WriteBlock15693, DefaultUid + "02 01 02 03 04").status,
+             BoardStatus::NotFourByteBlocks);
+    QCOMPARE(Exchange(board, Cmd::WriteBlock15693, DefaultUid + "10 01 02 03 04").status, BoardStatus::NoSuchBlock);
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlocks15693, DefaultUid + "02 01").payload),
+             QByteArray("00 02 02 02 02 02 02 02 02"));
+}
+
+void tst_VirtualBoardCommands::systemInformationLeavesOutMissingFields_data() {
+    QTest::addColumn<int>("blockCount");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<VicinityTag::Details>("details");
+    QTest::addColumn<QByteArray>("information");
+    QTest::addColumn<QByteArray>("serialNumber"); // the A4 reply
+
+    QTest::newRow("every field") << 64 << 4 << VicinityTag::Details{0x11, 0x22, 0x33}
+                                 << "0F " + DefaultUid + " 11 22 3F 03 33"
+                                 << "00 11 " + DefaultUid;
+    QTest::newRow("none, DSFID answered as 0") << 1 << 8 << VicinityTag::Details{} << "04 " + DefaultUid + " 00 07"
+                                               << "00 00 " + DefaultUid;
+    QTest::newRow("AFI only") << 256 << 32 << VicinityTag::Details{std::nullopt, 0xA5, std::nullopt}
+                              << "06 " + DefaultUid + " A5 FF 1F"
+                              << "00 00 " + DefaultUid;
+}
+
+void tst_VirtualBoardCommands::systemInformationLeavesOutMissingFields() {
+    QFETCH(int, blockCount);
+    QFETCH(int, blockSize);
+    QFETCH(VicinityTag::Details, details);
+    QFETCH(QByteArray, information);
+    QFETCH(QByteArray, serialNumber);
+    VirtualBoard board = BoardWith(NumberedTag(blockCount, blockSize, details));
+
+    QCOMPARE(Hex(Exchange(board, Cmd::TagInfo15693, DefaultUid).payload), Hex(Bytes(information)));
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadSerial15693).payload), Hex(Bytes(serialNumber)));
+}
+
+void tst_VirtualBoardCommands::refusesImpossibleTagMemory_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("memorySize");
+
+    QTest::newRow("no blocks") << 4 << 0;
+    QTest::newRow("257 blocks") << 4 << 257 * 4;
+    QTest::newRow("blocks of 0 bytes") << 0 << 4;
+    QTest::newRow("blocks of 33 bytes") << 33 << 33;
+    QTest::newRow("not whole blocks") << 4 << 10;
+}
+
+void tst_VirtualBoardCommands::refusesImpossibleTagMemory() {
+    QFETCH(int, blockSize);
+    QFETCH(int, memorySize);
+
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, VicinityTag(VirtualBoard::DefaultUid, VicinityTag::NewDetails,
+                                                                blockSize, std::vector<std::uint8_t>(memorySize)));
+}
+
+// Block 4 and the trailer of its sector known, with keys of their own; the rest as a new card's.
+void tst_VirtualBoardCommands::cardFromKnownBlocks() {
+    const QByteArray data = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF";
+    const QByteArray keyA = "A0 A1 A2 A3 A4 A5";
+    SectorCard::KnownBlocks known;
+    known[4] = ExactBytes<16>(Bytes(data));
+    known[7] = ExactBytes<16>(Bytes(keyA + " FF 07 80 69 B0 B1 B2 B3 B4 B5"));
+    Field field;
+    field.PutCard(SectorCard(Field::NewCardKey(), {0x0A, 0x0B, 0x0C, 0x0D}, known));
+    VirtualBoard board(std::move(field));
+
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadSerial14443).payload), QByteArray("0A 0B 0C 0D"));
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "00 00 " + ToolKey()).payload).left(14),
+             QByteArray("0A 0B 0C 0D 00")); // the serial and its check byte
+    QCOMPARE(Exchange(board, Cmd::ReadBlock14443, "04 00 " + ToolKey()).status, BoardStatus::WrongKey);
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "04 00 " + keyA).payload), Hex(Bytes(data)));
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "05 00 " + keyA).payload), Hex(std::vector<std::uint8_t>(16)));
+    QCOMPARE(Exchange(board, Cmd::ReadBlock14443, "08 00 " + ToolKey()).status, Status::Ok); // a default trailer
 }
 
 QTEST_APPLESS_MAIN(tst_VirtualBoardCommands)

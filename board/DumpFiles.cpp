@@ -4,6 +4,7 @@
 #include "board/VirtualBoard.h"
 #include "dumps/DumpError.h"
 #include "dumps/DumpFormats.h"
+#include "protocol/HexBytes.h"
 
 #include <QFile>
 
@@ -55,6 +56,10 @@ SectorCard LoadCard(const QString &path) {
                             .arg(dump.blocks.size()));
     SectorCard::KnownBlocks known{};
     std::ranges::copy(dump.blocks, known.begin());
-    return SectorCard(Field::NewCardKey(), *serial, known);
+    const SectorCard card(Field::NewCardKey(), *serial, known);
+    if (card.Serial() != *serial)
+        throw DumpError(QStringLiteral("block 0 does not start with the serial number %1")
+                            .arg(QString::fromStdString(HexDigits(*serial))));
+    return card;
 }
 } // namespace DumpFiles

@@ -9,7 +9,7 @@ add_dependencies(pty_board quorvan-board)
 
 add_executable(tst_VirtualBoardProcess ${CMAKE_CURRENT_LIST_DIR}/tst_VirtualBoardProcess.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameTestSupport.h ${CMAKE_CURRENT_LIST_DIR}/WorkedFrames.h)
-target_link_libraries(tst_VirtualBoardProcess PRIVATE Qt6::Test virtual_board receive_assembler pty_board
+target_link_libraries(tst_VirtualBoardProcess PRIVATE Qt6::Test virtual_board dumps receive_assembler pty_board
     pseudo_terminal)
 add_test(NAME tst_VirtualBoardProcess COMMAND tst_VirtualBoardProcess)
 set_tests_properties(tst_VirtualBoardProcess PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)

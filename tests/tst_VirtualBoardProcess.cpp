@@ -6,12 +6,17 @@
 #include "PtyBoard.h"
 #include "WorkedFrames.h"
 
+#include "board/BoardStatus.h"
 #include "board/VirtualBoard.h"
+#include "dumps/DumpFormats.h"
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/FrameEncoder.h"
 
+#include "BuildSettings.h"
+
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -34,11 +39,18 @@ private slots:
     void silentNeverAnswersThatCommand();
     void delayHoldsReplyBack();
     void uidNamesTheTag();
+    void controlLinesChangeTheField();
+    void startingField_data();
+    void startingField();
+    void tagFileWithUid();
     void stopsCleanly_data();
     void stopsCleanly();
     void badOptionsExitWithTwo_data();
     void badOptionsExitWithTwo();
     void helpListsOptions();
+
+private:
+    QTemporaryDir files;
 };
 
 namespace {
@@ -106,6 +118,43 @@ private:
 // Opens the board's device; the board must be running.
 LineClient Connect(const PtyBoard &board) {
     return LineClient(board.path());
+}
+
+QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0)
+        qFatal("Cannot write %s", qPrintable(path));
+    return path;
+}
+
+// A tag of 80 blocks of 4 bytes without a DSFID, and a card whose sector 1, blocks 4 to 7, is unknown.
+QString WriteTagDump(const QTemporaryDir &dir) {
+    TagDump dump;
+    dump.uid = {0xE0, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x80};
+    dump.afi = 0x22;
+    dump.icReference = 0x33;
+    dump.blocks.assign(80, std::vector<std::uint8_t>(4, 0xAB));
+    return WriteFile(dir, "tag.json", EncodeTagDump("tag.json", dump));
+}
+
+QString WriteCardDump(const QTemporaryDir &dir) {
+    CardDump dump;
+    dump.serial = {0x0A, 0x0B, 0x0C, 0x0D};
+    for (std::size_t block = 0; block < dump.blocks.size(); ++block)
+        if (block / Card14443::BlocksPerSector != 1)
+            dump.blocks[block] = Card14443::Block{};
+    dump.blocks[0] = Card14443::Block{0x0A, 0x0B, 0x0C, 0x0D};
+    return WriteFile(dir, "card.json", EncodeCardDump("card.json", dump));
+}
+
+// Writes the control line to the board and returns its answer line.
+QString Control(QProcess &board, const QByteArray &line) {
+    board.write(line + '\n');
+    const QDeadlineTimer deadline(ReplyTimeout);
+    while (!board.canReadLine() && board.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+    }
+    return QString::fromLocal8Bit(board.readLine()).trimmed();
 }
 } // namespace
 
@@ -242,6 +291,83 @@ void tst_VirtualBoardProcess::uidNamesTheTag() {
     QCOMPARE(Hex(reply->payload), QByteArray("00 00 E0 04 01 00 12 34 56 78"));
 }
 
+void tst_VirtualBoardProcess::controlLinesChangeTheField() {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(PtyBoard::executable(), {"--control"});
+    QVERIFY(process.waitForReadyRead(5000));
+    LineClient client(QString::fromLocal8Bit(process.readLine()).trimmed());
+    const auto tagSerialNumber = [&] {
+        client.send(Cmd::ReadSerial15693);
+        return client.nextReply().value_or(Reply{});
+    };
+
+    QCOMPARE(tagSerialNumber().status, BoardStatus::NoTag);
+    QCOMPARE(Control(process, "tag E004010012345678"), "ok tag E004010012345678 in the field");
+    QCOMPARE(Hex(tagSerialNumber().payload), QByteArray("00 00 E0 04 01 00 12 34 56 78"));
+    QCOMPARE(Control(process, "bogus"), "error: unknown command 'bogus'; the commands are tag, card, remove and list");
+    QCOMPARE(Control(process, "remove tag"), "ok tag removed");
+    QCOMPARE(tagSerialNumber().status, BoardStatus::NoTag);
+
+    process.closeWriteChannel(); // the board goes on serving
+    QCOMPARE(tagSerialNumber().status, BoardStatus::NoTag);
+    process.terminate();
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void tst_VirtualBoardProcess::startingField_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<quint8>("tagStatus");  // of a tag serial number request
+    QTest::addColumn<quint8>("cardStatus"); // of a card serial number request
+
+    const QString card = WriteCardDump(files);
+    QTest::newRow("no options: both") << QStringList{} << Status::Ok << Status::Ok;
+    QTest::newRow("--control: empty") << QStringList{"--control"} << BoardStatus::NoTag << BoardStatus::NoCard;
+    QTest::newRow("--control --uid: the tag")
+        << QStringList{"--control", "--uid", "E004010012345678"} << Status::Ok << BoardStatus::NoCard;
+    QTest::newRow("--control --card: the card")
+        << QStringList{"--control", "--card", card} << BoardStatus::NoTag << Status::Ok;
+}
+
+void tst_VirtualBoardProcess::startingField() {
+    QFETCH(QStringList, arguments);
+    QFETCH(quint8, tagStatus);
+    QFETCH(quint8, cardStatus);
+    PtyBoard board;
+    QVERIFY2(board.start(arguments), qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+
+    client.send(Cmd::ReadSerial15693);
+    QCOMPARE(client.nextReply().value_or(Reply{}).status, tagStatus);
+    client.send(Cmd::ReadSerial14443);
+    QCOMPARE(client.nextReply().value_or(Reply{}).status, cardStatus);
+}
+
+void tst_VirtualBoardProcess::tagFileWithUid() {
+    PtyBoard board;
+    QVERIFY2(board.start({"--tag", WriteTagDump(files), "--uid", "E004010012345678", "--card", WriteCardDump(files)}),
+             qPrintable(board.errorString()));
+    LineClient client = Connect(board);
+    const QByteArray uid = "E0 04 01 00 12 34 56 78";
+
+    client.send(Cmd::TagInfo15693, uid);
+    const std::optional<Reply> info = client.nextReply();
+    QVERIFY(info);
+    QCOMPARE(Hex(info->payload), "0E " + uid + " 22 4F 03 33"); // no DSFID; 80 blocks of 4
+    client.send(Cmd::ReadBlocks15693, uid + " 4E 02");
+    QCOMPARE(Hex(client.nextReply().value_or(Reply{}).payload), QByteArray("00 AB AB AB AB AB AB AB AB"));
+
+    client.send(Cmd::ReadSerial14443);
+    QCOMPARE(Hex(client.nextReply().value_or(Reply{}).payload), QByteArray("0A 0B 0C 0D"));
+    const QByteArray toolKey = QByteArray(BuildSettings::DefaultKey).leftJustified(12, '0');
+    client.send(Cmd::ReadBlock14443, "05 00 " + toolKey); // unknown in the dump: zeros under the tool's key
+    const std::optional<Reply> unknown = client.nextReply();
+    QVERIFY(unknown);
+    QCOMPARE(unknown->status, Status::Ok);
+    QCOMPARE(Hex(unknown->payload), Hex(std::vector<std::uint8_t>(16)));
+}
+
 void tst_VirtualBoardProcess::stopsCleanly_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
@@ -280,6 +406,21 @@ void tst_VirtualBoardProcess::badOptionsExitWithTwo_data() {
     QTest::newRow("silent: not hex") << QStringList{"--silent", "xyz"} << "--silent";
     QTest::newRow("baud without device") << QStringList{"--baud", "9600"} << "--baud";
     QTest::newRow("baud the tool does not offer") << QStringList{"--device", "/dev/null", "--baud", "1200"} << "--baud";
+
+    const QString missing = files.filePath("missing.json");
+    const QString notJson = WriteFile(files, "garbage.json", "not json");
+    const QString bin = WriteFile(files, "short.bin", "123");
+    QTest::newRow("tag file missing") << QStringList{"--tag", missing} << missing;
+    QTest::newRow("tag file not a dump") << QStringList{"--tag", notJson} << notJson;
+    QTest::newRow("tag .bin file not whole blocks") << QStringList{"--tag", bin} << bin;
+    QTest::newRow("card file not a dump") << QStringList{"--card", notJson} << notJson;
+    QTest::newRow("a tag dump as a card") << QStringList{"--card", WriteTagDump(files)} << "tag.json";
+    CardDump otherSerial;
+    otherSerial.serial = {0x01, 0x02, 0x03, 0x04};
+    otherSerial.blocks[0] = Card14443::Block{0x0A, 0x0B, 0x0C, 0x0D};
+    QTest::newRow("card serial number not in block 0")
+        << QStringList{"--card", WriteFile(files, "other.json", EncodeCardDump("other.json", otherSerial))}
+        << "other.json: block 0 does not start with the serial number 01020304";
 }
 
 void tst_VirtualBoardProcess::badOptionsExitWithTwo() {
@@ -303,7 +444,8 @@ void tst_VirtualBoardProcess::helpListsOptions() {
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
-    for (const char *option : {"--uid", "--split", "--corrupt", "--silent", "--delay", "--device", "--baud"})
+    for (const char *option :
+         {"--uid", "--control", "--tag", "--card", "--split", "--corrupt", "--silent", "--delay", "--device", "--baud"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 

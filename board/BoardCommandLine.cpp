@@ -119,7 +119,9 @@ BoardCommandLine::BoardCommandLine()
           QStringLiteral("N")) {
     QString description = Description;
     for (const auto &[status, meaning] : BoardStatus::Meanings)
-        description += QStringLiteral("\n  %1  %2").arg(status, 2, 16, QLatin1Char('0')).arg(QLatin1String(meaning));
+        description +=
+            QStringLiteral("\n  %1  %2")
+                .arg(QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper(), QLatin1String(meaning));
     parser.setApplicationDescription(description);
     parser.addOptions({helpOption, uidOption, controlOption, tagOption, cardOption, splitOption, corruptOption,
                        silentOption, delayOption, paceOption, deviceOption, baudOption});

@@ -28,7 +28,7 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-// The words after the command, as the line has them, for an error message.
+// The words after the command, one blank apart, for an error message.
 std::string Arguments(const std::vector<std::string_view> &words) {
     std::string text;
     for (std::size_t i = 1; i < words.size(); ++i)

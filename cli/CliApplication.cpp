@@ -4,6 +4,7 @@
 #include "cli/InputFile.h"
 #include "cli/Interruption.h"
 #include "cli/PortList.h"
+#include "cli/StationCommands.h"
 #include "cli/TagCommands.h"
 #include "link/SerialError.h"
 #include "protocol/CommandSet.h"
@@ -37,6 +38,14 @@ const QHash<QString, CommandRunner> &Runners() {
     return runners;
 }
 
+const QHash<QString, RunningCommandRunner> &RunningRunners() {
+    static const QHash<QString, RunningCommandRunner> runners{
+        {QStringLiteral("watch"), &StationCommands::Watch},
+        {QStringLiteral("program"), &StationCommands::Program},
+    };
+    return runners;
+}
+
 bool IsBatchSkipped(const QString &line) {
     const QString text = line.trimmed();
     return text.isEmpty() || text.startsWith(u'#');
@@ -62,8 +71,9 @@ ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *
         const CommandCall call = CommandLine::ParseCommand(words);
         if (call.name == QLatin1String("batch"))
             return RunBatch(call);
-        output.Success(call.name, RunCommand(call));
-        return ExitCode::Success;
+        const CommandResult result = RunCommand(call);
+        output.Success(call.name, result);
+        return result.code;
     } catch (CliError &error) {
         if (where) {
             const QString file = where->path == StandardStream ? QString() : where->path + u' ';
@@ -81,6 +91,8 @@ CommandResult CliApplication::RunCommand(const CommandCall &call) {
     Session &board = Board();
     if (call.name == QLatin1String("connect") && options.noConnect)
         board.Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
+    if (const RunningCommandRunner running = RunningRunners().value(call.name))
+        return running(board, call, [this](const CommandResult &event) { output.Event(event); });
     return Runners().value(call.name)(board, call);
 }
 

@@ -21,9 +21,20 @@ void WriteToStandardOutput(const QByteArray &bytes) {
 
 void Output::Success(const QString &command, const CommandResult &result) const {
     if (json) {
-        PrintJson(result.json, command, true);
+        PrintJson(result.json, command, result.code == ExitCode::Success);
         return;
     }
+    PrintLines(result);
+}
+
+void Output::Event(const CommandResult &event) const {
+    if (json)
+        WriteToStandardOutput(QJsonDocument(event.json).toJson(QJsonDocument::Compact) + '\n');
+    else
+        PrintLines(event);
+}
+
+void Output::PrintLines(const CommandResult &result) const {
     // One write for the whole result, not one per line: a read of 62 blocks in a batch of thousands would
     // otherwise spend more time writing than talking to the board.
     QByteArray text;

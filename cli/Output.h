@@ -29,8 +29,12 @@ public:
     explicit Output(bool json) : json(json) {}
 
     void Success(const QString &command, const CommandResult &result) const;
+    // Something a running command saw: its lines, or its JSON object as it is.
+    void Event(const CommandResult &event) const;
     void Failure(const QString &command, const CliError &error) const;
 
 private:
+    void PrintLines(const CommandResult &result) const;
+
     bool json;
 };

@@ -1,11 +1,13 @@
 #include "cli/TagCommands.h"
 
+#include "cli/BlockList.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Interruption.h"
 #include "cli/Session.h"
+#include "cli/TagAccess.h"
 #include "dumps/DumpFormats.h"
 #include "protocol/SystemInformation.h"
 
@@ -15,90 +17,14 @@
 
 namespace TagCommands {
 namespace {
+using namespace TagAccess;
 constexpr int LastBlock = static_cast<int>(Tag15693::MaxBlocks) - 1;
-// A tag whose information leaves out its memory size is taken to have as many blocks as the board's own.
-constexpr std::size_t AssumedBlockCount = 64;
-using Block = std::vector<std::uint8_t>;
-
-Tag15693::Uid ReadUid(Session &session) {
-    const Reply reply = session.Require(Cmd::ReadSerial15693, {});
-    const auto uid = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(reply.payload));
-    if (!uid)
-        throw CliError(ExitCode::BoardFailure, QStringLiteral("The board's A4 reply holds no 8-byte identifier"));
-    return *uid;
-}
 
 // The tag named by --uid, or else the one in the field.
 Tag15693::Uid TargetUid(Session &session, const CommandCall &call) {
     if (call.Has(QStringLiteral("uid")))
         return HexArgument<Tag15693::UidSize>(QStringLiteral("--uid"), call.Value(QStringLiteral("uid")));
     return ReadUid(session);
-}
-
-// Blocks first .. first + count - 1, in as many requests as one reply frame's size asks for.
-std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count) {
-    std::vector<Block> blocks;
-    while (count > 0) {
-        const std::size_t run = std::min(count, ReplyLayout::MaxBlocksPerRead);
-        const TagBlocksRead request{uid, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(run)};
-        const Reply reply = session.Require(TagBlocksRead::Code, request.Payload());
-        const auto data = ReplyLayout::TagBlocks(reply.payload);
-        if (data.size() != run * Tag15693::BlockSize)
-            throw CliError(ExitCode::BoardFailure,
-                           QStringLiteral("The board sent %1 bytes for %2 blocks").arg(data.size()).arg(run));
-        for (std::size_t at = 0; at < data.size(); at += Tag15693::BlockSize)
-            blocks.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                data.begin() + static_cast<std::ptrdiff_t>(at + Tag15693::BlockSize));
-        first += run;
-        count -= run;
-    }
-    return blocks;
-}
-
-// Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.
-void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data,
-                bool verify) {
-    session.Require(TagBlockWrite::Code, TagBlockWrite{uid, static_cast<std::uint8_t>(block), data}.Payload());
-    if (!verify)
-        return;
-    const Block readBack = ReadBlocks(session, uid, block, 1).front();
-    if (!std::ranges::equal(readBack, data))
-        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
-                                                   .arg(block)
-                                                   .arg(HexText(readBack), HexText(data)));
-}
-
-struct TagInfo {
-    std::vector<std::uint8_t> raw;
-    std::optional<SystemInformation> parsed;
-
-    std::size_t BlockCount() const { return parsed && parsed->blockCount ? *parsed->blockCount : AssumedBlockCount; }
-    std::size_t BlockSize() const { return parsed && parsed->blockSize ? *parsed->blockSize : Tag15693::BlockSize; }
-};
-
-TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid) {
-    const Reply reply = session.Require(TagInfoRead::Code, TagInfoRead{uid}.Payload());
-    return {reply.payload, SystemInformation::Parse(reply.payload)};
-}
-
-// The number ranges of a list of blocks, such as "0-12, 14".
-QString Ranges(const std::vector<std::size_t> &blocks) {
-    QStringList parts;
-    for (std::size_t i = 0; i < blocks.size();) {
-        std::size_t j = i;
-        while (j + 1 < blocks.size() && blocks[j + 1] == blocks[j] + 1)
-            ++j;
-        parts << (i == j ? QString::number(blocks[i]) : QStringLiteral("%1-%2").arg(blocks[i]).arg(blocks[j]));
-        i = j + 1;
-    }
-    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
-}
-
-QJsonArray NumberArray(const std::vector<std::size_t> &blocks) {
-    QJsonArray array;
-    for (const std::size_t block : blocks)
-        array.append(static_cast<int>(block));
-    return array;
 }
 } // namespace
 
@@ -228,8 +154,7 @@ CommandResult Restore(Session &session, const CommandCall &call) {
             const Interruption::Deferral writeAndVerify;
             WriteBlock(session, uid, block, *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]), true);
         } catch (CliError &error) {
-            std::vector<std::size_t> notDone(dump.blocks.size() - block);
-            std::ranges::generate(notDone, [next = block]() mutable { return next++; });
+            const std::vector<std::size_t> notDone = BlockRun(block, dump.blocks.size() - block);
             error.message += QStringLiteral(". Restore stopped at block %1. Written and verified: %2. "
                                             "Not verified (block %1 may be written or not): %3")
                                  .arg(block)

@@ -1,0 +1,95 @@
+#include "cli/SerialNumbers.h"
+
+#include "cli/CommandLine.h"
+#include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
+
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+constexpr int Digits = 2 * static_cast<int>(Tag15693::BlockSize);
+constexpr std::uint64_t LargestHex = 0xFFFFFFFF;
+constexpr std::uint64_t LargestDecimal = 99999999;
+const QString BlockOption = QStringLiteral("serial-block");
+const QString StartOption = QStringLiteral("serial-start");
+const QString StepOption = QStringLiteral("serial-step");
+const QString FormatOption = QStringLiteral("serial-format");
+
+SerialNumbers::Format FormatOf(const CommandCall &call) {
+    const QString text = call.Has(FormatOption) ? call.Value(FormatOption) : QStringLiteral("hex");
+    if (text == QLatin1String("hex"))
+        return SerialNumbers::Format::Hex;
+    if (text == QLatin1String("dec"))
+        return SerialNumbers::Format::Decimal;
+    BadInput(QStringLiteral("--serial-format takes hex or dec, not '%1'").arg(text));
+}
+
+std::uint64_t WholeNumber(const QString &option, const QString &text, std::uint64_t largest) {
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    if (!ok || value > largest)
+        BadInput(
+            QStringLiteral("--%1 must be a whole number from 0 to %2, not '%3'").arg(option).arg(largest).arg(text));
+    return value;
+}
+} // namespace
+
+SerialNumbers::SerialNumbers(std::size_t block, std::uint64_t start, std::uint64_t step, Format format)
+    : block(block), next(start), step(step), format(format) {}
+
+std::optional<SerialNumbers> SerialNumbers::FromCall(const CommandCall &call, std::size_t templateBlocks) {
+    if (!call.Has(BlockOption)) {
+        for (const QString &option : {StartOption, StepOption, FormatOption})
+            if (call.Has(option))
+                BadInput(QStringLiteral("--%1 needs --serial-block").arg(option));
+        return std::nullopt;
+    }
+    if (!call.Has(StartOption))
+        BadInput(QStringLiteral("--serial-block needs --serial-start, the first serial number"));
+    const int block = NumberArgument(QStringLiteral("--serial-block"), call.Value(BlockOption), 0,
+                                     static_cast<int>(templateBlocks) - 1);
+    const Format format = FormatOf(call);
+    const SerialNumbers numbers(static_cast<std::size_t>(block), 0, 1, format);
+    const std::uint64_t start = WholeNumber(StartOption, call.Value(StartOption), numbers.Largest());
+    const std::uint64_t step =
+        call.Has(StepOption) ? WholeNumber(StepOption, call.Value(StepOption), numbers.Largest()) : 1;
+    if (step == 0)
+        BadInput(QStringLiteral("--serial-step must be at least 1"));
+    return SerialNumbers(static_cast<std::size_t>(block), start, step, format);
+}
+
+void SerialNumbers::ContinueAfter(const QStringList &used) {
+    for (const QString &text : used) {
+        const std::optional<std::uint64_t> number = Parse(text);
+        if (!number)
+            BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of --serial-format %3")
+                         .arg(text)
+                         .arg(Digits)
+                         .arg(format == Format::Hex ? QStringLiteral("hex") : QStringLiteral("dec")));
+        if (*number >= next)
+            next = *number + step;
+    }
+}
+
+Tag15693::Block SerialNumbers::Bytes(std::uint64_t number) const {
+    // Both forms are the eight digits of the text, read as hexadecimal.
+    return HexArgument<Tag15693::BlockSize>(QStringLiteral("serial number"), Text(number));
+}
+
+QString SerialNumbers::Text(std::uint64_t number) const {
+    return QStringLiteral("%1").arg(number, Digits, format == Format::Hex ? 16 : 10, QLatin1Char('0')).toUpper();
+}
+
+std::uint64_t SerialNumbers::Largest() const {
+    return format == Format::Hex ? LargestHex : LargestDecimal;
+}
+
+std::optional<std::uint64_t> SerialNumbers::Parse(const QString &text) const {
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, format == Format::Hex ? 16 : 10);
+    if (!ok || text.size() != Digits || value > Largest())
+        return std::nullopt;
+    return value;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "protocol/CommandSet.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+struct CommandCall;
+
+// The serial numbers a programming run writes, one a tag, into one block of 4 bytes: as a number of 32 bits,
+// first byte most significant (hex: 1023 is 00 00 03 FF), or as eight decimal digits two a byte, right-aligned
+// (dec: 1023 is 00 00 10 23). Either way a hex dump of the block reads as the number's text.
+class SerialNumbers {
+public:
+    enum class Format { Hex, Decimal };
+
+    // The numbers --serial-block, --serial-start, --serial-step and --serial-format ask for; nothing without
+    // --serial-block. The block must be one of the template's. Throws CliError (exit 2).
+    static std::optional<SerialNumbers> FromCall(const CommandCall &call, std::size_t templateBlocks);
+
+    std::size_t Block() const { return block; }
+    std::uint64_t Next() const { return next; }
+    // Whether the next number still fits in the block.
+    bool Available() const { return next <= Largest(); }
+    // A tag took the next number.
+    void Consume() { next += step; }
+    // Goes on after the numbers given, as a log written earlier holds them, when they reach the next one.
+    // Throws CliError (exit 2) for a text that is no number of this format.
+    void ContinueAfter(const QStringList &used);
+
+    // The number as the block holds it, and as reports and the log show it: eight digits.
+    Tag15693::Block Bytes(std::uint64_t number) const;
+    QString Text(std::uint64_t number) const;
+
+private:
+    SerialNumbers(std::size_t block, std::uint64_t start, std::uint64_t step, Format format);
+    std::uint64_t Largest() const;
+    std::optional<std::uint64_t> Parse(const QString &text) const;
+
+    std::size_t block;
+    std::uint64_t next;
+    std::uint64_t step;
+    Format format;
+};

@@ -1,0 +1,238 @@
+#include "cli/StationCommands.h"
+
+#include "cli/BlockList.h"
+#include "cli/CommandLine.h"
+#include "cli/DumpFile.h"
+#include "cli/FieldWatch.h"
+#include "cli/HexArgument.h"
+#include "cli/Interruption.h"
+#include "cli/SerialNumbers.h"
+#include "cli/StationLog.h"
+#include "cli/TagProgrammer.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <cstdio>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace StationCommands {
+namespace {
+using Identifier = FieldWatch::Identifier;
+constexpr int MaxIntervalMs = 60000;
+constexpr int MaxCount = 1000000;
+const QString Bell = QStringLiteral("\a");
+
+QString Now() {
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+std::chrono::milliseconds Interval(const CommandCall &call) {
+    if (!call.Has(QStringLiteral("interval")))
+        return FieldWatch::DefaultInterval;
+    return std::chrono::milliseconds(
+        NumberArgument(QStringLiteral("--interval"), call.Value(QStringLiteral("interval")), 1, MaxIntervalMs));
+}
+
+bool StandardOutputIsTerminal() {
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdout));
+#else
+    return isatty(STDOUT_FILENO);
+#endif
+}
+
+// Runs the loop until a stop is asked for, which ends it without an error; says whether it was stopped.
+template <typename Loop> std::optional<ExitCode> UntilStopped(Loop loop) {
+    try {
+        loop();
+    } catch (const CliError &error) {
+        if (!Interruption::IsStop(error.code))
+            throw;
+        return error.code;
+    }
+    return std::nullopt;
+}
+
+CommandResult FieldEvent(const QString &what, FieldWatch::Kind kind, const Identifier &identifier) {
+    const QString time = Now();
+    const QString id = HexText(identifier);
+    return {{{QStringLiteral("time"), time},
+             {QStringLiteral("event"), what},
+             {kind == FieldWatch::Kind::Tag ? QStringLiteral("uid") : QStringLiteral("serial"), id}},
+            {QStringLiteral("%1 %2 %3").arg(time, what, id)}};
+}
+
+// What a programming run did so far.
+struct Tally {
+    int succeeded = 0;
+    int failed = 0;
+    int skipped = 0;
+
+    CommandResult Summary(std::optional<ExitCode> stop) const {
+        QString line = QStringLiteral("%1 programmed, %2 failed, %3 skipped").arg(succeeded).arg(failed).arg(skipped);
+        if (stop)
+            line.prepend(*stop == ExitCode::Interrupted ? QStringLiteral("Interrupted (Ctrl+C): ")
+                                                        : QStringLiteral("Stopped by a request to terminate: "));
+        QJsonObject json{{QStringLiteral("succeeded"), succeeded},
+                         {QStringLiteral("failed"), failed},
+                         {QStringLiteral("skipped"), skipped}};
+        if (stop)
+            json.insert(QStringLiteral("stopped"), static_cast<int>(*stop));
+        return {json, {line}, failed > 0 ? ExitCode::BoardFailure : ExitCode::Success};
+    }
+};
+
+// One programming run: the template, the serial numbers, the log, and the field they are written to.
+class Station {
+public:
+    Station(Session &session, const CommandCall &call, const Events &events)
+        : dump(LoadTagDump(call.arguments[0])), programmer(CheckedTemplate(dump, call.arguments[0])),
+          serials(SerialNumbers::FromCall(call, dump.blocks.size())),
+          count(call.Has(QStringLiteral("count"))
+                    ? NumberArgument(QStringLiteral("--count"), call.Value(QStringLiteral("count")), 1, MaxCount)
+                    : 0),
+          again(call.Has(QStringLiteral("again"))), field(session, FieldWatch::Kind::Tag, Interval(call)),
+          session(session), events(events) {
+        if (call.Has(QStringLiteral("log"))) {
+            if (call.Value(QStringLiteral("log")) == StandardStream)
+                BadInput(QStringLiteral("--log takes a file, not standard output"));
+            log.emplace(call.Value(QStringLiteral("log")));
+            if (serials)
+                serials->ContinueAfter(log->SerialsUsed());
+        }
+    }
+
+    // Programs tags until `count` succeeded, forever without a count.
+    void Run() {
+        std::optional<Identifier> present;
+        for (;;) {
+            const Identifier uid = present ? *present : field.WaitForArrival();
+            Take(uid);
+            if (count > 0 && tally.succeeded == count)
+                return;
+            present = field.WaitForDeparture(uid);
+        }
+    }
+
+    const Tally &Done() const { return tally; }
+
+private:
+    static const TagDump &CheckedTemplate(const TagDump &dump, const QString &path) {
+        if (dump.blockSize != Tag15693::BlockSize)
+            BadInput(QStringLiteral("%1 holds blocks of %2 bytes; the board writes blocks of %3")
+                         .arg(path)
+                         .arg(dump.blockSize)
+                         .arg(Tag15693::BlockSize));
+        return dump;
+    }
+
+    void Take(const Identifier &identifier) {
+        const QString uidText = HexText(identifier);
+        if (log && log->Programmed(uidText) && !again) {
+            ++tally.skipped;
+            events(
+                {{{QStringLiteral("time"), Now()},
+                  {QStringLiteral("uid"), uidText},
+                  {QStringLiteral("result"), QStringLiteral("skipped")}},
+                 {QStringLiteral("SKIP %1 (programmed already, as %2 says; take it away)").arg(uidText, log->Path())}});
+            return;
+        }
+        if (serials && !serials->Available())
+            BadInput(
+                QStringLiteral("No serial number is left: the next, %1, does not fit in a block").arg(serials->Next()));
+        Program(*ExactBytes<Tag15693::UidSize>(identifier));
+    }
+
+    void Program(const Tag15693::Uid &uid) {
+        const QString serial = serials ? serials->Text(serials->Next()) : QString();
+        const std::optional<TagProgrammer::SerialBlock> serialBlock =
+            serials ? std::optional(TagProgrammer::SerialBlock{serials->Block(), serials->Bytes(serials->Next())})
+                    : std::nullopt;
+        const TagProgrammer::Outcome outcome = programmer.Program(session, uid, serialBlock);
+        const StationLog::Record record{Now(),         HexText(uid), serial, outcome.Ok(), Ranges(outcome.verified),
+                                        outcome.reason};
+        if (log)
+            log->Append(record);
+        if (outcome.Ok()) {
+            ++tally.succeeded;
+            if (serials)
+                serials->Consume();
+        } else {
+            ++tally.failed;
+        }
+        events(Report(record, outcome));
+        if (outcome.EndsRun())
+            throw CliError(outcome.code, outcome.reason);
+    }
+
+    static CommandResult Report(const StationLog::Record &record, const TagProgrammer::Outcome &outcome) {
+        QJsonObject json{{QStringLiteral("time"), record.time},
+                         {QStringLiteral("uid"), record.uid},
+                         {QStringLiteral("result"), record.ok ? QStringLiteral("ok") : QStringLiteral("failed")},
+                         {QStringLiteral("verified"), NumberArray(outcome.verified)}};
+        if (!record.serial.isEmpty())
+            json.insert(QStringLiteral("serial"), record.serial);
+        if (!record.ok)
+            json.insert(QStringLiteral("error"), record.reason);
+        const QString who = record.serial.isEmpty() ? record.uid : record.serial + u' ' + record.uid;
+        const QString line =
+            record.ok ? QStringLiteral("OK %1").arg(who)
+                      : QStringLiteral("%1FAIL %2 (%3; verified: %4)")
+                            .arg(StandardOutputIsTerminal() ? Bell : QString(), who, record.reason, record.verified);
+        return {json, {line}};
+    }
+
+    TagDump dump;
+    TagProgrammer programmer;
+    std::optional<SerialNumbers> serials;
+    int count;
+    bool again;
+    std::optional<StationLog> log;
+    FieldWatch field;
+    Session &session;
+    const Events &events;
+    Tally tally;
+};
+} // namespace
+
+CommandResult Watch(Session &session, const CommandCall &call, const Events &events) {
+    const FieldWatch::Kind kind = call.Has(QStringLiteral("card")) ? FieldWatch::Kind::Card : FieldWatch::Kind::Tag;
+    FieldWatch field(session, kind, Interval(call));
+    int arrivals = 0;
+    UntilStopped([&] {
+        std::optional<Identifier> present;
+        for (;;) {
+            const std::optional<Identifier> now = field.Next();
+            if (now == present)
+                continue;
+            if (present)
+                events(FieldEvent(QStringLiteral("left"), kind, *present));
+            if (now) {
+                events(FieldEvent(QStringLiteral("arrived"), kind, *now));
+                ++arrivals;
+            }
+            present = now;
+        }
+    });
+    return {{{QStringLiteral("arrivals"), arrivals}}, {}};
+}
+
+CommandResult Program(Session &session, const CommandCall &call, const Events &events) {
+    Station station(session, call, events);
+    std::optional<ExitCode> stop;
+    try {
+        stop = UntilStopped([&station] { station.Run(); });
+    } catch (const CliError &) {
+        events(station.Done().Summary(std::nullopt)); // what was done before the run failed
+        throw;
+    }
+    return station.Done().Summary(stop);
+}
+} // namespace StationCommands

@@ -1,0 +1,97 @@
+#include "cli/StationLog.h"
+
+#include "cli/ExitCodes.h"
+#include "cli/InputFile.h"
+
+namespace {
+enum Field { Time, Uid, Serial, Result, Verified, Reason, FieldCount };
+const QString Ok = QStringLiteral("OK");
+const QString Failed = QStringLiteral("FAIL");
+
+// A field as CSV writes it: quoted when it holds a comma, a quote or an end of line.
+QString CsvField(const QString &text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// The fields of one CSV line; nothing when a quote is left open.
+std::optional<QStringList> CsvFields(const QString &line) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"')
+            fields.back() += line[++i];
+        else if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            fields << QString();
+        else
+            fields.back() += c;
+    }
+    return quoted ? std::nullopt : std::optional(fields);
+}
+} // namespace
+
+StationLog::StationLog(const QString &path) : path(path), file(path) {
+    if (file.exists())
+        Read();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw CliError(ExitCode::OutputFailure,
+                       QStringLiteral("Cannot write the log %1: %2").arg(path, file.errorString()));
+    if (file.size() == 0)
+        Write(QByteArray(Header) + '\n');
+}
+
+void StationLog::Read() {
+    InputLines lines(path);
+    const std::optional<QString> header = lines.Next();
+    if (!header)
+        return;
+    if (*header != QLatin1String(Header))
+        BadInput(QStringLiteral("%1 is not a programming log: its first line is not \"%2\"")
+                     .arg(path, QLatin1String(Header)));
+    QFile raw(path);
+    endsMidLine = raw.open(QIODevice::ReadOnly) && raw.seek(raw.size() - 1) && raw.read(1) != "\n";
+
+    QStringList records;
+    while (const std::optional<QString> line = lines.Next())
+        records << *line;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const std::optional<QStringList> fields = CsvFields(records[i]);
+        const bool whole =
+            fields && fields->size() == FieldCount && ((*fields)[Result] == Ok || (*fields)[Result] == Failed);
+        if (whole)
+            Take(*fields);
+        else if (!(endsMidLine && i + 1 == records.size())) // a record cut short by a crash was never counted
+            BadInput(QStringLiteral("%1 line %2 is not a record of a programming log").arg(path).arg(i + 2));
+    }
+}
+
+void StationLog::Take(const QStringList &fields) {
+    if (fields[Result] != Ok)
+        return;
+    programmed.insert(fields[Uid]);
+    if (!fields[Serial].isEmpty())
+        serialsUsed << fields[Serial];
+}
+
+void StationLog::Append(const Record &record) {
+    const QStringList fields{record.time,     record.uid,   record.serial, record.ok ? Ok : Failed,
+                             record.verified, record.reason};
+    QStringList written;
+    for (const QString &field : fields)
+        written << CsvField(field);
+    Write((endsMidLine ? QByteArray("\n") : QByteArray()) + written.join(u',').toUtf8() + '\n');
+    endsMidLine = false;
+    Take(fields);
+}
+
+void StationLog::Write(const QByteArray &bytes) {
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw CliError(ExitCode::OutputFailure,
+                       QStringLiteral("Cannot write the log %1: %2").arg(path, file.errorString()));
+}

@@ -1,0 +1,72 @@
+#include "cli/TagAccess.h"
+
+#include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
+#include "cli/Session.h"
+
+#include <algorithm>
+
+namespace TagAccess {
+namespace {
+// A tag whose information leaves out its memory size is taken to have as many blocks as the board's own.
+constexpr std::size_t AssumedBlockCount = 64;
+} // namespace
+
+Tag15693::Uid UidOf(const Reply &serialReply) {
+    const auto uid = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(serialReply.payload));
+    if (!uid)
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("The board's A4 reply holds no 8-byte identifier"));
+    return *uid;
+}
+
+Tag15693::Uid ReadUid(Session &session) {
+    return UidOf(session.Require(Cmd::ReadSerial15693, {}));
+}
+
+// Blocks first .. first + count - 1, in as many requests as one reply frame's size asks for.
+std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count) {
+    std::vector<Block> blocks;
+    while (count > 0) {
+        const std::size_t run = std::min(count, ReplyLayout::MaxBlocksPerRead);
+        const TagBlocksRead request{uid, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(run)};
+        const Reply reply = session.Require(TagBlocksRead::Code, request.Payload());
+        const auto data = ReplyLayout::TagBlocks(reply.payload);
+        if (data.size() != run * Tag15693::BlockSize)
+            throw CliError(ExitCode::BoardFailure,
+                           QStringLiteral("The board sent %1 bytes for %2 blocks").arg(data.size()).arg(run));
+        for (std::size_t at = 0; at < data.size(); at += Tag15693::BlockSize)
+            blocks.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                data.begin() + static_cast<std::ptrdiff_t>(at + Tag15693::BlockSize));
+        first += run;
+        count -= run;
+    }
+    return blocks;
+}
+
+// Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.
+void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data,
+                bool verify) {
+    session.Require(TagBlockWrite::Code, TagBlockWrite{uid, static_cast<std::uint8_t>(block), data}.Payload());
+    if (!verify)
+        return;
+    const Block readBack = ReadBlocks(session, uid, block, 1).front();
+    if (!std::ranges::equal(readBack, data))
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
+                                                   .arg(block)
+                                                   .arg(HexText(readBack), HexText(data)));
+}
+
+std::size_t TagInfo::BlockCount() const {
+    return parsed && parsed->blockCount ? *parsed->blockCount : AssumedBlockCount;
+}
+
+std::size_t TagInfo::BlockSize() const {
+    return parsed && parsed->blockSize ? *parsed->blockSize : Tag15693::BlockSize;
+}
+
+TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid) {
+    const Reply reply = session.Require(TagInfoRead::Code, TagInfoRead{uid}.Payload());
+    return {reply.payload, SystemInformation::Parse(reply.payload)};
+}
+
+} // namespace TagAccess

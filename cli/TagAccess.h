@@ -1,0 +1,38 @@
+#pragma once
+
+#include "protocol/CommandSet.h"
+#include "protocol/SystemInformation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class Session;
+struct Reply;
+
+// The ISO15693 tag's requests as the commands use them. Failures throw CliError.
+namespace TagAccess {
+using Block = std::vector<std::uint8_t>;
+
+// The identifier of the tag in the field (A4), and the one a successful A4 reply carries.
+Tag15693::Uid ReadUid(Session &session);
+Tag15693::Uid UidOf(const Reply &serialReply);
+
+// Blocks first .. first + count - 1, in as many requests as one reply frame's size asks for.
+std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count);
+
+// Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.
+void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data,
+                bool verify);
+
+struct TagInfo {
+    std::vector<std::uint8_t> raw;
+    std::optional<SystemInformation> parsed;
+
+    std::size_t BlockCount() const;
+    std::size_t BlockSize() const;
+};
+
+TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid);
+} // namespace TagAccess

@@ -75,6 +75,8 @@ struct Tally {
     int failed = 0;
     int skipped = 0;
 
+    int Seen() const { return succeeded + failed + skipped; }
+
     CommandResult Summary(std::optional<ExitCode> stop) const {
         QString line = QStringLiteral("%1 programmed, %2 failed, %3 skipped").arg(succeeded).arg(failed).arg(skipped);
         if (stop)
@@ -230,7 +232,8 @@ CommandResult Program(Session &session, const CommandCall &call, const Events &e
     try {
         stop = UntilStopped([&station] { station.Run(); });
     } catch (const CliError &) {
-        events(station.Done().Summary(std::nullopt)); // what was done before the run failed
+        if (station.Done().Seen() > 0)
+            events(station.Done().Summary(std::nullopt)); // what was done before the run failed
         throw;
     }
     return station.Done().Summary(stop);

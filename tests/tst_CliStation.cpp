@@ -1,0 +1,329 @@
+// quorvan-cli watch and program, the programming station, against quorvan-board with a field the test changes
+// through the board's control lines, and watch against a board played by the test whose replies are known.
+#include "CliSupport.h"
+#include "PseudoTerminal.h"
+#include "PtyBoard.h"
+
+#include "board/VirtualBoard.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/ReplyEncoder.h"
+#include "protocol/RequestAssembler.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+constexpr int WaitMs = 15000;
+const QString First = QStringLiteral("E004010000000001");
+const QString Second = QStringLiteral("E004010000000002");
+const QString Third = QStringLiteral("E004010000000003");
+
+QByteArray AsByteArray(const std::vector<std::uint8_t> &bytes) {
+    return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+// quorvan-board with --control: the test puts tags in its field and takes them away.
+class ControlledBoard {
+public:
+    explicit ControlledBoard(const QStringList &options = {}) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(PtyBoard::executable(), QStringList{QStringLiteral("--control")} + options);
+        if (process.waitForReadyRead(PtyBoard::StartTimeoutMs))
+            devicePath = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~ControlledBoard() {
+        process.terminate();
+        process.waitForFinished(PtyBoard::StopTimeoutMs);
+    }
+
+    QString Path() const { return devicePath; }
+
+    // Sends the control line and returns the board's answer.
+    QString Control(const QString &line) {
+        process.write(line.toLatin1() + '\n');
+        const QDeadlineTimer deadline(WaitMs);
+        while (!process.canReadLine() && process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        }
+        return QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    void Put(const QString &uid) { QCOMPARE(Control(QStringLiteral("tag ") + uid), "ok tag " + uid + " in the field"); }
+    void Remove() { QCOMPARE(Control(QStringLiteral("remove tag")), QStringLiteral("ok tag removed")); }
+
+private:
+    QProcess process;
+    QString devicePath;
+};
+
+// A quorvan-cli that runs on; the test reads its lines as they come.
+class RunningCli {
+public:
+    explicit RunningCli(const QStringList &arguments) { StartCli(process, arguments); }
+
+    // Waits for the next line of standard output; empty when none came.
+    QString NextLine() {
+        const QDeadlineTimer deadline(WaitMs);
+        while (!process.canReadLine() && process.state() == QProcess::Running &&
+               process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        }
+        return QString::fromUtf8(process.readLine()).trimmed();
+    }
+    // Signals the program while it runs.
+    void Signal(int signal) {
+        if (const qint64 id = process.processId(); id > 0)
+            ::kill(static_cast<pid_t>(id), signal);
+    }
+    CliRun End() { return Finished(process); }
+    QProcess &Process() { return process; }
+
+private:
+    QProcess process;
+};
+
+// The block as the board's control-made tags hold it at first, and the serial numbers' blocks after a run.
+QString FreshBlock(int block) {
+    return QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper().repeated(4);
+}
+} // namespace
+
+class tst_CliStation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(folder.isValid()); }
+    void watchPrintsArrivalsAndDepartures();
+    void damagedPollIsNeverADeparture();
+    void programGivesEachTagItsSerialAndGoesOnFromItsLog();
+    void tagFailuresAreTheTagsNotTheRuns_data();
+    void tagFailuresAreTheTagsNotTheRuns();
+    void badStationInputIsRefusedBeforeThePortOpens_data();
+    void badStationInputIsRefusedBeforeThePortOpens();
+
+private:
+    QString InFolder(const QString &name) const { return folder.filePath(name); }
+    // A template: the board's fresh tag with block 1 changed, so that a programmed tag shows it.
+    QString WriteTemplate(ControlledBoard &board, const QString &name);
+
+    QTemporaryDir folder;
+};
+
+QString tst_CliStation::WriteTemplate(ControlledBoard &board, const QString &name) {
+    board.Put(QStringLiteral("E0040100000000FF"));
+    const QString path = InFolder(name);
+    const CliRun dump = RunCli({"--port", board.Path(), "dump", "--force", "-o", path});
+    board.Remove();
+    QFile file(path);
+    if (dump.exitCode != 0 || !file.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray content = file.readAll().replace(FreshBlock(1).toLatin1(), "CAFEBABE");
+    file.resize(0);
+    file.write(content);
+    return path;
+}
+
+void tst_CliStation::watchPrintsArrivalsAndDepartures() {
+    ControlledBoard board;
+    RunningCli watch({"--port", board.Path(), "--json", "watch", "--interval", "20"});
+    board.Put(First);
+    QCOMPARE(watch.NextLine().contains("\"event\":\"arrived\""), true);
+    board.Put(Second); // one tag replaced by another at once
+    QVERIFY(watch.NextLine().contains("\"event\":\"left\",\"time\""));
+    const QString arrived = watch.NextLine();
+    QVERIFY2(arrived.contains("\"arrived\"") && arrived.contains(Second), qPrintable(arrived));
+    board.Remove();
+    QVERIFY(watch.NextLine().contains(Second));
+
+    watch.Signal(SIGINT);
+    const CliRun run = watch.End();
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("\"arrivals\":2"), qPrintable(run.out));
+}
+
+// The board is played here: the tag is in the field, then a reply is damaged, then the tag is there again, and
+// then the field is empty. Only one arrival and one departure happened.
+void tst_CliStation::damagedPollIsNeverADeparture() {
+    PseudoTerminal line;
+    RunningCli watch({"--port", line.SlavePath(), "watch", "--interval", "10"});
+    VirtualBoard board;
+    RequestAssembler requests;
+    const QStringList polls{"tag", "damaged", "tag", "tag", "empty"};
+    qsizetype poll = 0;
+    bool stopped = false;
+    QStringList lines;
+    const QDeadlineTimer deadline(WaitMs);
+    // Answers until the watch has ended, since one that goes unanswered ends it with an error.
+    while (watch.Process().state() == QProcess::Running && !deadline.hasExpired()) {
+        const QByteArray chunk = line.Read(1, 10);
+        for (const Request &request : requests.Feed(std::span(reinterpret_cast<const std::uint8_t *>(chunk.constData()),
+                                                              static_cast<std::size_t>(chunk.size())))) {
+            BoardAnswer answer = board.Handle(request);
+            const QString play = request.cmd == Cmd::ReadSerial15693 ? polls.value(poll++, "empty") : "tag";
+            if (play == QLatin1String("empty"))
+                answer = {0x0A, {}};
+            const ReplyChecksum checksum =
+                play == QLatin1String("damaged") ? ReplyChecksum::Spoiled : ReplyChecksum::Correct;
+            line.Write(AsByteArray(BuildReply(request.cmd, answer.status, answer.payload, checksum)));
+        }
+        if (watch.Process().canReadLine())
+            lines << watch.NextLine();
+        if (poll > polls.size() + 2 && !stopped) {
+            watch.Signal(SIGTERM); // once: a second one would end it at once
+            stopped = true;
+        }
+        watch.Process().waitForFinished(0);
+    }
+    const CliRun run = watch.End();
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpression event(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+ (arrived|left) 78563412000104E0$"));
+    lines += run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(event.match(lines[0]).hasMatch() && lines[0].contains("arrived"), qPrintable(lines[0]));
+    QVERIFY2(event.match(lines[1]).hasMatch() && lines[1].contains("left"), qPrintable(lines[1]));
+}
+
+void tst_CliStation::programGivesEachTagItsSerialAndGoesOnFromItsLog() {
+    ControlledBoard board;
+    const QString templatePath = WriteTemplate(board, "template.json");
+    QVERIFY(!templatePath.isEmpty());
+    const QString log = InFolder("station.csv");
+    const QStringList program{"--port",         board.Path(), "program",         templatePath, "--serial-block", "5",
+                              "--serial-start", "1000",       "--serial-format", "dec",        "--log",          log};
+
+    RunningCli first(program + QStringList{"--interval", "20"});
+    board.Put(First);
+    QCOMPARE(first.NextLine(), "OK 00001000 " + First);
+    board.Remove();
+    board.Put(Second);
+    QCOMPARE(first.NextLine(), "OK 00001001 " + Second);
+    board.Remove();
+    first.Signal(SIGINT);
+    CliRun run = first.End();
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("Interrupted (Ctrl+C): 2 programmed, 0 failed, 0 skipped\n"));
+
+    // Started again on the same log: a tag done is skipped, the next serial number follows the last one logged.
+    RunningCli second(program + QStringList{"--count", "1", "--interval", "20"});
+    board.Put(Second);
+    QCOMPARE(second.NextLine(), "SKIP " + Second + " (programmed already, as " + log + " says; take it away)");
+    board.Remove();
+    board.Put(Third);
+    QCOMPARE(second.NextLine(), "OK 00001002 " + Third);
+    run = second.End();
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("1 programmed, 0 failed, 1 skipped\n"));
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList records = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(records[0], "time,identifier,serial,result,verified,reason");
+    const QStringList expected{First + ",00001000,OK,0-63,", Second + ",00001001,OK,0-63,",
+                               Third + ",00001002,OK,0-63,"};
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(records[i + 1].endsWith(u',' + expected[i]), qPrintable(records[i + 1]));
+
+    // The tag holds the template, with its serial number in block 5.
+    const CliRun read = RunCli({"--port", board.Path(), "read", "0", "6"});
+    QCOMPARE(read.out, "0 " + FreshBlock(0) + "\n1 CAFEBABE\n2 " + FreshBlock(2) + "\n3 " + FreshBlock(3) + "\n4 " +
+                           FreshBlock(4) + "\n5 00001002\n");
+}
+
+void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("taken away mid-write") << "template.json"
+                                          << "remove"
+                                          << "status 0x0A; verified: 0-"
+                                          << "1 programmed, 1 failed, 0 skipped";
+    QTest::newRow("memory unlike the template's")
+        << "short.bin"
+        << ""
+        << "the template 2 blocks of 4 bytes; nothing was written; verified: none"
+        << "0 programmed, 1 failed, 0 skipped";
+    QTest::newRow("Ctrl+C mid-write") << "template.json"
+                                      << "SIGINT"
+                                      << "Interrupted (Ctrl+C); verified: 0-"
+                                      << "Interrupted (Ctrl+C): 0 programmed, 1 failed, 0 skipped";
+}
+
+// A tag that fails is logged and reported with the blocks verified, and the run goes on with the next tag unless
+// it was stopped; its exit code says that not every tag succeeded.
+void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
+    QFETCH(QString, templateName);
+    QFETCH(QString, stop);
+    QFETCH(QString, failure);
+    QFETCH(QString, summary);
+    ControlledBoard board({"--delay", "15"}); // a write and its read-back take some 30 ms a block
+    const QString log = InFolder(templateName + ".csv");
+    QString templatePath = WriteTemplate(board, "template.json");
+    if (templateName == QLatin1String("short.bin")) {
+        templatePath = InFolder(templateName);
+        QFile file(templatePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(8, 'x')) == 8);
+    }
+    RunningCli program({"--port", board.Path(), "program", templatePath, "--log", log, "--interval", "20"});
+    board.Put(First);
+    if (stop == QLatin1String("remove")) {
+        QTest::qWait(500);
+        board.Remove();
+    } else if (stop == QLatin1String("SIGINT")) {
+        QTest::qWait(500);
+        program.Signal(SIGINT);
+    }
+    const QString failed = program.NextLine();
+    QVERIFY2(failed.startsWith("FAIL " + First + " (") && failed.contains(failure),
+             qPrintable(failed + program.Process().readAllStandardError()));
+    if (stop != QLatin1String("SIGINT")) {
+        board.Remove();
+        if (stop == QLatin1String("remove")) { // the next tag is programmed as if nothing happened
+            board.Put(Second);
+            QCOMPARE(program.NextLine(), "OK " + Second);
+        }
+        program.Signal(SIGTERM);
+        summary.prepend("Stopped by a request to terminate: ");
+    }
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, summary + u'\n');
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString record = QString::fromUtf8(file.readAll()).split(u'\n').value(1);
+    QVERIFY2(record.contains(u',' + First + ",,FAIL,"), qPrintable(record));
+}
+
+void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("serial block beyond the template") << QStringList{"--serial-block", "64", "--serial-start", "1"}
+                                                      << "--serial-block must be a whole number from 0 to 63";
+    QTest::newRow("serial start without a block") << QStringList{"--serial-start", "1"} << "needs --serial-block";
+    QTest::newRow("decimal serial too large")
+        << QStringList{"--serial-block", "1", "--serial-start", "100000000", "--serial-format", "dec"}
+        << "from 0 to 99999999";
+    QTest::newRow("a log that is no log") << QStringList{"--log", "TEMPLATE"} << "is not a programming log";
+    QTest::newRow("log to standard output") << QStringList{"--log", "-"} << "--log takes a file";
+}
+
+// The port named does not exist: a refusal must come before it is opened.
+void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString templatePath = InFolder("fresh.bin");
+    QFile file(templatePath);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(256, '\0')) == 256);
+    file.close();
+    arguments.replaceInStrings(QStringLiteral("TEMPLATE"), templatePath);
+    const CliRun run = RunCli(QStringList{"--port", "/nonexistent/port", "program", templatePath} + arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(tst_CliStation)
+#include "tst_CliStation.moc"

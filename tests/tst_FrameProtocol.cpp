@@ -2,6 +2,7 @@
 #include "WorkedFrames.h"
 
 #include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/FrameEncoder.h"
 

@@ -2,11 +2,11 @@
 
 #include "board/BoardStatus.h"
 #include "board/DumpFiles.h"
-#include "board/SerialLine.h"
 #include "board/VirtualBoard.h"
 #include "dumps/DumpError.h"
 #include "protocol/CommandTable.h"
 #include "protocol/HexBytes.h"
+#include "protocol/LineSpeeds.h"
 
 #include <algorithm>
 #include <set>
@@ -52,6 +52,10 @@ QString HexByte(std::uint8_t code) {
 QString CommandCodes() {
     return HexByte(CommandTable::Entries.front().code) + QStringLiteral(" to ") +
            HexByte(CommandTable::Entries.back().code);
+}
+
+QString SpeedsText() {
+    return QString::fromStdString(LineSpeeds::Text());
 }
 
 // A command code from the board's set, written as two hexadecimal digits with or without 0x.
@@ -124,10 +128,9 @@ BoardCommandLine::BoardCommandLine()
       deviceOption(QStringLiteral("device"),
                    QStringLiteral("Serve the serial device PATH instead of a pseudo-terminal of our own."),
                    QStringLiteral("PATH")),
-      baudOption(
-          QStringLiteral("baud"),
-          QStringLiteral("Speed of --device: 4800, 9600, 19200 or 57600 (default %1).").arg(BoardOptions::DefaultBaud),
-          QStringLiteral("N")) {
+      baudOption(QStringLiteral("baud"),
+                 QStringLiteral("Speed of --device: %1 (default %2).").arg(SpeedsText()).arg(BoardOptions::DefaultBaud),
+                 QStringLiteral("N")) {
     QString description = Description;
     for (const auto &[status, meaning] : BoardStatus::Meanings)
         description += QStringLiteral("\n  %1  %2").arg(HexByte(status), QLatin1String(meaning));
@@ -167,8 +170,8 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
         if (options.device.empty())
             Reject(QStringLiteral("--baud applies only with --device"));
         options.baud = static_cast<int>(ParseNumber(baudOption.names().constFirst(), parser.value(baudOption), 0));
-        if (!SerialLine::IsLineSpeed(options.baud))
-            Reject(QStringLiteral("--baud takes 4800, 9600, 19200 or 57600, not '%1'").arg(parser.value(baudOption)));
+        if (!LineSpeeds::IsOffered(options.baud))
+            Reject(QStringLiteral("--baud takes %1, not '%2'").arg(SpeedsText(), parser.value(baudOption)));
     }
     return options;
 }

@@ -1,6 +1,5 @@
 #include "link/BoardLink.h"
 
-#include "link/LineSettings.h"
 #include "link/SerialError.h"
 #include "link/TraceWriter.h"
 
@@ -48,7 +47,7 @@ void BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload)
 }
 
 std::chrono::milliseconds BoardLink::DrainTimeLimit(std::size_t frameBytes) const {
-    const LineSettings line = LineSettings::Parse(control.Settings());
+    const LineSettings &line = control.Line();
     const auto wireTime = std::chrono::milliseconds(
         (static_cast<qint64>(frameBytes) * line.BitsPerCharacter() * 1000 + line.baudRate - 1) / line.baudRate);
     return wireTime + DrainMargin;

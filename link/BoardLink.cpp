@@ -2,6 +2,7 @@
 
 #include "link/SerialError.h"
 #include "link/TraceWriter.h"
+#include "protocol/WireTime.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -48,9 +49,8 @@ void BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload)
 
 std::chrono::milliseconds BoardLink::DrainTimeLimit(std::size_t frameBytes) const {
     const LineSettings &line = control.Line();
-    const auto wireTime = std::chrono::milliseconds(
-        (static_cast<qint64>(frameBytes) * line.BitsPerCharacter() * 1000 + line.baudRate - 1) / line.baudRate);
-    return wireTime + DrainMargin;
+    const auto wireTime = WireTime::Of(frameBytes, line.baudRate, line.BitsPerCharacter());
+    return std::chrono::ceil<std::chrono::milliseconds>(wireTime) + DrainMargin;
 }
 
 void BoardLink::WaitForDrain(std::chrono::milliseconds limit) {

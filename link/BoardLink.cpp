@@ -83,7 +83,7 @@ void BoardLink::DiscardReceived() {
 }
 
 void BoardLink::commBoardComm() {
-    if (!control.PortOpen() || control.CommEvent() != SerialControl::EventReceive || control.InBufferCount() <= 0)
+    if (!control.PortOpen() || control.InBufferCount() <= 0)
         return;
     const QByteArray chunk = control.Input();
     const auto bytes =

@@ -3,7 +3,7 @@
 #include "BoardStart.h"
 #include "ProgramRun.h"
 #include "Statistics.h"
-#include "board/WireTime.h"
+#include "protocol/WireTime.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -77,7 +77,7 @@ PacedDumpFigures MeasureAt(int baud) {
             .exchangeSeconds = Median(exchanges),
             .runSeconds = Median(runs),
             .wireBytes = wireBytes,
-            .wireSeconds = static_cast<double>(wireBytes * WireTime::BitsPerByte) / baud};
+            .wireSeconds = std::chrono::duration<double>(WireTime::Of(wireBytes, baud)).count()};
 }
 } // namespace
 

@@ -2,11 +2,11 @@
 
 #include "board/BoardStatus.h"
 #include "board/DumpFiles.h"
-#include "board/SerialLine.h"
 #include "board/VirtualBoard.h"
 #include "dumps/DumpError.h"
-#include "protocol/CommandCodes.h"
+#include "protocol/CommandTable.h"
 #include "protocol/HexBytes.h"
+#include "protocol/LineSpeeds.h"
 
 #include <algorithm>
 #include <set>
@@ -44,15 +44,29 @@ VicinityTag::Uid ParseUid(const QString &text) {
     return uid;
 }
 
+QString HexByte(std::uint8_t code) {
+    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The codes of the board's set, "A0 to A7".
+QString CommandCodes() {
+    return HexByte(CommandTable::Entries.front().code) + QStringLiteral(" to ") +
+           HexByte(CommandTable::Entries.back().code);
+}
+
+QString SpeedsText() {
+    return QString::fromStdString(LineSpeeds::Text());
+}
+
 // A command code from the board's set, written as two hexadecimal digits with or without 0x.
 std::uint8_t ParseCommand(const QString &option, const QString &text) {
     QString digits = text;
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         digits = digits.mid(2);
     const auto bytes = BytesFromHex(digits.toStdString());
-    if (!bytes || bytes->size() != 1 || bytes->front() < Cmd::Connect || bytes->front() > Cmd::TagInfo15693)
-        Reject(
-            QStringLiteral("--%1 takes a command code from A0 to A7, such as A5 or 0xA5, not '%2'").arg(option, text));
+    if (!bytes || bytes->size() != 1 || CommandTable::Find(bytes->front()) == nullptr)
+        Reject(QStringLiteral("--%1 takes a command code from %2, such as A5 or 0xA5, not '%3'")
+                   .arg(option, CommandCodes(), text));
     return bytes->front();
 }
 
@@ -100,10 +114,11 @@ BoardCommandLine::BoardCommandLine()
           QStringLiteral("Write each reply in chunks of N bytes, %1 ms apart.").arg(BoardServer::ChunkPause.count()),
           QStringLiteral("N")),
       corruptOption(QStringLiteral("corrupt"),
-                    QStringLiteral("Send replies to command CMD (A0 to A7) with a wrong checksum. May be repeated."),
+                    QStringLiteral("Send replies to command CMD (%1) with a wrong checksum. May be repeated.")
+                        .arg(CommandCodes()),
                     CommandValue),
-      silentOption(QStringLiteral("silent"), QStringLiteral("Never answer command CMD (A0 to A7). May be repeated."),
-                   CommandValue),
+      silentOption(QStringLiteral("silent"),
+                   QStringLiteral("Never answer command CMD (%1). May be repeated.").arg(CommandCodes()), CommandValue),
       delayOption(QStringLiteral("delay"), QStringLiteral("Wait MS milliseconds before each reply."),
                   QStringLiteral("MS")),
       paceOption(QStringLiteral("pace"),
@@ -113,15 +128,12 @@ BoardCommandLine::BoardCommandLine()
       deviceOption(QStringLiteral("device"),
                    QStringLiteral("Serve the serial device PATH instead of a pseudo-terminal of our own."),
                    QStringLiteral("PATH")),
-      baudOption(
-          QStringLiteral("baud"),
-          QStringLiteral("Speed of --device: 4800, 9600, 19200 or 57600 (default %1).").arg(BoardOptions::DefaultBaud),
-          QStringLiteral("N")) {
+      baudOption(QStringLiteral("baud"),
+                 QStringLiteral("Speed of --device: %1 (default %2).").arg(SpeedsText()).arg(BoardOptions::DefaultBaud),
+                 QStringLiteral("N")) {
     QString description = Description;
     for (const auto &[status, meaning] : BoardStatus::Meanings)
-        description +=
-            QStringLiteral("\n  %1  %2")
-                .arg(QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper(), QLatin1String(meaning));
+        description += QStringLiteral("\n  %1  %2").arg(HexByte(status), QLatin1String(meaning));
     parser.setApplicationDescription(description);
     parser.addOptions({helpOption, uidOption, controlOption, tagOption, cardOption, splitOption, corruptOption,
                        silentOption, delayOption, paceOption, deviceOption, baudOption});
@@ -158,8 +170,8 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
         if (options.device.empty())
             Reject(QStringLiteral("--baud applies only with --device"));
         options.baud = static_cast<int>(ParseNumber(baudOption.names().constFirst(), parser.value(baudOption), 0));
-        if (!SerialLine::IsLineSpeed(options.baud))
-            Reject(QStringLiteral("--baud takes 4800, 9600, 19200 or 57600, not '%1'").arg(parser.value(baudOption)));
+        if (!LineSpeeds::IsOffered(options.baud))
+            Reject(QStringLiteral("--baud takes %1, not '%2'").arg(SpeedsText(), parser.value(baudOption)));
     }
     return options;
 }

@@ -2,6 +2,7 @@
 
 #include "board/StopSignal.h"
 #include "protocol/ReplyEncoder.h"
+#include "protocol/WireTime.h"
 
 #include <algorithm>
 #include <array>
@@ -31,21 +32,21 @@ void BoardServer::Serve() {
 
 void BoardServer::ReadRequests() {
     std::array<std::uint8_t, ReadSize> buffer{};
-    const WireTime::Clock::time_point readAt = WireTime::Clock::now();
+    const Clock::time_point readAt = Clock::now();
     const Bytes chunk = std::span(buffer).first(line.Read(buffer));
     options.paced ? TakePaced(chunk, readAt) : Take(chunk);
 }
 
 void BoardServer::Take(Bytes chunk) {
     for (const Request &request : assembler.Feed(chunk))
-        Answer(request, WireTime::Clock::duration::zero());
+        Answer(request, Clock::duration::zero());
 }
 
 // The bytes of the chunk come in one byte time after another, starting when the first was read or when
 // the bytes before them had come in, whichever is later; a request is answered once its last byte is in.
-void BoardServer::TakePaced(Bytes chunk, WireTime::Clock::time_point readAt) {
-    const WireTime::Clock::duration byteTime = WireTime::ByteTime(line.Baud());
-    WireTime::Clock::time_point arrived = std::max(readAt, inboundEnd);
+void BoardServer::TakePaced(Bytes chunk, Clock::time_point readAt) {
+    const Clock::duration byteTime = WireTime::Of(1, line.Baud());
+    Clock::time_point arrived = std::max(readAt, inboundEnd);
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         arrived += byteTime;
         for (const Request &request : assembler.Feed(chunk.subspan(i, 1))) {
@@ -56,7 +57,7 @@ void BoardServer::TakePaced(Bytes chunk, WireTime::Clock::time_point readAt) {
     inboundEnd = arrived;
 }
 
-void BoardServer::Answer(const Request &request, WireTime::Clock::duration byteTime) {
+void BoardServer::Answer(const Request &request, Clock::duration byteTime) {
     if (options.silentCommands.contains(request.cmd))
         return;
     const BoardAnswer answer = board.Handle(request);
@@ -67,11 +68,11 @@ void BoardServer::Answer(const Request &request, WireTime::Clock::duration byteT
     Send(frame, byteTime);
 }
 
-void BoardServer::Send(Bytes frame, WireTime::Clock::duration byteTime) {
+void BoardServer::Send(Bytes frame, Clock::duration byteTime) {
     const std::size_t chunkSize = options.chunkSize == 0 ? frame.size() : options.chunkSize;
     while (!frame.empty() && !StopSignal::Requested()) {
         const auto chunk = frame.first(std::min(chunkSize, frame.size()));
-        byteTime == WireTime::Clock::duration::zero() ? line.Write(chunk) : WritePaced(chunk, byteTime);
+        byteTime == Clock::duration::zero() ? line.Write(chunk) : WritePaced(chunk, byteTime);
         frame = frame.subspan(chunk.size());
         if (!frame.empty())
             StopSignal::Pause(ChunkPause);
@@ -79,12 +80,12 @@ void BoardServer::Send(Bytes frame, WireTime::Clock::duration byteTime) {
 }
 
 // Each byte leaves once it would have gone out whole on the line: byte n (from 1) at n byte times.
-void BoardServer::WritePaced(Bytes bytes, WireTime::Clock::duration byteTime) {
-    const WireTime::Clock::time_point start = WireTime::Clock::now();
+void BoardServer::WritePaced(Bytes bytes, Clock::duration byteTime) {
+    const Clock::time_point start = Clock::now();
     std::size_t sent = 0;
     while (sent < bytes.size() && !StopSignal::Requested()) {
         StopSignal::PauseUntil(start + byteTime * static_cast<long>(sent + 1));
-        const auto due = static_cast<std::size_t>((WireTime::Clock::now() - start) / byteTime);
+        const auto due = static_cast<std::size_t>((Clock::now() - start) / byteTime);
         const std::size_t upTo = std::min(bytes.size(), due);
         line.Write(bytes.subspan(sent, upTo - sent));
         sent = upTo;

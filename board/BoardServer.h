@@ -3,7 +3,6 @@
 #include "board/ControlInput.h"
 #include "board/SerialLine.h"
 #include "board/VirtualBoard.h"
-#include "board/WireTime.h"
 #include "protocol/RequestAssembler.h"
 
 #include <chrono>
@@ -37,14 +36,15 @@ public:
 
 private:
     using Bytes = std::span<const std::uint8_t>;
+    using Clock = std::chrono::steady_clock;
 
     void ReadRequests();
     void Take(Bytes chunk);
-    void TakePaced(Bytes chunk, WireTime::Clock::time_point readAt);
+    void TakePaced(Bytes chunk, Clock::time_point readAt);
     // A byte time of zero sends the reply at once.
-    void Answer(const Request &request, WireTime::Clock::duration byteTime);
-    void Send(Bytes frame, WireTime::Clock::duration byteTime);
-    void WritePaced(Bytes bytes, WireTime::Clock::duration byteTime);
+    void Answer(const Request &request, Clock::duration byteTime);
+    void Send(Bytes frame, Clock::duration byteTime);
+    void WritePaced(Bytes bytes, Clock::duration byteTime);
 
     SerialLine &line;
     VirtualBoard &board;
@@ -52,5 +52,5 @@ private:
     ControlInput *control;
     RequestAssembler assembler;
     // When paced: the moment the last byte read so far has come in whole, at the line's speed.
-    WireTime::Clock::time_point inboundEnd;
+    Clock::time_point inboundEnd;
 };

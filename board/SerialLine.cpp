@@ -1,6 +1,7 @@
 #include "board/SerialLine.h"
 
 #include "board/StopSignal.h"
+#include "protocol/LineSpeeds.h"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +22,6 @@ struct LineSpeed {
     int baud;
     speed_t code;
 };
-// The speeds the tool offers, which the board serves a device at.
-constexpr std::array ToolSpeeds{4800, 9600, 19200, 57600};
 // The speeds a client may set on the line, the tool's and the other usual ones.
 constexpr std::array<LineSpeed, 12> KnownSpeeds{{{300, B300},
                                                  {600, B600},
@@ -62,10 +61,6 @@ void MakeNonBlocking(int fd) {
 }
 } // namespace
 
-bool SerialLine::IsLineSpeed(int baud) {
-    return std::ranges::find(ToolSpeeds, baud) != ToolSpeeds.end();
-}
-
 SerialLine SerialLine::OpenPseudoTerminal() {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0)
@@ -87,7 +82,7 @@ SerialLine SerialLine::OpenPseudoTerminal() {
 
 SerialLine SerialLine::OpenDevice(const std::string &path, int baud) {
     const auto *speed = std::ranges::find(KnownSpeeds, baud, &LineSpeed::baud);
-    if (!IsLineSpeed(baud))
+    if (!LineSpeeds::IsOffered(baud))
         throw std::invalid_argument("Unsupported line speed " + std::to_string(baud));
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)

@@ -9,11 +9,9 @@
 // itself, whose other end the tool opens as its serial port, or a real serial device.
 class SerialLine {
 public:
-    // The speeds the tool offers.
-    static bool IsLineSpeed(int baud);
-
     // Throw std::system_error when the line cannot be opened.
     static SerialLine OpenPseudoTerminal();
+    // A device serves at one of the speeds the tools offer; throws std::invalid_argument for another.
     static SerialLine OpenDevice(const std::string &path, int baud);
 
     SerialLine(SerialLine &&other) noexcept;

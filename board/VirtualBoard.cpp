@@ -3,7 +3,8 @@
 #include "board/BoardStatus.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/CommandSet.h"
-#include "protocol/ReplyEncoder.h"
+#include "protocol/CommandTable.h"
+#include "protocol/Frame.h"
 
 #include "BuildSettings.h"
 
@@ -37,30 +38,37 @@ VirtualBoard::VirtualBoard(const VicinityTag::Uid &uid) : VirtualBoard(DefaultFi
 VirtualBoard::VirtualBoard(Field field) : tagsAndCards(std::move(field)) {}
 
 BoardAnswer VirtualBoard::Handle(const Request &request) {
-    struct Command {
-        std::uint8_t cmd;
-        std::size_t payloadSize;
-        BoardAnswer (VirtualBoard::*answer)(Payload);
-    };
-    static constexpr std::array<Command, 8> Commands{{
-        {ConnectRequest::Code, ConnectRequest::Size, &VirtualBoard::Connect},
-        {Cmd::ReadSerial14443, SerialRequestSize, &VirtualBoard::ReadSerial14443},
-        {CardBlockRead::Code, CardBlockRead::Size, &VirtualBoard::ReadBlock14443},
-        {CardBlockWrite::Code, CardBlockWrite::Size, &VirtualBoard::WriteBlock14443},
-        {Cmd::ReadSerial15693, SerialRequestSize, &VirtualBoard::ReadSerial15693},
-        {TagBlocksRead::Code, TagBlocksRead::Size, &VirtualBoard::ReadBlocks15693},
-        {TagBlockWrite::Code, TagBlockWrite::Size, &VirtualBoard::WriteBlock15693},
-        {TagInfoRead::Code, TagInfoRead::Size, &VirtualBoard::TagInfo15693},
-    }};
-
     if (!request.checksumOk)
         return Failure(BoardStatus::BadChecksum);
-    const auto *command = std::ranges::find(Commands, request.cmd, &Command::cmd);
-    if (command == Commands.end())
+    const CommandTable::Entry *command = CommandTable::Find(request.cmd);
+    if (command == nullptr)
         return Failure(BoardStatus::UnknownCommand);
-    if (request.payload.size() != command->payloadSize)
+    if (request.payload.size() != command->requestSize)
         return Failure(BoardStatus::BadLength);
-    return (this->*command->answer)(request.payload);
+    return (this->*AnswerFor(request.cmd))(request.payload);
+}
+
+VirtualBoard::Answer VirtualBoard::AnswerFor(std::uint8_t cmd) {
+    struct Handler {
+        std::uint8_t cmd;
+        Answer answer;
+    };
+    static constexpr std::array Handlers{
+        Handler{Cmd::Connect, &VirtualBoard::Connect},
+        Handler{Cmd::ReadSerial14443, &VirtualBoard::ReadSerial14443},
+        Handler{Cmd::ReadBlock14443, &VirtualBoard::ReadBlock14443},
+        Handler{Cmd::WriteBlock14443, &VirtualBoard::WriteBlock14443},
+        Handler{Cmd::ReadSerial15693, &VirtualBoard::ReadSerial15693},
+        Handler{Cmd::ReadBlocks15693, &VirtualBoard::ReadBlocks15693},
+        Handler{Cmd::WriteBlock15693, &VirtualBoard::WriteBlock15693},
+        Handler{Cmd::TagInfo15693, &VirtualBoard::TagInfo15693},
+    };
+    static_assert(std::ranges::all_of(CommandTable::Entries,
+                                      [](const CommandTable::Entry &command) {
+                                          return std::ranges::count(Handlers, command.code, &Handler::cmd) == 1;
+                                      }),
+                  "every command of the set has one member to answer it");
+    return std::ranges::find(Handlers, cmd, &Handler::cmd)->answer;
 }
 
 BoardAnswer VirtualBoard::Connect(Payload payload) {

@@ -34,6 +34,10 @@ public:
 
 private:
     using Payload = std::span<const std::uint8_t>;
+    using Answer = BoardAnswer (VirtualBoard::*)(Payload);
+
+    // The member that answers the command, one of the set.
+    static Answer AnswerFor(std::uint8_t cmd);
 
     BoardAnswer Connect(Payload payload);
     BoardAnswer ReadSerial14443(Payload payload);

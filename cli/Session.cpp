@@ -3,7 +3,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/Interruption.h"
 #include "link/FrameTrace.h"
-#include "protocol/CommandSet.h"
+#include "protocol/CommandTable.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -23,7 +23,7 @@ QString CommandText(std::uint8_t cmd) {
 bool Answers(const Reply &reply, std::span<const std::uint8_t> request, std::uint8_t cmd) {
     if (reply.status == Status::Damaged || reply.cmd != cmd)
         return false;
-    const std::optional<std::size_t> size = ReplyLayout::SuccessSize(cmd, request);
+    const std::optional<std::size_t> size = CommandTable::SuccessSize(cmd, request);
     return reply.status != Status::Ok || !size || reply.payload.size() == *size;
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "flash/FlashApi.h"
+#include "flash/Flash.h"
 #include "flash/FlashWindow.h"
 
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 #include "protocol/FrameDecoder.h"
 
 #include <algorithm>
@@ -17,10 +18,8 @@
 
 namespace {
 constexpr std::size_t MaxCuts = 32;
-constexpr std::size_t FrameOverhead = 3; // STX, LEN and ETX around the LEN bytes
-constexpr std::size_t MinReplyLen = 3;   // CMD, status and CHK
 constexpr std::size_t PayloadOffset = 4; // STX, LEN, CMD, status
-constexpr std::size_t MaxPayload = ReceiveAssembler::BufferSize - FrameOverhead - MinReplyLen;
+constexpr std::size_t MaxPayload = ReceiveAssembler::BufferSize - Frame::Overhead - Frame::ReplyFields;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -30,7 +29,7 @@ void Require(bool condition) {
 }
 
 bool IsWholeFrame(Bytes frame) {
-    return frame.size() >= FrameOverhead && frame.size() >= frame[1] + FrameOverhead;
+    return frame.size() >= Frame::Overhead && frame.size() >= frame[1] + Frame::Overhead;
 }
 
 // A reply is either marked damaged with nothing in it, or carries exactly the frame's CMD, status and LEN - 3
@@ -47,12 +46,12 @@ void CheckDecoded(Bytes frame) {
     std::uint8_t sum = 0;
     for (std::size_t i = 1; i <= len + 1; ++i)
         sum ^= frame[i];
-    if (sum != 0 || len < MinReplyLen) {
+    if (sum != 0 || len < Frame::ReplyFields) {
         Require(reply.status == Status::Damaged && reply.payload.empty());
         return;
     }
     Require(reply.status == frame[3]);
-    Require(reply.payload.size() == len - MinReplyLen);
+    Require(reply.payload.size() == len - Frame::ReplyFields);
     Require(std::equal(reply.payload.begin(), reply.payload.end(), frame.begin() + PayloadOffset));
 }
 

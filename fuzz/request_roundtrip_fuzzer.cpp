@@ -4,7 +4,7 @@
 //
 // Input layout: byte 0 is the command code, byte 1 the cut point, the rest the payload.
 
-#include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 #include "protocol/FrameEncoder.h"
 #include "protocol/RequestAssembler.h"
 
@@ -17,8 +17,7 @@
 
 namespace {
 constexpr std::size_t HeaderSize = 2;
-constexpr std::size_t MaxPayload = 64;   // past the send buffer, so that refusals are exercised too
-constexpr std::size_t FrameOverhead = 5; // STX, LEN, CMD, CHK and ETX
+constexpr std::size_t MaxPayload = 64; // past the send buffer, so that refusals are exercised too
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -47,12 +46,13 @@ void CheckRoundTrip(std::uint8_t cmd, std::size_t cut, Bytes payload) {
     const std::vector<std::uint8_t> frame = BuildFrame(cmd, payload, SendBuf);
 
     // Stuffing adds one byte for each special LEN, payload byte or CHK, and nothing else.
-    const auto len = static_cast<std::uint8_t>(payload.size() + 2);
+    const auto len = static_cast<std::uint8_t>(payload.size() + Frame::RequestFields);
     std::uint8_t chk = len ^ cmd;
     for (const std::uint8_t b : payload)
         chk ^= b;
     const std::uint8_t lenAndChk[] = {len, chk};
-    Require(frame.size() == FrameOverhead + payload.size() + Specials(payload) + Specials(lenAndChk));
+    Require(frame.size() ==
+            Frame::Overhead + Frame::RequestFields + payload.size() + Specials(payload) + Specials(lenAndChk));
 
     RequestAssembler board;
     const Bytes whole(frame);

@@ -1,8 +1,8 @@
 #include "link/BoardLink.h"
 
-#include "link/LineSettings.h"
 #include "link/SerialError.h"
 #include "link/TraceWriter.h"
+#include "protocol/WireTime.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -48,10 +48,9 @@ void BoardLink::SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload)
 }
 
 std::chrono::milliseconds BoardLink::DrainTimeLimit(std::size_t frameBytes) const {
-    const LineSettings line = LineSettings::Parse(control.Settings());
-    const auto wireTime = std::chrono::milliseconds(
-        (static_cast<qint64>(frameBytes) * line.BitsPerCharacter() * 1000 + line.baudRate - 1) / line.baudRate);
-    return wireTime + DrainMargin;
+    const LineSettings &line = control.Line();
+    const auto wireTime = WireTime::Of(frameBytes, line.baudRate, line.BitsPerCharacter());
+    return std::chrono::ceil<std::chrono::milliseconds>(wireTime) + DrainMargin;
 }
 
 void BoardLink::WaitForDrain(std::chrono::milliseconds limit) {
@@ -84,7 +83,7 @@ void BoardLink::DiscardReceived() {
 }
 
 void BoardLink::commBoardComm() {
-    if (!control.PortOpen() || control.CommEvent() != SerialControl::EventReceive || control.InBufferCount() <= 0)
+    if (!control.PortOpen() || control.InBufferCount() <= 0)
         return;
     const QByteArray chunk = control.Input();
     const auto bytes =

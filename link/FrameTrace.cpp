@@ -1,6 +1,6 @@
 #include "link/FrameTrace.h"
 
-#include "protocol/CommandCodes.h"
+#include "protocol/CommandTable.h"
 
 #include <QByteArray>
 
@@ -37,26 +37,10 @@ QString PayloadText(std::span<const std::uint8_t> payload) {
 } // namespace
 
 QString CommandName(std::uint8_t cmd) {
-    switch (cmd) {
-    case Cmd::Connect:
-        return QStringLiteral("connect");
-    case Cmd::ReadSerial14443:
-        return QStringLiteral("card serial");
-    case Cmd::ReadBlock14443:
-        return QStringLiteral("card read");
-    case Cmd::WriteBlock14443:
-        return QStringLiteral("card write");
-    case Cmd::ReadSerial15693:
-        return QStringLiteral("tag serial");
-    case Cmd::ReadBlocks15693:
-        return QStringLiteral("tag read");
-    case Cmd::WriteBlock15693:
-        return QStringLiteral("tag write");
-    case Cmd::TagInfo15693:
-        return QStringLiteral("tag info");
-    default:
+    const CommandTable::Entry *command = CommandTable::Find(cmd);
+    if (command == nullptr)
         return {};
-    }
+    return QString::fromLatin1(command->name.data(), static_cast<qsizetype>(command->name.size()));
 }
 
 QString Sent(Clock at, std::span<const std::uint8_t> wire, std::uint8_t cmd, std::span<const std::uint8_t> payload) {

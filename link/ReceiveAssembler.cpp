@@ -1,12 +1,8 @@
 #include "link/ReceiveAssembler.h"
 
-#include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 
 #include <algorithm>
-
-namespace {
-constexpr std::int32_t FrameOverhead = 3; // STX, LEN and ETX around the LEN bytes
-}
 
 void ReceiveAssembler::ClearRecvBuf() {
     // Bytes beyond RecvLen are always 0, so zeroing the held ones empties the whole buffer.
@@ -26,7 +22,7 @@ void ReceiveAssembler::StoreByte(std::uint8_t b) {
 }
 
 bool ReceiveAssembler::FrameComplete() const {
-    return RecvLen >= RecvBuf[1] + FrameOverhead;
+    return static_cast<std::size_t>(RecvLen) >= RecvBuf[1] + Frame::Overhead;
 }
 
 void ReceiveAssembler::ReportDropped(ReceiveObserver::Dropped why) {

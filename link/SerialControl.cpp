@@ -1,6 +1,5 @@
 #include "link/SerialControl.h"
 
-#include "link/LineSettings.h"
 #include "link/SerialError.h"
 
 #include <QFile>
@@ -50,7 +49,7 @@ void SerialControl::setCommPort(int portNumber) {
 }
 
 void SerialControl::setSettings(const QString &text) {
-    LineSettings::Parse(text); // rejects a text the port cannot take before anything changes
+    line = LineSettings::Parse(text);
     settings = text;
 }
 
@@ -64,7 +63,6 @@ void SerialControl::setPortOpen(bool open) {
 }
 
 void SerialControl::Open() {
-    const LineSettings line = LineSettings::Parse(settings);
     port.setPortName(DevicePath());
     if (!port.open(QIODevice::ReadWrite))
         throw SerialError(OpenFailureText());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LineSettings.h"
 #include "link/PortBindings.h"
 
 #include <QByteArray>
@@ -19,7 +20,10 @@ public:
     int CommPort() const { return commPort; }
     void setCommPort(int portNumber);
     QString Settings() const { return settings; }
+    // Throws SerialError, changing nothing, when the text is not a settings text.
     void setSettings(const QString &text);
+    // The settings text as a value.
+    const LineSettings &Line() const { return line; }
     // The device the current port number stands for.
     QString DevicePath() const { return bindings.PathOf(commPort); }
 
@@ -57,5 +61,6 @@ private:
     QSerialPort port;
     int commPort = 1;
     QString settings = QStringLiteral("9600,n,8,1");
+    LineSettings line = LineSettings::Parse(settings);
     int commEvent = 0;
 };

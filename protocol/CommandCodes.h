@@ -2,17 +2,6 @@
 
 #include <cstdint>
 
-// Special byte values of a board frame.
-namespace Frame {
-inline constexpr std::uint8_t STX = 0x02;
-inline constexpr std::uint8_t ETX = 0x03;
-inline constexpr std::uint8_t DLE = 0x10;
-
-inline bool IsSpecial(std::uint8_t b) {
-    return b == STX || b == ETX || b == DLE;
-}
-} // namespace Frame
-
 // The board's whole command set.
 namespace Cmd {
 inline constexpr std::uint8_t Connect = 0xA0;

@@ -69,22 +69,6 @@ TagInfoRead TagInfoRead::From(std::span<const std::uint8_t> payload) {
 }
 
 namespace ReplyLayout {
-std::optional<std::size_t> SuccessSize(std::uint8_t cmd, std::span<const std::uint8_t> request) {
-    switch (cmd) {
-    case TagBlocksRead::Code:
-        if (request.size() != TagBlocksRead::Size)
-            return std::nullopt;
-        return TagBlocksSkipped + TagBlocksRead::From(request).count * Tag15693::BlockSize;
-    case CardBlockRead::Code:
-        return Card14443::BlockSize;
-    case TagBlockWrite::Code:
-    case CardBlockWrite::Code:
-        return 0;
-    default:
-        return std::nullopt;
-    }
-}
-
 std::span<const std::uint8_t> TagSerial(std::span<const std::uint8_t> payload) {
     return After(payload, TagSerialSkipped);
 }

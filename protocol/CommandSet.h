@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol/CommandCodes.h"
-#include "protocol/ReplyEncoder.h"
+#include "protocol/Frame.h"
 
 #include <algorithm>
 #include <array>
@@ -131,11 +131,6 @@ inline constexpr std::size_t TagSerialSkipped = 2;
 inline constexpr std::size_t TagBlocksSkipped = 1;
 // The most whole blocks one reply frame carries after the flags byte: 62.
 inline constexpr std::size_t MaxBlocksPerRead = (MaxReplyPayload - TagBlocksSkipped) / Tag15693::BlockSize;
-
-// The payload size of a successful reply to the request, where the command set fixes it: a run of tag blocks
-// carries the flags byte and the blocks, a card block its 16 bytes, a write nothing. Replies to the other
-// requests vary in size.
-std::optional<std::size_t> SuccessSize(std::uint8_t cmd, std::span<const std::uint8_t> request);
 
 std::span<const std::uint8_t> TagSerial(std::span<const std::uint8_t> payload);
 std::span<const std::uint8_t> TagBlocks(std::span<const std::uint8_t> payload);

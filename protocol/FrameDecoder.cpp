@@ -2,18 +2,16 @@
 
 #include "protocol/Checksum.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 
 namespace {
-constexpr std::size_t MinReplyLen = 3;  // CMD, status and CHK
-constexpr std::size_t MinFrameSize = 3; // STX, LEN and ETX around LEN bytes
-
 bool IsWholeFrame(std::span<const std::uint8_t> frame) {
-    return frame.size() >= MinFrameSize && frame.size() >= frame[1] + MinFrameSize;
+    return frame.size() >= Frame::Overhead && frame.size() >= frame[1] + Frame::Overhead;
 }
 } // namespace
 
 FrameFault CheckReplyFrame(std::span<const std::uint8_t> frame) {
-    if (!IsWholeFrame(frame) || frame[1] < MinReplyLen)
+    if (!IsWholeFrame(frame) || frame[1] < Frame::ReplyFields)
         return FrameFault::Length;
     if (XorChecksum(frame.subspan(1, frame[1] + std::size_t{1})) != 0)
         return FrameFault::Checksum;

@@ -1,7 +1,7 @@
 #include "protocol/FrameEncoder.h"
 
 #include "protocol/Checksum.h"
-#include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 #include "protocol/Stuffing.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> BuildFrame(std::uint8_t cmd, std::span<const std::uint
     if (!escaped)
         throw FrameTooLongError();
 
-    const auto len = static_cast<std::uint8_t>(payload.size() + 2);
+    const auto len = static_cast<std::uint8_t>(payload.size() + Frame::RequestFields);
     const std::uint8_t chk = len ^ cmd ^ XorChecksum(payload);
 
     std::vector<std::uint8_t> frame;

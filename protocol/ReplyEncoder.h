@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Frame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -7,9 +9,6 @@
 
 // Whether a reply carries its true checksum; a spoiled one lets a test board send a damaged reply on purpose.
 enum class ReplyChecksum { Correct, Spoiled };
-
-// LEN is one byte and counts CMD, status and CHK besides the payload.
-inline constexpr std::size_t MaxReplyPayload = 255 - 3;
 
 // The board's reply frame STX LEN CMD status payload CHK ETX, with LEN, status, payload and CHK stuffed.
 // Throws std::length_error for a payload longer than MaxReplyPayload.

@@ -1,11 +1,7 @@
 #include "protocol/RequestAssembler.h"
 
 #include "protocol/Checksum.h"
-#include "protocol/CommandCodes.h"
-
-namespace {
-constexpr std::uint8_t MinLen = 2; // CMD and CHK
-}
+#include "protocol/Frame.h"
 
 std::vector<Request> RequestAssembler::Feed(std::span<const std::uint8_t> chunk) {
     std::vector<Request> completed;
@@ -33,7 +29,7 @@ void RequestAssembler::TakeData(std::uint8_t b) {
     case Stage::WantLen:
         len = b;
         body.clear();
-        stage = len < MinLen ? Stage::Hunting : Stage::InBody;
+        stage = len < Frame::RequestFields ? Stage::Hunting : Stage::InBody;
         return;
     case Stage::InBody:
         body.push_back(b);

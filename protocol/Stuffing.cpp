@@ -1,6 +1,6 @@
 #include "protocol/Stuffing.h"
 
-#include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 
 void AppendStuffed(std::vector<std::uint8_t> &out, std::uint8_t b) {
     if (Frame::IsSpecial(b))

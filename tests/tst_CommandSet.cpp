@@ -4,6 +4,7 @@
 
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandSet.h"
+#include "protocol/CommandTable.h"
 #include "protocol/SystemInformation.h"
 
 #include <QtTest>
@@ -15,8 +16,12 @@ namespace {
 const Tag15693::Uid Uid{0x78, 0x56, 0x34, 0x12, 0x00, 0x01, 0x04, 0xE0};
 const Card14443::Key Key{0x5C, 0x1E, 0x8A, 0x3B, 0x72, 0xD4};
 
+// The layout's size is the one the command table gives its command.
 template <typename Request> void CheckReadBack(const ByteVector &payload) {
     QCOMPARE(payload.size(), Request::Size);
+    const CommandTable::Entry *command = CommandTable::Find(Request::Code);
+    QVERIFY(command != nullptr);
+    QCOMPARE(command->requestSize, Request::Size);
     QCOMPARE(Request::From(payload).Payload(), payload);
 }
 
@@ -112,7 +117,7 @@ private slots:
         QFETCH(int, cmd);
         QFETCH(ByteVector, request);
         QFETCH(int, size);
-        const std::optional<std::size_t> fixed = ReplyLayout::SuccessSize(static_cast<std::uint8_t>(cmd), request);
+        const std::optional<std::size_t> fixed = CommandTable::SuccessSize(static_cast<std::uint8_t>(cmd), request);
         QCOMPARE(fixed ? static_cast<int>(*fixed) : -1, size);
     }
 

@@ -60,6 +60,7 @@ private slots:
         window->btnConnect->click();
         QCOMPARE(window->Link().commBoard().CommPort(), 1);
         QCOMPARE(window->Link().commBoard().Settings(), QStringLiteral("57600,n,8,1"));
+        QCOMPARE(window->Link().commBoard().Line().baudRate, 57600);
         QCOMPARE(board->Read(ConnectRequest.size()), ConnectRequest);
     }
 

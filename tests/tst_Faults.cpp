@@ -161,6 +161,7 @@ private slots:
         SerialControl control(PortBindings::Defaults());
         QVERIFY_THROWS_EXCEPTION(SerialError, control.setSettings(settings));
         QCOMPARE(control.Settings(), QStringLiteral("9600,n,8,1"));
+        QCOMPARE(control.Line().baudRate, 9600);
     }
 
     void sendOnAClosedPortIsAnError() {

@@ -2,8 +2,10 @@
 #include "WorkedFrames.h"
 
 #include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/FrameEncoder.h"
+#include "protocol/WireTime.h"
 
 #include <QtTest>
 
@@ -17,6 +19,8 @@ private slots:
     void escapeLimit();
     void unpackFrame_data();
     void unpackFrame();
+    void wireTime_data();
+    void wireTime();
 };
 
 void tst_FrameProtocol::buildFrame_data() {
@@ -119,6 +123,25 @@ void tst_FrameProtocol::unpackFrame() {
     QFETCH(Reply, reply);
 
     QCOMPARE(UnpackFrame(AsSpan(frame)), reply);
+}
+
+void tst_FrameProtocol::wireTime_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("bitsPerCharacter");
+    QTest::addColumn<qint64>("nanoseconds");
+    QTest::newRow("a frame at 57600, 10 bits a byte") << 12 << 57600 << WireTime::BitsPerByte << qint64{2083334};
+    QTest::newRow("a byte with a parity bit at 19200") << 1 << 19200 << 11 << qint64{572917};
+    QTest::newRow("a speed of 0: unknown") << 100 << 0 << WireTime::BitsPerByte << qint64{0};
+}
+
+// Rounded up, so that a wait for the bytes never ends before they are out.
+void tst_FrameProtocol::wireTime() {
+    QFETCH(int, bytes);
+    QFETCH(int, baud);
+    QFETCH(int, bitsPerCharacter);
+    QFETCH(qint64, nanoseconds);
+    QCOMPARE(WireTime::Of(static_cast<std::size_t>(bytes), baud, bitsPerCharacter).count(), nanoseconds);
 }
 
 QTEST_APPLESS_MAIN(tst_FrameProtocol)

@@ -1,5 +1,6 @@
 // The window as it starts: controls, texts, places, limits, and the pieces it is built from.
 #include "MessageRecorder.h"
+#include "protocol/LineSpeeds.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/HandlerGuard.h"
 #include "ui/HyperlinkLabel.h"
@@ -185,7 +186,7 @@ private slots:
         QCOMPARE(window.edtWrite15693->maxLength(), 8);
         for (QLineEdit *edit : {window.edtSeries, window.edtRead15693, window.edtInfo15693})
             QVERIFY(edit->isReadOnly());
-        QCOMPARE(Items(window.cbv), QStringList({"57600", "19200", "9600", "4800"}));
+        QCOMPARE(Items(window.cbv), OfferedSpeedsFastestFirst());
         QCOMPARE(Items(window.cbCom), QStringList({"COM1", "COM2"}));
         QCOMPARE(window.cbDistrict->count(), 16);
         QCOMPARE(window.cbDistrict->itemText(15), QStringLiteral("15"));
@@ -335,6 +336,13 @@ private:
         if (auto *label = qobject_cast<QLabel *>(control))
             return label->text();
         return {};
+    }
+
+    static QStringList OfferedSpeedsFastestFirst() {
+        QStringList speeds;
+        for (const int baud : LineSpeeds::All)
+            speeds.prepend(QString::number(baud));
+        return speeds;
     }
 
     static QStringList Items(const QComboBox *list) {

@@ -4,7 +4,7 @@
 #include "FrameTestSupport.h"
 
 #include "link/ReceiveAssembler.h"
-#include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 
 #include <QtTest>
 
@@ -29,7 +29,7 @@ constexpr int MaxCuts = 12;
 constexpr int MaxGarbageRun = 40;
 constexpr int MaxCommonPayload = 16; // most replies are short; one in ten may be as long as a frame allows
 constexpr int MaxGarbageSize = 700;  // enough for more than one buffer overflow
-constexpr std::size_t MaxPayload = ReceiveAssembler::BufferSize - 6; // STX LEN CMD status CHK ETX
+constexpr std::size_t MaxPayload = ReceiveAssembler::BufferSize - Frame::Overhead - Frame::ReplyFields;
 constexpr std::array SpecialBytes{Frame::STX, Frame::ETX, Frame::DLE};
 
 std::uint32_t Seed() {

@@ -17,7 +17,7 @@ struct NamedFormat {
 };
 constexpr NamedFormat FormatNames[]{{"quorvan", DumpFormat::Quorvan}, {"proxmark", DumpFormat::Proxmark},
                                     {"flipper", DumpFormat::Flipper}, {"bin", DumpFormat::Raw},
-                                    {"mfd", DumpFormat::Raw},         {"eml", DumpFormat::Eml}};
+                                    {"mfd", DumpFormat::CardImage},   {"eml", DumpFormat::Eml}};
 
 DumpFormat FormatOfName(const QString &fileName) {
     const auto endsWith = [&fileName](const char *extension) {
@@ -27,7 +27,9 @@ DumpFormat FormatOfName(const QString &fileName) {
         return DumpFormat::Flipper;
     if (endsWith(".eml"))
         return DumpFormat::Eml;
-    if (endsWith(".bin") || endsWith(".mfd"))
+    if (endsWith(".mfd"))
+        return DumpFormat::CardImage;
+    if (endsWith(".bin"))
         return DumpFormat::Raw;
     return DumpFormat::Quorvan; // JSON, ours or the Proxmark3 client's
 }
@@ -58,6 +60,8 @@ AnyDump Decode(DumpFormat format, const QByteArray &content, Kind kind) {
         return FlipperNfcFormat::Read(content);
     case DumpFormat::Raw:
         return DecodeRaw(content, kind);
+    case DumpFormat::CardImage:
+        return RawCardFormats::FromImage(content);
     case DumpFormat::Eml:
         return RawCardFormats::FromEml(content);
     }
@@ -89,6 +93,8 @@ QByteArray EncodeTag(const TagDump &dump, DumpFormat format) {
                                 .arg(Tag15693::BlockSize)
                                 .arg(dump.blockSize));
         return dump.ToBin();
+    case DumpFormat::CardImage:
+        throw DumpError(QStringLiteral("A raw card image (.mfd) holds a sector card, not a tag"));
     case DumpFormat::Eml:
         throw DumpError(QStringLiteral("An .eml file holds a sector card, not a tag"));
     }
@@ -105,6 +111,7 @@ QByteArray EncodeCard(const CardDump &dump, DumpFormat format) {
     case DumpFormat::Flipper:
         return FlipperNfcFormat::Write(dump);
     case DumpFormat::Raw:
+    case DumpFormat::CardImage:
         return RawCardFormats::ToImage(dump);
     case DumpFormat::Eml:
         return RawCardFormats::ToEml(dump);

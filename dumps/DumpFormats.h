@@ -11,9 +11,9 @@
 // .bin raw blocks (a tag's, or a card image), anything else JSON: ours or the Proxmark3 client's, told apart by
 // the content. Decoding throws DumpError naming what is wrong; so does encoding a dump into a format that cannot
 // hold it all.
-enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, Eml };
+enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml };
 
-// The format of a --from or --to value: quorvan, proxmark, flipper, bin (or mfd), eml.
+// The format of a --from or --to value: quorvan, proxmark, flipper, bin, mfd, eml.
 std::optional<DumpFormat> DumpFormatNamed(const QString &name);
 QString DumpFormatNames();
 

@@ -33,6 +33,13 @@ const QHash<QString, OptionSpec> &CommandOptions() {
         {QStringLiteral("key"), {"key", "HEX", "The sector key, 12 hexadecimal digits (default: $QUORVAN_KEY)."}},
         {QStringLiteral("key-type"), {"key-type", "a|b", "Which key it is: a (default) or b."}},
         {QStringLiteral("keep-going"), {"keep-going", nullptr, "Run every line even after a failure."}},
+        {QStringLiteral("from"),
+         {"from", "FORMAT", "The input's format: quorvan, proxmark, flipper, bin, mfd or eml (default: by its name)."}},
+        {QStringLiteral("to"),
+         {"to", "FORMAT", "The output's format: quorvan, proxmark, flipper, bin, mfd or eml (default: by its name)."}},
+        {QStringLiteral("fill"),
+         {"fill", "HEX", "Unknown card blocks are written as this byte, for formats that cannot mark them."}},
+        {QStringLiteral("trailers"), {"trailers", nullptr, "Write the sector trailers too, which set the keys."}},
     };
     return options;
 }
@@ -80,13 +87,13 @@ const QList<CommandSpec> &Commands() {
          0,
          0,
          QStringLiteral("dump [--uid HEX] [-o FILE] [--force]"),
-         QStringLiteral("the whole tag to JSON (.bin: raw)")},
+         QStringLiteral("the whole tag to JSON, or by FILE's name to .nfc (Flipper) or .bin (raw)")},
         {QStringLiteral("restore"),
          {QStringLiteral("uid"), QStringLiteral("force")},
          1,
          1,
          QStringLiteral("restore [--uid HEX] [--force] FILE"),
-         QStringLiteral("write a dump back, verifying each block")},
+         QStringLiteral("write a dump (any format convert reads) back, verifying each block")},
         {QStringLiteral("card-read"),
          {QStringLiteral("key"), QStringLiteral("key-type")},
          2,
@@ -100,11 +107,27 @@ const QList<CommandSpec> &Commands() {
          QStringLiteral("card-write --key HEX [--key-type a|b] [--force] SECTOR BLOCK DATA"),
          QStringLiteral("one card block, 32 hex digits (A3); block 0 and trailers need --force")},
         {QStringLiteral("card-dump"),
-         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("output"), QStringLiteral("force")},
+         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("output"), QStringLiteral("force"),
+          QStringLiteral("fill")},
          0,
          0,
-         QStringLiteral("card-dump --key HEX [--key-type a|b] [-o FILE] [--force]"),
-         QStringLiteral("all 64 card blocks to JSON")},
+         QStringLiteral("card-dump --key HEX [--key-type a|b] [-o FILE] [--force] [--fill HEX]"),
+         QStringLiteral("all 64 card blocks to JSON, or by FILE's name to .nfc, .eml, .mfd or .bin; --fill writes "
+                        "unknown blocks as that byte")},
+        {QStringLiteral("card-restore"),
+         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("trailers"), QStringLiteral("force")},
+         1,
+         1,
+         QStringLiteral("card-restore --key HEX [--key-type a|b] [--trailers] [--force] FILE"),
+         QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector trailers (the "
+                        "keys) only with --trailers, unknown blocks skipped")},
+        {QStringLiteral("convert"),
+         {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("fill"), QStringLiteral("force")},
+         2,
+         2,
+         QStringLiteral("convert [--from FORMAT] [--to FORMAT] [--fill HEX] [--force] IN OUT"),
+         QStringLiteral("a tag or card dump into another format, by the names' extensions: .json (ours, or the "
+                        "Proxmark3 client's with --to proxmark), .nfc, .eml, .mfd, .bin; needs no port")},
         {QStringLiteral("batch"),
          {QStringLiteral("keep-going")},
          0,
@@ -247,5 +270,5 @@ QString CommandLine::HelpText() {
 }
 
 bool CommandLine::NeedsPort(const QString &command) {
-    return command != QLatin1String("ports");
+    return command != QLatin1String("ports") && command != QLatin1String("convert");
 }

@@ -5,8 +5,8 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Interruption.h"
+#include "cli/RestoreReport.h"
 #include "cli/Session.h"
-#include "dumps/DumpFormats.h"
 #include "protocol/SystemInformation.h"
 
 #include <QJsonArray>
@@ -81,25 +81,6 @@ TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid) {
     return {reply.payload, SystemInformation::Parse(reply.payload)};
 }
 
-// The number ranges of a list of blocks, such as "0-12, 14".
-QString Ranges(const std::vector<std::size_t> &blocks) {
-    QStringList parts;
-    for (std::size_t i = 0; i < blocks.size();) {
-        std::size_t j = i;
-        while (j + 1 < blocks.size() && blocks[j + 1] == blocks[j] + 1)
-            ++j;
-        parts << (i == j ? QString::number(blocks[i]) : QStringLiteral("%1-%2").arg(blocks[i]).arg(blocks[j]));
-        i = j + 1;
-    }
-    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
-}
-
-QJsonArray NumberArray(const std::vector<std::size_t> &blocks) {
-    QJsonArray array;
-    for (const std::size_t block : blocks)
-        array.append(static_cast<int>(block));
-    return array;
-}
 } // namespace
 
 CommandResult Serial(Session &session, const CommandCall &) {
@@ -197,7 +178,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
         CarryDump(result, dump.ToJson());
         return result;
     }
-    WriteDumpFile(path, EncodeTagDump(path, dump), force);
+    WriteDumpFile(path, EncodeForFile(path, dump), force);
     result.lines << QStringLiteral("%1 blocks of tag %2 written to %3").arg(dump.blocks.size()).arg(HexText(uid), path);
     return result;
 }
@@ -230,12 +211,7 @@ CommandResult Restore(Session &session, const CommandCall &call) {
         } catch (CliError &error) {
             std::vector<std::size_t> notDone(dump.blocks.size() - block);
             std::ranges::generate(notDone, [next = block]() mutable { return next++; });
-            error.message += QStringLiteral(". Restore stopped at block %1. Written and verified: %2. "
-                                            "Not verified (block %1 may be written or not): %3")
-                                 .arg(block)
-                                 .arg(Ranges(done), Ranges(notDone));
-            error.details.insert(QStringLiteral("verified"), NumberArray(done));
-            error.details.insert(QStringLiteral("notVerified"), NumberArray(notDone));
+            AddRestoreReport(error, block, done, notDone);
             throw;
         }
         done.push_back(block);

@@ -46,11 +46,13 @@ CommandResult Convert(const CommandCall &call) {
     CheckDumpTarget(out, force);
 
     AnyDump dump = LoadDump(in, from);
-    if (auto *card = std::get_if<CardDump>(&dump); card && fill)
+    CommandResult result = std::visit([](const auto &held) { return Described(held, {}); }, dump);
+    if (auto *card = std::get_if<CardDump>(&dump); card && fill && card->UnknownBlocks() > 0) {
         *card = card->Filled(*fill);
+        result.lines.back() += QStringLiteral(" (written as %1)").arg(HexText(std::span(&*fill, 1)));
+    }
     WriteDumpFile(out, EncodeForFile(out, dump, to), force);
 
-    CommandResult result = std::visit([](const auto &held) { return Described(held, {}); }, dump);
     result.json.insert(QStringLiteral("from"), in);
     result.json.insert(QStringLiteral("file"), out);
     result.lines.back() += QStringLiteral(", converted from %1 to %2").arg(in, out);

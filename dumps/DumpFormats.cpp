@@ -38,9 +38,13 @@ AnyDump DecodeJson(const QByteArray &content) {
     const QJsonObject object = DumpObject(content);
     if (ProxmarkJsonFormat::IsProxmarkJson(object))
         return ProxmarkJsonFormat::Read(object);
-    if (object.value(QStringLiteral("format")) == QLatin1String(CardDump::FormatName))
+    const QJsonValue format = object.value(QStringLiteral("format"));
+    if (format == QLatin1String(CardDump::FormatName))
         return CardDump::FromJson(content);
-    return TagDump::FromJson(content);
+    if (format == QLatin1String(TagDump::FormatName))
+        return TagDump::FromJson(content);
+    Malformed(QStringLiteral("neither our dump (\"format\" \"%1\" or \"%2\") nor the Proxmark3 client's (\"FileType\")")
+                  .arg(QLatin1String(TagDump::FormatName), QLatin1String(CardDump::FormatName)));
 }
 
 AnyDump DecodeRaw(const QByteArray &content, Kind kind) {

@@ -260,6 +260,7 @@ void tst_DumpFormats::refusesBadFiles_data() {
     QTest::newRow("nfc: a key twice") << "t.nfc" << tagNfc + "AFI: 01\n"
                                       << "\"AFI\" appears twice";
     QTest::newRow("nfc: no key") << "t.nfc" << Replaced(tagNfc, "DSFID: 00", "DSFID 00") << "line 6 is neither";
+    QTest::newRow("json: no format named") << "t.json" << QByteArray(R"({"blocks":[]})") << "neither our dump";
     QTest::newRow("json: truncated") << "t.json" << tagJson.left(200) << "not usable";
     QTest::newRow("json: unknown FileType")
         << "t.json" << Replaced(tagJson, "15693 v4", "mfu") << "\"FileType\" \"mfu\"";

@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "dumps/DumpFormats.h"
 #include "protocol/ReplyEncoder.h"
 
 #include <QCommandLineParser>
@@ -159,6 +160,10 @@ QString Description() {
     for (const CommandSpec &spec : Commands())
         lines << QStringLiteral("  %1\n      %2").arg(spec.usage, spec.summary);
     lines << QString() << QStringLiteral("Without --uid, tag commands address the tag the board reads with A4.")
+          << QStringLiteral(
+                 "Dump files by extension: .json ours or the Proxmark3 client's (told by content), .nfc Flipper "
+                 "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")
+                 .arg(DumpFormatNames())
           << QStringLiteral("Exit codes:") << QStringLiteral("  0  success")
           << QStringLiteral("  1  the board answered with a failure status")
           << QStringLiteral("  2  usage or input error (bad argument, hex or dump file)")

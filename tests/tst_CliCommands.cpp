@@ -67,6 +67,7 @@ private slots:
     void convertKeepsTheDumpAndRefusesToOverwrite();
     void cardRestoreWritesAndVerifies_data();
     void cardRestoreWritesAndVerifies();
+    void cardRestoreFromProxmarkDump();
     void cardRestoreStoppedSaysWhatWasVerified();
     void cardRestoreRefusesBadFilesBeforeThePort_data();
     void cardRestoreRefusesBadFilesBeforeThePort();
@@ -491,6 +492,19 @@ void tst_CliCommands::cardRestoreWritesAndVerifies() {
     const CliRun after = RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("batch")},
                                 (read + "1 2\n" + read + "15 0\n").toUtf8());
     QCOMPARE(after.out, QStringLiteral("00000000000000000000000000000000\n00000000000000000000000000000000\n"));
+}
+
+// A dump the Proxmark3 client wrote of the virtual board's card, with other data in its blocks.
+void tst_CliCommands::cardRestoreFromProxmarkDump() {
+    const QString path = QStringLiteral(QUORVAN_DUMP_DATA "/card-proxmark-mfc-v2.json");
+    const CliRun restore = RunAgainstBoard({}, QStringLiteral("card-restore ") + KeyOption + path);
+    QCOMPARE(restore.err, QString());
+    QVERIFY2(restore.out.startsWith(QStringLiteral("47 blocks of %1 written to card 9C5B3E71 and verified").arg(path)),
+             qPrintable(restore.out));
+    const QString read = QStringLiteral("card-read ") + KeyOption;
+    const CliRun after = RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("batch")},
+                                (read + "0 1\n" + read + "3 2\n").toUtf8());
+    QCOMPARE(after.out, QStringLiteral("00112233445566778899AABBCCDDEEFF\n0E0E0E0E0E0E0E0E0E0E0E0E0E0E0E0E\n"));
 }
 
 // A restore stopped at a block says which were written and verified, as the tag's restore does.

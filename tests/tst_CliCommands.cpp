@@ -193,6 +193,7 @@ void tst_CliCommands::dumpChangeRestoreDumpRoundTrip_data() {
     QTest::addColumn<QString>("suffix");
     QTest::newRow("json") << ".json";
     QTest::newRow("bin") << ".bin";
+    QTest::newRow("Flipper, whose identifier restore checks in wire order") << ".nfc";
 }
 
 void tst_CliCommands::dumpChangeRestoreDumpRoundTrip() {
@@ -214,10 +215,10 @@ void tst_CliCommands::dumpChangeRestoreDumpRoundTrip() {
         RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("dump"), QStringLiteral("-o"), after}).exitCode,
         0);
     QCOMPARE(ReadFile(after), ReadFile(before));
-    if (suffix == QLatin1String(".bin")) {
+    if (suffix == QLatin1String(".bin"))
         QCOMPARE(ReadFile(before).size(), 64 * 4);
+    if (suffix != QLatin1String(".json"))
         return;
-    }
     const QJsonObject dump = QJsonDocument::fromJson(ReadFile(before)).object();
     QCOMPARE(dump.value(QStringLiteral("format")).toString(), QStringLiteral("quorvan-tag-dump"));
     QCOMPARE(dump.value(QStringLiteral("version")).toInt(), 1);

@@ -5,7 +5,6 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Session.h"
-#include "dumps/DumpFormats.h"
 #include "protocol/CommandSet.h"
 
 #include <QJsonArray>
@@ -27,16 +26,6 @@ std::pair<QString, QString> KeyText(const CommandCall &call) {
     return {QLatin1String(KeyVariable), fromEnvironment};
 }
 
-// The key and key type of --key (or the environment) and --key-type, for the given absolute block.
-CardBlockRead Access(const CommandCall &call, std::uint8_t block) {
-    const auto [keySource, key] = KeyText(call);
-    const QString type =
-        call.Has(QStringLiteral("key-type")) ? call.Value(QStringLiteral("key-type")).toLower() : QStringLiteral("a");
-    if (type != QLatin1String("a") && type != QLatin1String("b"))
-        BadInput(QStringLiteral("--key-type takes a or b, not '%1'").arg(call.Value(QStringLiteral("key-type"))));
-    return {block, type == QLatin1String("a") ? Card14443::KeyTypeA : Card14443::KeyTypeB, KeyArgument(keySource, key)};
-}
-
 struct BlockAddress {
     int sector;
     int block;
@@ -50,10 +39,20 @@ BlockAddress Address(const CommandCall &call) {
             NumberArgument(QStringLiteral("BLOCK"), call.arguments[1], 0, Card14443::BlocksPerSector - 1)};
 }
 
+} // namespace
+
+CardBlockRead Access(const CommandCall &call, std::uint8_t block) {
+    const auto [keySource, key] = KeyText(call);
+    const QString type =
+        call.Has(QStringLiteral("key-type")) ? call.Value(QStringLiteral("key-type")).toLower() : QStringLiteral("a");
+    if (type != QLatin1String("a") && type != QLatin1String("b"))
+        BadInput(QStringLiteral("--key-type takes a or b, not '%1'").arg(call.Value(QStringLiteral("key-type"))));
+    return {block, type == QLatin1String("a") ? Card14443::KeyTypeA : Card14443::KeyTypeB, KeyArgument(keySource, key)};
+}
+
 std::vector<std::uint8_t> CardSerial(Session &session) {
     return session.Require(Cmd::ReadSerial14443, {}).payload;
 }
-} // namespace
 
 CommandResult Serial(Session &session, const CommandCall &) {
     const QString serial = HexText(CardSerial(session));
@@ -92,6 +91,7 @@ CommandResult Write(Session &session, const CommandCall &call) {
 
 CommandResult Dump(Session &session, const CommandCall &call) {
     const CardBlockRead head = Access(call, 0);
+    const std::optional<std::uint8_t> fill = FillOption(call);
     CardDump dump;
     dump.serial = CardSerial(session);
     dump.keyType = head.keyType;
@@ -108,6 +108,8 @@ CommandResult Dump(Session &session, const CommandCall &call) {
             dump.blocks[block] = ExactBytes<Card14443::BlockSize>(reply.payload);
     }
     const int unreadable = static_cast<int>(dump.UnknownBlocks());
+    if (fill)
+        dump = dump.Filled(*fill);
 
     CommandResult result{{{QStringLiteral("serial"), serial},
                           {QStringLiteral("file"), path},
@@ -117,7 +119,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
         CarryDump(result, dump.ToJson());
         return result;
     }
-    WriteDumpFile(path, EncodeCardDump(path, dump), force);
+    WriteDumpFile(path, EncodeForFile(path, dump), force);
     result.lines << QStringLiteral("%1 blocks of card %2 written to %3, %4 unreadable with this key")
                         .arg(Card14443::BlockCount)
                         .arg(serial, path)

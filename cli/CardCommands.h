@@ -1,9 +1,19 @@
 #pragma once
 
 #include "cli/CommandResult.h"
+#include "protocol/CommandSet.h"
+
+#include <cstdint>
+#include <vector>
 
 // The ISO14443 card commands: card-serial, card-read, card-write and card-dump.
 namespace CardCommands {
+// The key and key type of --key (or the environment) and --key-type, for the given absolute block. Throws CliError
+// (exit 2) for a missing or malformed key.
+CardBlockRead Access(const CommandCall &call, std::uint8_t block);
+// The serial number of the card in the field (A1).
+std::vector<std::uint8_t> CardSerial(Session &session);
+
 CommandResult Serial(Session &session, const CommandCall &call);
 CommandResult Read(Session &session, const CommandCall &call);
 CommandResult Write(Session &session, const CommandCall &call);

@@ -1,6 +1,8 @@
 #include "cli/CliApplication.h"
 
 #include "cli/CardCommands.h"
+#include "cli/CardRestore.h"
+#include "cli/ConvertCommand.h"
 #include "cli/InputFile.h"
 #include "cli/Interruption.h"
 #include "cli/PortList.h"
@@ -34,6 +36,7 @@ const QHash<QString, CommandRunner> &Runners() {
         {QStringLiteral("card-read"), &CardCommands::Read},
         {QStringLiteral("card-write"), &CardCommands::Write},
         {QStringLiteral("card-dump"), &CardCommands::Dump},
+        {QStringLiteral("card-restore"), &CardRestore},
     };
     return runners;
 }
@@ -88,6 +91,8 @@ ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *
 CommandResult CliApplication::RunCommand(const CommandCall &call) {
     if (call.name == QLatin1String("ports"))
         return ListPorts();
+    if (call.name == QLatin1String("convert"))
+        return Convert(call);
     Session &board = Board();
     if (call.name == QLatin1String("connect") && options.noConnect)
         board.Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());

@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "dumps/DumpFormats.h"
 #include "protocol/ReplyEncoder.h"
 
 #include <QCommandLineParser>
@@ -43,6 +44,13 @@ const QHash<QString, OptionSpec> &CommandOptions() {
         {QStringLiteral("count"), {"count", "C", "Stop once C tags were programmed."}},
         {QStringLiteral("log"), {"log", "FILE", "The CSV log, read to go on where a run stopped; a record a tag."}},
         {QStringLiteral("again"), {"again", nullptr, "Program tags the log says are programmed already."}},
+        {QStringLiteral("from"),
+         {"from", "FORMAT", "The input's format: quorvan, proxmark, flipper, bin, mfd or eml (default: by its name)."}},
+        {QStringLiteral("to"),
+         {"to", "FORMAT", "The output's format: quorvan, proxmark, flipper, bin, mfd or eml (default: by its name)."}},
+        {QStringLiteral("fill"),
+         {"fill", "HEX", "Unknown card blocks are written as this byte, for formats that cannot mark them."}},
+        {QStringLiteral("trailers"), {"trailers", nullptr, "Write the sector trailers too, which set the keys."}},
     };
     return options;
 }
@@ -90,13 +98,13 @@ const QList<CommandSpec> &Commands() {
          0,
          0,
          QStringLiteral("dump [--uid HEX] [-o FILE] [--force]"),
-         QStringLiteral("the whole tag to JSON (.bin: raw)")},
+         QStringLiteral("the whole tag to JSON, or by FILE's name to .nfc (Flipper) or .bin (raw)")},
         {QStringLiteral("restore"),
          {QStringLiteral("uid"), QStringLiteral("force")},
          1,
          1,
          QStringLiteral("restore [--uid HEX] [--force] FILE"),
-         QStringLiteral("write a dump back, verifying each block")},
+         QStringLiteral("write a dump (any format convert reads) back, verifying each block")},
         {QStringLiteral("card-read"),
          {QStringLiteral("key"), QStringLiteral("key-type")},
          2,
@@ -110,11 +118,27 @@ const QList<CommandSpec> &Commands() {
          QStringLiteral("card-write --key HEX [--key-type a|b] [--force] SECTOR BLOCK DATA"),
          QStringLiteral("one card block, 32 hex digits (A3); block 0 and trailers need --force")},
         {QStringLiteral("card-dump"),
-         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("output"), QStringLiteral("force")},
+         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("output"), QStringLiteral("force"),
+          QStringLiteral("fill")},
          0,
          0,
-         QStringLiteral("card-dump --key HEX [--key-type a|b] [-o FILE] [--force]"),
-         QStringLiteral("all 64 card blocks to JSON")},
+         QStringLiteral("card-dump --key HEX [--key-type a|b] [-o FILE] [--force] [--fill HEX]"),
+         QStringLiteral("all 64 card blocks to JSON, or by FILE's name to .nfc, .eml, .mfd or .bin; --fill writes "
+                        "unknown blocks as that byte")},
+        {QStringLiteral("card-restore"),
+         {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("trailers"), QStringLiteral("force")},
+         1,
+         1,
+         QStringLiteral("card-restore --key HEX [--key-type a|b] [--trailers] [--force] FILE"),
+         QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector trailers (the "
+                        "keys) only with --trailers, unknown blocks skipped")},
+        {QStringLiteral("convert"),
+         {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("fill"), QStringLiteral("force")},
+         2,
+         2,
+         QStringLiteral("convert [--from FORMAT] [--to FORMAT] [--fill HEX] [--force] IN OUT"),
+         QStringLiteral("a tag or card dump into another format, by the names' extensions: .json (ours, or the "
+                        "Proxmark3 client's with --to proxmark), .nfc, .eml, .mfd, .bin; needs no port")},
         {QStringLiteral("watch"),
          {QStringLiteral("interval"), QStringLiteral("card")},
          0,
@@ -161,6 +185,10 @@ QString Description() {
     for (const CommandSpec &spec : Commands())
         lines << QStringLiteral("  %1\n      %2").arg(spec.usage, spec.summary);
     lines << QString() << QStringLiteral("Without --uid, tag commands address the tag the board reads with A4.")
+          << QStringLiteral(
+                 "Dump files by extension: .json ours or the Proxmark3 client's (told by content), .nfc Flipper "
+                 "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")
+                 .arg(DumpFormatNames())
           << QStringLiteral("Exit codes:") << QStringLiteral("  0  success")
           << QStringLiteral("  1  the board answered with a failure status")
           << QStringLiteral("  2  usage or input error (bad argument, hex or dump file)")
@@ -272,5 +300,5 @@ QString CommandLine::HelpText() {
 }
 
 bool CommandLine::NeedsPort(const QString &command) {
-    return command != QLatin1String("ports");
+    return command != QLatin1String("ports") && command != QLatin1String("convert");
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
 #include "cli/InputFile.h"
 #include "dumps/DumpError.h"
 #include "dumps/DumpFormats.h"
@@ -195,12 +196,16 @@ void CarryDump(CommandResult &result, const QJsonObject &dump) {
 }
 
 namespace {
+[[noreturn]] void BadFile(const QString &path, const DumpError &error) {
+    BadInput(path == StandardStream ? error.message : QStringLiteral("%1: %2").arg(path, error.message));
+}
+
 template <typename Decode> auto Load(const QString &path, Decode decode) {
     const QByteArray content = ReadInputFile(path);
     try {
         return decode(path, content);
     } catch (const DumpError &error) {
-        BadInput(path == StandardStream ? error.message : QStringLiteral("%1: %2").arg(path, error.message));
+        BadFile(path, error);
     }
 }
 } // namespace
@@ -211,4 +216,23 @@ TagDump LoadTagDump(const QString &path) {
 
 CardDump LoadCardDump(const QString &path) {
     return Load(path, DecodeCardDump);
+}
+
+AnyDump LoadDump(const QString &path, std::optional<DumpFormat> format) {
+    return Load(path,
+                [format](const QString &name, const QByteArray &content) { return DecodeDump(name, content, format); });
+}
+
+QByteArray EncodeForFile(const QString &path, const AnyDump &dump, std::optional<DumpFormat> format) {
+    try {
+        return EncodeDump(path, dump, format);
+    } catch (const DumpError &error) {
+        BadFile(path, error);
+    }
+}
+
+std::optional<std::uint8_t> FillOption(const CommandCall &call) {
+    if (!call.Has(QStringLiteral("fill")))
+        return std::nullopt;
+    return HexArgument<1>(QStringLiteral("--fill"), call.Value(QStringLiteral("fill"))).front();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "cli/CommandResult.h"
-#include "dumps/CardDump.h"
-#include "dumps/TagDump.h"
+#include "dumps/AnyDump.h"
+#include "dumps/DumpFormats.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <cstdint>
+#include <optional>
 
 // Where a dump goes: "-" is standard output, anything else a path. Without `force` a dump goes only to a name
 // that does not exist yet, not even as a dangling link. With it, a regular file or a link to one (or to nothing)
@@ -32,3 +35,14 @@ void CarryDump(CommandResult &result, const QJsonObject &dump);
 // and what is wrong with it.
 TagDump LoadTagDump(const QString &path);
 CardDump LoadCardDump(const QString &path);
+
+// The dump in a file whose content says whether it holds a tag or a card, in the format given or else the one its
+// name asks for. Throws CliError (exit 2) naming the file and what is wrong with it.
+AnyDump LoadDump(const QString &path, std::optional<DumpFormat> format);
+
+// The dump in the format given or else the one the path's name asks for. Throws CliError (exit 2) naming what the
+// format cannot hold.
+QByteArray EncodeForFile(const QString &path, const AnyDump &dump, std::optional<DumpFormat> format = {});
+
+// The byte of --fill, which unknown card blocks are written as; nothing without the option.
+std::optional<std::uint8_t> FillOption(const CommandCall &call);

@@ -37,6 +37,7 @@ template std::array<std::uint8_t, Tag15693::UidSize> HexArgument(const QString &
 template std::array<std::uint8_t, Tag15693::BlockSize> HexArgument(const QString &, const QString &);
 template std::array<std::uint8_t, Card14443::KeySize> HexArgument(const QString &, const QString &);
 template std::array<std::uint8_t, Card14443::BlockSize> HexArgument(const QString &, const QString &);
+template std::array<std::uint8_t, 1> HexArgument(const QString &, const QString &);
 
 namespace {
 bool IsHexDigit(QChar c) {

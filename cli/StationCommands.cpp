@@ -1,14 +1,15 @@
 #include "cli/StationCommands.h"
 
-#include "cli/BlockList.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
 #include "cli/FieldWatch.h"
 #include "cli/HexArgument.h"
 #include "cli/Interruption.h"
+#include "cli/RestoreReport.h"
 #include "cli/SerialNumbers.h"
 #include "cli/StationLog.h"
 #include "cli/TagProgrammer.h"
+#include "dumps/BlockRanges.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -158,8 +159,8 @@ private:
             serials ? std::optional(TagProgrammer::SerialBlock{serials->Block(), serials->Bytes(serials->Next())})
                     : std::nullopt;
         const TagProgrammer::Outcome outcome = programmer.Program(session, uid, serialBlock);
-        const StationLog::Record record{Now(),         HexText(uid), serial, outcome.Ok(), Ranges(outcome.verified),
-                                        outcome.reason};
+        const StationLog::Record record{
+            Now(), HexText(uid), serial, outcome.Ok(), BlockRanges(outcome.verified), outcome.reason};
         if (log)
             log->Append(record);
         if (outcome.Ok()) {

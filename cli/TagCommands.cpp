@@ -1,11 +1,11 @@
 #include "cli/TagCommands.h"
 
-#include "cli/BlockList.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Interruption.h"
+#include "cli/RestoreReport.h"
 #include "cli/Session.h"
 #include "cli/TagAccess.h"
 #include "dumps/DumpFormats.h"
@@ -14,6 +14,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <numeric>
 
 namespace TagCommands {
 namespace {
@@ -123,7 +124,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
         CarryDump(result, dump.ToJson());
         return result;
     }
-    WriteDumpFile(path, EncodeTagDump(path, dump), force);
+    WriteDumpFile(path, EncodeForFile(path, dump), force);
     result.lines << QStringLiteral("%1 blocks of tag %2 written to %3").arg(dump.blocks.size()).arg(HexText(uid), path);
     return result;
 }
@@ -154,13 +155,9 @@ CommandResult Restore(Session &session, const CommandCall &call) {
             const Interruption::Deferral writeAndVerify;
             WriteBlock(session, uid, block, *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]), true);
         } catch (CliError &error) {
-            const std::vector<std::size_t> notDone = BlockRun(block, dump.blocks.size() - block);
-            error.message += QStringLiteral(". Restore stopped at block %1. Written and verified: %2. "
-                                            "Not verified (block %1 may be written or not): %3")
-                                 .arg(block)
-                                 .arg(Ranges(done), Ranges(notDone));
-            error.details.insert(QStringLiteral("verified"), NumberArray(done));
-            error.details.insert(QStringLiteral("notVerified"), NumberArray(notDone));
+            std::vector<std::size_t> notDone(dump.blocks.size() - block);
+            std::iota(notDone.begin(), notDone.end(), block);
+            AddRestoreReport(error, block, done, notDone);
             throw;
         }
         done.push_back(block);

@@ -1,5 +1,7 @@
 #include "dumps/CardDump.h"
 
+#include "dumps/BlockRanges.h"
+#include "dumps/DumpError.h"
 #include "dumps/JsonFields.h"
 
 #include <QJsonArray>
@@ -12,7 +14,13 @@ const QString KeyTypeKey = QStringLiteral("keyType");
 const QString BlockSizeKey = QStringLiteral("blockSize");
 const QString BlockCountKey = QStringLiteral("blockCount");
 const QString BlocksKey = QStringLiteral("blocks");
+const QString AtqaKey = QStringLiteral("atqa");
+const QString SakKey = QStringLiteral("sak");
 constexpr std::size_t MaxSerialSize = 10; // the longest ISO14443 identifier
+// The maker's block of a card with a 4-byte serial: the serial, its check byte, the SAK, then the ATQA.
+constexpr std::size_t ShortSerialSize = 4;
+constexpr std::size_t SakOffset = 5;
+constexpr std::size_t AtqaOffset = 6;
 
 std::vector<std::uint8_t> SerialField(const QJsonValue &value) {
     const QString text = value.toString();
@@ -29,23 +37,77 @@ std::uint8_t KeyTypeField(const QJsonValue &value) {
         return Card14443::KeyTypeB;
     Malformed(QStringLiteral("\"keyType\" must be \"a\" or \"b\""));
 }
+
+template <std::size_t N>
+std::optional<std::array<std::uint8_t, N>> OptionalBytesField(const QJsonObject &object, const QString &name) {
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined())
+        return std::nullopt;
+    return ExactBytes<N>(HexField(value, name, N));
+}
 } // namespace
 
 std::size_t CardDump::UnknownBlocks() const {
     return static_cast<std::size_t>(std::ranges::count_if(blocks, [](const auto &block) { return !block; }));
 }
 
+std::vector<std::size_t> CardDump::UnknownBlockNumbers() const {
+    std::vector<std::size_t> unknown;
+    for (std::size_t block = 0; block < blocks.size(); ++block)
+        if (!blocks[block])
+            unknown.push_back(block);
+    return unknown;
+}
+
+void CardDump::RequireAllKnown(const QString &format) const {
+    const std::vector<std::size_t> unknown = UnknownBlockNumbers();
+    if (!unknown.empty())
+        throw DumpError(QStringLiteral("%1 cannot hold unknown blocks, and blocks %2 are unknown; give --fill 00 (or "
+                                       "another byte) to write them as that byte")
+                            .arg(format, BlockRanges(unknown)));
+}
+
+CardDump CardDump::Filled(std::uint8_t byte) const {
+    CardDump filled = *this;
+    for (auto &block : filled.blocks)
+        if (!block)
+            block.emplace().fill(byte);
+    return filled;
+}
+
+std::optional<CardDump::Atqa> CardDump::AtqaInBlock0() const {
+    if (serial.size() != ShortSerialSize || !blocks.front())
+        return std::nullopt;
+    return ExactBytes<AtqaSize>(std::span(*blocks.front()).subspan(AtqaOffset, AtqaSize));
+}
+
+std::optional<std::uint8_t> CardDump::SakInBlock0() const {
+    if (serial.size() != ShortSerialSize || !blocks.front())
+        return std::nullopt;
+    return (*blocks.front())[SakOffset];
+}
+
+void CardDump::TakeAtqaAndSak(const std::optional<Atqa> &givenAtqa, const std::optional<std::uint8_t> &givenSak) {
+    atqa = givenAtqa == AtqaInBlock0() ? std::nullopt : givenAtqa;
+    sak = givenSak == SakInBlock0() ? std::nullopt : givenSak;
+}
+
 QJsonObject CardDump::ToJson() const {
     QJsonArray blockTexts;
     for (const auto &block : blocks)
         blockTexts.append(block ? QJsonValue(HexValue(*block)) : QJsonValue(QJsonValue::Null));
-    return {{QStringLiteral("format"), QLatin1String(FormatName)},
-            {QStringLiteral("version"), FormatVersion},
-            {SerialKey, HexValue(serial)},
-            {KeyTypeKey, keyType == Card14443::KeyTypeA ? "a" : "b"},
-            {BlockSizeKey, static_cast<int>(Card14443::BlockSize)},
-            {BlockCountKey, static_cast<int>(Card14443::BlockCount)},
-            {BlocksKey, blockTexts}};
+    QJsonObject object{{QStringLiteral("format"), QLatin1String(FormatName)},
+                       {QStringLiteral("version"), FormatVersion},
+                       {SerialKey, HexValue(serial)},
+                       {KeyTypeKey, keyType == Card14443::KeyTypeA ? "a" : "b"},
+                       {BlockSizeKey, static_cast<int>(Card14443::BlockSize)},
+                       {BlockCountKey, static_cast<int>(Card14443::BlockCount)},
+                       {BlocksKey, blockTexts}};
+    if (atqa)
+        object.insert(AtqaKey, HexValue(*atqa));
+    if (sak)
+        object.insert(SakKey, HexValue(std::span(&*sak, 1)));
+    return object;
 }
 
 CardDump CardDump::FromJson(const QByteArray &text) {
@@ -69,5 +131,8 @@ CardDump CardDump::FromJson(const QByteArray &text) {
         const auto bytes = HexField(blocks[i], QStringLiteral("blocks[%1]").arg(i), Card14443::BlockSize);
         dump.blocks[static_cast<std::size_t>(i)] = ExactBytes<Card14443::BlockSize>(bytes);
     }
+    dump.atqa = OptionalBytesField<AtqaSize>(object, AtqaKey);
+    if (const auto sak = OptionalBytesField<1>(object, SakKey))
+        dump.sak = sak->front();
     return dump;
 }

@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -13,13 +16,34 @@
 struct CardDump {
     static constexpr const char *FormatName = "quorvan-card-dump";
     static constexpr int FormatVersion = 1;
+    static constexpr std::size_t AtqaSize = 2;
+    using Atqa = std::array<std::uint8_t, AtqaSize>; // in the order the card sends it, low byte first
 
     std::vector<std::uint8_t> serial;
+    // Held only where block 0 does not already say them: see AtqaInBlock0().
+    std::optional<Atqa> atqa;
+    std::optional<std::uint8_t> sak;
     std::uint8_t keyType = Card14443::KeyTypeA; // the key the blocks were read with
     std::vector<std::optional<Card14443::Block>> blocks =
         std::vector<std::optional<Card14443::Block>>(Card14443::BlockCount);
 
     std::size_t UnknownBlocks() const;
+    std::vector<std::size_t> UnknownBlockNumbers() const;
+    // Throws DumpError naming the unknown blocks, which the format named cannot hold.
+    void RequireAllKnown(const QString &format) const;
+    // The same dump with every unknown block made of the byte.
+    CardDump Filled(std::uint8_t byte) const;
+
+    // What the maker's block says after a 4-byte serial and its check byte: the SAK, then the ATQA.
+    std::optional<Atqa> AtqaInBlock0() const;
+    std::optional<std::uint8_t> SakInBlock0() const;
+    // The ATQA and SAK held, or else those of block 0.
+    std::optional<Atqa> KnownAtqa() const { return atqa ? atqa : AtqaInBlock0(); }
+    std::optional<std::uint8_t> KnownSak() const { return sak ? sak : SakInBlock0(); }
+    // Keeps the ATQA and SAK a file gives only where block 0 does not already say the same.
+    void TakeAtqaAndSak(const std::optional<Atqa> &givenAtqa, const std::optional<std::uint8_t> &givenSak);
+
+    bool operator==(const CardDump &) const = default;
 
     QJsonObject ToJson() const;
     // Throws DumpError naming what is wrong.

@@ -1,18 +1,33 @@
 #pragma once
 
-#include "dumps/CardDump.h"
-#include "dumps/TagDump.h"
+#include "dumps/AnyDump.h"
 
 #include <QByteArray>
 #include <QString>
 
-// Dump files by name: the file name's extension says the format (.bin raw blocks, anything else JSON).
-// Decoding throws DumpError naming what is wrong.
+#include <optional>
+
+// Dump files by name. The extension says the format: .nfc Flipper Zero's NFC file, .eml and .mfd card formats,
+// .bin raw blocks (a tag's, or a card image), anything else JSON: ours or the Proxmark3 client's, told apart by
+// the content. Decoding throws DumpError naming what is wrong; so does encoding a dump into a format that cannot
+// hold it all.
+enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml };
+
+// The format of a --from or --to value: quorvan, proxmark, flipper, bin, mfd, eml.
+std::optional<DumpFormat> DumpFormatNamed(const QString &name);
+QString DumpFormatNames();
+
 TagDump DecodeTagDump(const QString &fileName, const QByteArray &content);
 QByteArray EncodeTagDump(const QString &fileName, const TagDump &dump);
 
+// A .bin file is a raw card image here.
 CardDump DecodeCardDump(const QString &fileName, const QByteArray &content);
 QByteArray EncodeCardDump(const QString &fileName, const CardDump &dump);
+
+// A tag or a card, as the content says; the format given or else the file name's. A raw file of 1024 bytes is taken
+// as a card image.
+AnyDump DecodeDump(const QString &fileName, const QByteArray &content, std::optional<DumpFormat> format = {});
+QByteArray EncodeDump(const QString &fileName, const AnyDump &dump, std::optional<DumpFormat> format = {});
 
 // JSON for a file, indented.
 QByteArray IndentedJson(const QJsonObject &object);

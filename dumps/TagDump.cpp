@@ -14,6 +14,7 @@ const QString IcReferenceKey = QStringLiteral("icReference");
 const QString BlockSizeKey = QStringLiteral("blockSize");
 const QString BlockCountKey = QStringLiteral("blockCount");
 const QString BlocksKey = QStringLiteral("blocks");
+const QString LocksKey = QStringLiteral("locks");
 
 QJsonValue OptionalByte(const std::optional<std::uint8_t> &value) {
     return value ? QJsonValue(HexValue(std::span(&*value, 1))) : QJsonValue(QJsonValue::Null);
@@ -25,17 +26,29 @@ std::optional<std::uint8_t> OptionalByteField(const QJsonObject &object, const Q
         return std::nullopt;
     return HexField(value, name, 1).front();
 }
-} // namespace
 
-bool IsBinPath(const QString &path) {
-    return path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive);
+QJsonObject LocksJson(const TagLocks &locks) {
+    return {{DsfidKey, locks.dsfid}, {AfiKey, locks.afi}, {BlocksKey, HexValue(locks.blocks)}};
 }
+
+std::optional<TagLocks> LocksField(const QJsonObject &object, std::size_t blockCount) {
+    const QJsonValue value = object.value(LocksKey);
+    if (value.isUndefined())
+        return std::nullopt;
+    const QJsonObject locks = value.toObject();
+    if (!value.isObject() || !locks.value(DsfidKey).isBool() || !locks.value(AfiKey).isBool())
+        Malformed(QStringLiteral("\"locks\" must be an object with \"dsfid\" and \"afi\" true or false, and "
+                                 "\"blocks\""));
+    return TagLocks{locks.value(DsfidKey).toBool(), locks.value(AfiKey).toBool(),
+                    HexField(locks.value(BlocksKey), QStringLiteral("locks.blocks"), blockCount)};
+}
+} // namespace
 
 QJsonObject TagDump::ToJson() const {
     QJsonArray blockTexts;
     for (const auto &block : blocks)
         blockTexts.append(HexValue(block));
-    return {
+    QJsonObject object{
         {FormatKey, QLatin1String(FormatName)},
         {VersionKey, FormatVersion},
         {UidKey, HexValue(uid)},
@@ -46,6 +59,9 @@ QJsonObject TagDump::ToJson() const {
         {IcReferenceKey, OptionalByte(icReference)},
         {BlocksKey, blockTexts},
     };
+    if (locks)
+        object.insert(LocksKey, LocksJson(*locks));
+    return object;
 }
 
 QByteArray TagDump::ToBin() const {
@@ -71,6 +87,7 @@ TagDump TagDump::FromJson(const QByteArray &text) {
         Malformed(QStringLiteral("\"blocks\" holds %1 blocks, \"blockCount\" says %2").arg(blocks.size()).arg(count));
     for (qsizetype i = 0; i < blocks.size(); ++i)
         dump.blocks.push_back(HexField(blocks[i], QStringLiteral("blocks[%1]").arg(i), dump.blockSize));
+    dump.locks = LocksField(object, count);
     return dump;
 }
 

@@ -36,6 +36,15 @@ QByteArray ReadFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+void WriteFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// What card-restore writes of a card dump taken with the delivery key: every block but the maker's and the trailers.
+constexpr int DataBlocksBeyondBlock0 = 64 - 1 - 16;
 } // namespace
 
 class tst_CliCommands : public QObject {
@@ -55,6 +64,13 @@ private slots:
     void batchRunsLinesOverOneConnection_data();
     void batchRunsLinesOverOneConnection();
     void cardDumpMarksUnreadableBlocks();
+    void convertKeepsTheDumpAndRefusesToOverwrite();
+    void cardRestoreWritesAndVerifies_data();
+    void cardRestoreWritesAndVerifies();
+    void cardRestoreFromProxmarkDump();
+    void cardRestoreStoppedSaysWhatWasVerified();
+    void cardRestoreRefusesBadFilesBeforeThePort_data();
+    void cardRestoreRefusesBadFilesBeforeThePort();
     void keyFromEnvironment();
     void versionAndHelp();
 
@@ -177,6 +193,7 @@ void tst_CliCommands::dumpChangeRestoreDumpRoundTrip_data() {
     QTest::addColumn<QString>("suffix");
     QTest::newRow("json") << ".json";
     QTest::newRow("bin") << ".bin";
+    QTest::newRow("Flipper, whose identifier restore checks in wire order") << ".nfc";
 }
 
 void tst_CliCommands::dumpChangeRestoreDumpRoundTrip() {
@@ -198,10 +215,10 @@ void tst_CliCommands::dumpChangeRestoreDumpRoundTrip() {
         RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("dump"), QStringLiteral("-o"), after}).exitCode,
         0);
     QCOMPARE(ReadFile(after), ReadFile(before));
-    if (suffix == QLatin1String(".bin")) {
+    if (suffix == QLatin1String(".bin"))
         QCOMPARE(ReadFile(before).size(), 64 * 4);
+    if (suffix != QLatin1String(".json"))
         return;
-    }
     const QJsonObject dump = QJsonDocument::fromJson(ReadFile(before)).object();
     QCOMPARE(dump.value(QStringLiteral("format")).toString(), QStringLiteral("quorvan-tag-dump"));
     QCOMPARE(dump.value(QStringLiteral("version")).toInt(), 1);
@@ -390,6 +407,158 @@ void tst_CliCommands::cardDumpMarksUnreadableBlocks() {
     QCOMPARE(blocks[0].toString(), QStringLiteral("9C5B3E71880804006263646566676869"));
 }
 
+// A dump converted to another tool's format and back is the same file, byte for byte, and the same as a dump
+// written in that format at once; convert needs no port and overwrites only with --force.
+void tst_CliCommands::convertKeepsTheDumpAndRefusesToOverwrite() {
+    const QString ours = InFolder(QStringLiteral("convert-ours.json"));
+    const QString direct = InFolder(QStringLiteral("convert-direct.nfc"));
+    const QString flipper = InFolder(QStringLiteral("convert.nfc"));
+    const QString back = InFolder(QStringLiteral("convert-back.json"));
+    for (const QString &path : {ours, direct, flipper, back})
+        QFile::remove(path);
+    QCOMPARE(RunAgainstBoard({}, QStringLiteral("dump -o ") + ours).exitCode, 0);
+    QCOMPARE(
+        RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("dump"), QStringLiteral("-o"), direct}).exitCode,
+        0);
+
+    const CliRun toFlipper = RunCli({QStringLiteral("convert"), ours, flipper});
+    QCOMPARE(toFlipper.err, QString());
+    QCOMPARE(toFlipper.exitCode, 0);
+    QVERIFY2(toFlipper.out.startsWith(QStringLiteral("tag 78563412000104E0, 64 blocks of 4 bytes, converted from")),
+             qPrintable(toFlipper.out));
+    QVERIFY(ReadFile(flipper).contains("\nUID: E0 04 01 00 12 34 56 78\n"));
+    QCOMPARE(ReadFile(flipper), ReadFile(direct));
+    QCOMPARE(RunCli({QStringLiteral("convert"), flipper, back}).exitCode, 0);
+    QCOMPARE(ReadFile(back), ReadFile(ours));
+
+    const QByteArray kept = ReadFile(back);
+    const CliRun refused =
+        RunCli({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("proxmark"), flipper, back});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains(QStringLiteral("exists already; give --force")), qPrintable(refused.err));
+    QCOMPARE(ReadFile(back), kept);
+    QCOMPARE(RunCli({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("proxmark"),
+                     QStringLiteral("--force"), flipper, back})
+                 .exitCode,
+             0);
+    QCOMPARE(QJsonDocument::fromJson(ReadFile(back)).object().value(QStringLiteral("FileType")).toString(),
+             QStringLiteral("15693 v4"));
+}
+
+void tst_CliCommands::cardRestoreWritesAndVerifies_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<int>("verified");
+    QTest::newRow("ours") << ".json"
+                          << "" << DataBlocksBeyondBlock0;
+    QTest::newRow("Flipper") << ".nfc"
+                             << "" << DataBlocksBeyondBlock0;
+    QTest::newRow("eml") << ".eml"
+                         << "" << DataBlocksBeyondBlock0;
+    QTest::newRow("mfd") << ".mfd"
+                         << "" << DataBlocksBeyondBlock0;
+    // The trailers as read give key A as zeros, so with key B the sectors stay open.
+    QTest::newRow("with the trailers, by key B") << ".json"
+                                                 << "--key-type b --trailers " << DataBlocksBeyondBlock0 + 16;
+}
+
+// A card dump in any format written back over changed blocks: each block verified, the card as it was dumped.
+void tst_CliCommands::cardRestoreWritesAndVerifies() {
+    QFETCH(QString, suffix);
+    QFETCH(QString, options);
+    QFETCH(int, verified);
+    const QString path = InFolder(QStringLiteral("card-restore") + suffix);
+    QFile::remove(path);
+    QCOMPARE(RunAgainstBoard({}, QStringLiteral("card-dump ") + KeyOption + QStringLiteral("-o ") + path).exitCode, 0);
+    const QString changed = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    const CliRun change =
+        RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("batch")},
+               ("card-write " + KeyOption + "1 2 " + changed + "\ncard-write " + KeyOption + "15 0 " + changed + "\n")
+                   .toUtf8());
+    QCOMPARE(change.exitCode, 0);
+
+    const CliRun restore = RunCli(
+        QStringList{QStringLiteral("--json"), QStringLiteral("--port"), board.path(), QStringLiteral("card-restore")} +
+        Words(KeyOption + options) + QStringList{path});
+    QCOMPARE(restore.err, QString());
+    QCOMPARE(restore.exitCode, 0);
+    const QJsonObject report = QJsonDocument::fromJson(restore.out.toUtf8()).object();
+    const QJsonArray written = report.value(QStringLiteral("verified")).toArray();
+    QCOMPARE(written.size(), verified);
+    QCOMPARE(written.first().toInt(), 1); // never the maker's block
+    QCOMPARE(report.value(QStringLiteral("trailersKept")).toArray().size(), DataBlocksBeyondBlock0 + 16 - verified);
+
+    const QString keyB = options.isEmpty() ? QString() : QStringLiteral("--key-type b ");
+    const QString read = QStringLiteral("card-read ") + keyB + KeyOption;
+    const CliRun after = RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("batch")},
+                                (read + "1 2\n" + read + "15 0\n").toUtf8());
+    QCOMPARE(after.out, QStringLiteral("00000000000000000000000000000000\n00000000000000000000000000000000\n"));
+}
+
+// A dump the Proxmark3 client wrote of the virtual board's card, with other data in its blocks.
+void tst_CliCommands::cardRestoreFromProxmarkDump() {
+    const QString path = QStringLiteral(QUORVAN_DUMP_DATA "/card-proxmark-mfc-v2.json");
+    const CliRun restore = RunAgainstBoard({}, QStringLiteral("card-restore ") + KeyOption + path);
+    QCOMPARE(restore.err, QString());
+    QVERIFY2(restore.out.startsWith(QStringLiteral("47 blocks of %1 written to card 9C5B3E71 and verified").arg(path)),
+             qPrintable(restore.out));
+    const QString read = QStringLiteral("card-read ") + KeyOption;
+    const CliRun after = RunCli({QStringLiteral("--port"), board.path(), QStringLiteral("batch")},
+                                (read + "0 1\n" + read + "3 2\n").toUtf8());
+    QCOMPARE(after.out, QStringLiteral("00112233445566778899AABBCCDDEEFF\n0E0E0E0E0E0E0E0E0E0E0E0E0E0E0E0E\n"));
+}
+
+// A restore stopped at a block says which were written and verified, as the tag's restore does.
+void tst_CliCommands::cardRestoreStoppedSaysWhatWasVerified() {
+    const QString path = InFolder(QStringLiteral("card-stopped.json"));
+    QFile::remove(path);
+    QCOMPARE(RunAgainstBoard({}, QStringLiteral("card-dump ") + KeyOption + QStringLiteral("-o ") + path).exitCode, 0);
+    const CliRun run = RunAgainstBoard({QStringLiteral("--silent"), QStringLiteral("A3")},
+                                       QStringLiteral("--json --timeout 300 card-restore ") + KeyOption + path);
+    QCOMPARE(run.exitCode, 4);
+    const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(report.value(QStringLiteral("verified")).toArray().size(), 0);
+    const QJsonArray notVerified = report.value(QStringLiteral("notVerified")).toArray();
+    QCOMPARE(notVerified.size(), DataBlocksBeyondBlock0);
+    QCOMPARE(notVerified.first().toInt(), 1);
+    QCOMPARE(notVerified.last().toInt(), 62);
+    const QString message = report.value(QStringLiteral("error")).toString();
+    QVERIFY2(message.contains(QStringLiteral("Restore stopped at block 1. Written and verified: none")),
+             qPrintable(message));
+}
+
+void tst_CliCommands::cardRestoreRefusesBadFilesBeforeThePort_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    const QByteArray line = QByteArray(32, '0') + '\n';
+    QTest::newRow("eml a line short") << "short.eml" << line.repeated(63) << "holds 64 lines, one a block; this one 63";
+    QTest::newRow("nfc truncated") << "cut.nfc"
+                                   << QByteArray("Filetype: Flipper NFC device\nVersion: 4\nDevice type: Mifare "
+                                                 "Classic\nUID: 9C 5B 3E 71\nATQA: 00 04\nSAK: 08\n")
+                                   << "\"Mifare Classic type\" is missing";
+    QTest::newRow("mfd short") << "short.mfd" << QByteArray(1000, '\0') << "1024 bytes, this one 1000";
+    QTest::newRow("Proxmark3 dump of a 4K card")
+        << "4k.json"
+        << QByteArray(R"({"Created":"proxmark3","FileType":"mfc v2","Card":{"UID":"9C5B3E71"},"blocks":{}})")
+        << "\"blocks\" holds 0 blocks, not 64";
+    QTest::newRow("a tag's dump") << "tag.bin" << QByteArray(256, '\0') << "1024 bytes";
+}
+
+// With a port that does not exist, only a refusal before the port is opened gives exit code 2.
+void tst_CliCommands::cardRestoreRefusesBadFilesBeforeThePort() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString path = InFolder(name);
+    WriteFile(path, content);
+    const CliRun run =
+        RunCli({QStringLiteral("--port"), QStringLiteral("/dev/quorvan-none"), QStringLiteral("card-restore"),
+                QStringLiteral("--key"), QStringLiteral("5C1E8A3B72D4"), path});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(path + QStringLiteral(": ")) && run.err.contains(message), qPrintable(run.err));
+}
+
 void tst_CliCommands::keyFromEnvironment() {
     qputenv("QUORVAN_KEY", "5C1E8A3B72D4");
     const CliRun fromEnvironment = RunAgainstBoard({}, QStringLiteral("card-read 0 0"));
@@ -424,7 +593,8 @@ void tst_CliCommands::versionAndHelp() {
              QStringLiteral("quorvan-cli %1\n").arg(QLatin1String(BuildSettings::Version)));
     const CliRun help = RunCli({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    for (const char *expected : {"ports", "card-dump", "batch", "Exit codes:", "5  a damaged reply", "--no-connect"})
+    for (const char *expected : {"ports", "card-dump", "card-restore", "convert [--from FORMAT] [--to FORMAT]", "batch",
+                                 "Exit codes:", "5  a damaged reply", "--no-connect"})
         QVERIFY2(help.out.contains(QLatin1String(expected)), expected);
     const CliRun noPort = RunCli({QStringLiteral("serial")});
     QCOMPARE(noPort.exitCode, 2);

@@ -1,0 +1,113 @@
+#include "cli/CardRestore.h"
+
+#include "cli/CardCommands.h"
+#include "cli/CommandLine.h"
+#include "cli/DumpFile.h"
+#include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
+#include "cli/Interruption.h"
+#include "cli/RestoreReport.h"
+#include "cli/Session.h"
+#include "dumps/BlockRanges.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t MakerBlock = 0;
+constexpr std::size_t KeyBOffset = 10;
+
+bool IsTrailer(std::size_t block) {
+    return block % Card14443::BlocksPerSector == Card14443::BlocksPerSector - 1;
+}
+
+// Which blocks of the dump are written, in order, and which are left as they are.
+struct Plan {
+    std::vector<std::size_t> writes;
+    std::vector<std::size_t> unknown;
+    std::vector<std::size_t> trailersKept;
+};
+
+Plan PlanOf(const CardDump &dump, bool trailers) {
+    Plan plan;
+    for (std::size_t block = MakerBlock + 1; block < dump.blocks.size(); ++block) {
+        if (!dump.blocks[block])
+            plan.unknown.push_back(block);
+        else if (IsTrailer(block) && !trailers)
+            plan.trailersKept.push_back(block);
+        else
+            plan.writes.push_back(block);
+    }
+    return plan;
+}
+
+// A trailer just written opens its sector with the key it holds, not the one it replaced.
+Card14443::Key KeyAfterWriting(const CardBlockRead &access, const Card14443::Block &data) {
+    if (!IsTrailer(access.block))
+        return access.key;
+    const std::size_t offset = access.keyType == Card14443::KeyTypeA ? 0 : KeyBOffset;
+    return *ExactBytes<Card14443::KeySize>(std::span(data).subspan(offset, Card14443::KeySize));
+}
+
+// No card gives key A out, so a trailer is compared without it.
+bool ReadsBackAsWritten(std::size_t block, std::span<const std::uint8_t> readBack, const Card14443::Block &data) {
+    const std::size_t skipped = IsTrailer(block) ? Card14443::KeySize : 0;
+    return readBack.size() == data.size() &&
+           std::ranges::equal(readBack.subspan(skipped), std::span(data).subspan(skipped));
+}
+
+// Writes the block (A3), then reads it back (A2); throws CliError (1) when it reads back different.
+void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data) {
+    access.block = static_cast<std::uint8_t>(block);
+    session.Require(CardBlockWrite::Code, CardBlockWrite{access, data}.Payload());
+    access.key = KeyAfterWriting(access, data);
+    const std::vector<std::uint8_t> readBack = session.Require(CardBlockRead::Code, access.Payload()).payload;
+    if (!ReadsBackAsWritten(block, readBack, data))
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
+                                                   .arg(block)
+                                                   .arg(HexText(readBack), HexText(data)));
+}
+
+QString SkippedText(const Plan &plan) {
+    QString text = QStringLiteral("; block 0 is the maker's and stays");
+    if (!plan.unknown.empty())
+        text += QStringLiteral("; unknown in the file, not written: %1").arg(BlockRanges(plan.unknown));
+    if (!plan.trailersKept.empty())
+        text += QStringLiteral("; sector trailers not written (give --trailers to write them): %1")
+                    .arg(BlockRanges(plan.trailersKept));
+    return text;
+}
+} // namespace
+
+CommandResult CardRestore(Session &session, const CommandCall &call) {
+    const QString path = call.arguments[0];
+    const CardDump dump = LoadCardDump(path);
+    const CardBlockRead access = CardCommands::Access(call, MakerBlock);
+    const Plan plan = PlanOf(dump, call.Has(QStringLiteral("trailers")));
+
+    // Everything is checked before the first block is written.
+    const std::vector<std::uint8_t> serial = CardCommands::CardSerial(session);
+    if (serial != dump.serial && !call.Has(QStringLiteral("force")))
+        BadInput(QStringLiteral("%1 was taken from card %2, not from card %3; give --force to write it anyway")
+                     .arg(path, HexText(dump.serial), HexText(serial)));
+
+    std::vector<std::size_t> done;
+    for (auto next = plan.writes.begin(); next != plan.writes.end(); ++next) {
+        try {
+            Interruption::StopIfRequested();
+            const Interruption::Deferral writeAndVerify;
+            WriteAndVerify(session, access, *next, *dump.blocks[*next]);
+        } catch (CliError &error) {
+            AddRestoreReport(error, *next, done, std::vector(next, plan.writes.end()));
+            throw;
+        }
+        done.push_back(*next);
+    }
+    return {{{QStringLiteral("serial"), HexText(serial)},
+             {QStringLiteral("file"), path},
+             {QStringLiteral("verified"), NumberArray(done)},
+             {QStringLiteral("unknown"), NumberArray(plan.unknown)},
+             {QStringLiteral("trailersKept"), NumberArray(plan.trailersKept)}},
+            {QStringLiteral("%1 blocks of %2 written to card %3 and verified%4")
+                 .arg(done.size())
+                 .arg(path, HexText(serial), SkippedText(plan))}};
+}

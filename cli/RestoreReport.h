@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/ExitCodes.h"
+
+#include <QJsonArray>
+
+#include <cstddef>
+#include <vector>
+
+// Block numbers as a JSON array.
+QJsonArray NumberArray(const std::vector<std::size_t> &numbers);
+
+// Adds to the error that stopped a restore at a block which blocks were written and verified before it and which
+// not (the block it stopped at first, which may be written or not): in the message, and as "verified" and
+// "notVerified" for --json.
+void AddRestoreReport(CliError &error, std::size_t stoppedAt, const std::vector<std::size_t> &verified,
+                      const std::vector<std::size_t> &notVerified);

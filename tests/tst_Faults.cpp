@@ -7,10 +7,11 @@
 #include "ui/SpinField.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -97,6 +98,10 @@ private slots:
                                 << "Is a directory";
         QTest::newRow("missing") << "/dev/ttyQUORVAN-missing"
                                  << "there is no such serial device";
+        const QString regularFile = scratch.filePath(QStringLiteral("regular-file"));
+        QFile file(regularFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QTest::newRow("regular file") << regularFile << "it is not a serial device";
     }
 
     void pathThatIsNotASerialDevice() {
@@ -109,18 +114,6 @@ private slots:
         QCOMPARE(boxes->shown[0].text, QStringLiteral("Cannot open %1: %2.").arg(path, reason));
         QVERIFY(!window->Link().commBoard().PortOpen());
         QCOMPARE(window->stStatus->text(), QStringLiteral("未连接到开发板"));
-    }
-
-    void regularFileIsNotASerialDevice() {
-        QTemporaryFile file;
-        QVERIFY(file.open());
-        boxes = std::make_unique<MessageRecorder>();
-        window = std::make_unique<TFrmMain>(PortBindings{file.fileName(), file.fileName()});
-        window->btnConnect->click();
-        QCOMPARE(boxes->shown.size(), 1);
-        QCOMPARE(boxes->shown[0].text,
-                 QStringLiteral("Cannot open %1: it is not a serial device.").arg(file.fileName()));
-        QVERIFY(!window->Link().commBoard().PortOpen());
     }
 
     void settingsTheControlCannotTake_data() {
@@ -189,6 +182,7 @@ private:
     std::unique_ptr<PtyBoard> board;
     std::unique_ptr<MessageRecorder> boxes;
     std::unique_ptr<TFrmMain> window;
+    QTemporaryDir scratch;
 };
 
 QTEST_MAIN(tst_Faults)

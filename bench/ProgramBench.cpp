@@ -79,10 +79,10 @@ ProgramFigures MeasureAt(int baud) {
                QString::number(PollInterval.count())});
     cli.WaitForErrors("| A4 ", LineLimit); // polling, so that start-up is not counted
 
-    PhaseDelays delays;
+    const std::vector<std::chrono::milliseconds> delays = SpreadOverInterval(Tags);
     std::vector<double> tagTimes;
     for (int tag = 0; tag < Tags; ++tag) {
-        Pause(PollInterval + DepartureMargin + delays.Next());
+        Pause(PollInterval + DepartureMargin + delays[tag]);
         const LineProcess::Clock::time_point put = board.PutTag(TagUid(tag));
         const LineProcess::Line done = cli.NextLine(LineLimit);
         if (done.text != ExpectedOk(tag))

@@ -14,7 +14,7 @@
 using namespace StationTiming;
 
 namespace {
-constexpr int Arrivals = 10;
+constexpr int Arrivals = 11; // odd, so that the median is one of them
 constexpr int Baud = 19200;
 constexpr std::chrono::milliseconds EndLimit{5000};
 
@@ -47,11 +47,11 @@ WatchFigures MeasureWatch() {
                QString::number(PollInterval.count())});
     cli.WaitForErrors("| A4 ", LineLimit); // polling, so that start-up is not counted
 
-    PhaseDelays delays;
+    const std::vector<std::chrono::milliseconds> delays = SpreadOverInterval(Arrivals);
     const QString uid = TagUid(0);
     std::vector<double> times;
     for (int arrival = 0; arrival < Arrivals; ++arrival) {
-        Pause(delays.Next());
+        Pause(delays[arrival]);
         const LineProcess::Clock::time_point put = board.PutTag(uid);
         times.push_back(Seconds(ExpectEvent(cli, QStringLiteral("arrived"), uid).readAt - put));
         board.RemoveTag();

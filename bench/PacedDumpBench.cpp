@@ -3,20 +3,18 @@
 #include "BoardStart.h"
 #include "ProgramRun.h"
 #include "Statistics.h"
+#include "TraceFrames.h"
 #include "protocol/WireTime.h"
 
 #include <QTemporaryDir>
-#include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
 namespace {
 constexpr int Runs = 5;
 constexpr std::array Speeds{19200, 57600};
-const QString Sent = QStringLiteral("TX");
-const QString Received = QStringLiteral("RX");
-const QString Separator = QStringLiteral("|");
 
 // What one dump's trace says: when the frames went, and how many bytes they held on the wire.
 struct TracedExchange {
@@ -25,25 +23,14 @@ struct TracedExchange {
     std::size_t wireBytes = 0;
 };
 
-// Reads trace lines such as "    0.012345 TX 02 10 02 A4 A6 03 | A4 tag serial, no payload".
 TracedExchange ReadTrace(const QByteArray &trace) {
-    TracedExchange exchange;
-    QTextStream lines(trace);
-    QString line;
-    while (lines.readLineInto(&line)) {
-        const QStringList words = line.section(Separator, 0, 0).split(u' ', Qt::SkipEmptyParts);
-        if (words.size() < 3 || (words[1] != Sent && words[1] != Received))
-            continue;
-        const double seconds = words[0].toDouble();
-        if (words[1] == Sent && exchange.firstSentSeconds < 0)
-            exchange.firstSentSeconds = seconds;
-        if (words[1] == Received)
-            exchange.lastReceivedSeconds = seconds;
-        exchange.wireBytes += static_cast<std::size_t>(words.size() - 2);
-    }
-    if (exchange.firstSentSeconds < 0 || exchange.lastReceivedSeconds < exchange.firstSentSeconds)
+    const std::vector<TracedFrame> frames = ReadTraceFrames(trace);
+    const auto firstSent = std::ranges::find_if(frames, &TracedFrame::sent);
+    const auto lastReceived =
+        std::find_if(frames.rbegin(), frames.rend(), [](const TracedFrame &frame) { return !frame.sent; });
+    if (firstSent == frames.end() || lastReceived == frames.rend() || lastReceived->seconds < firstSent->seconds)
         throw std::runtime_error("The trace of quorvan-cli dump shows no request answered");
-    return exchange;
+    return {firstSent->seconds, lastReceived->seconds, WireBytesOf(frames)};
 }
 
 PacedDumpFigures MeasureAt(int baud) {

@@ -12,6 +12,7 @@ constexpr double MaxRoundTripTimeRatio = 1.5;
 constexpr double MaxBatchTimeRatio = 1.2;
 constexpr double MaxSerialTimeOverScript = 0.5;
 constexpr double MaxDumpTimeOverWire = 1.05;
+constexpr double MaxProgramTimeOverWire = 1.05;
 constexpr double MaxMedianLatencyMs = 0.5;
 constexpr double MaxP99LatencyMs = 2;
 constexpr double MaxIdleSecondsPerMinute = 0.1;
@@ -114,11 +115,18 @@ std::vector<Row> SerialRows(const SerialFigures &serial) {
     };
 }
 
+std::string Milliseconds(double seconds) {
+    return Fixed(seconds * MillisecondsPerSecond, 1);
+}
+
+std::string WireFigure(double seconds, std::size_t bytes) {
+    return "wire time " + Milliseconds(seconds) + " (" + std::to_string(bytes) + " bytes)";
+}
+
 std::vector<Row> PacedDumpRows(const std::vector<PacedDumpFigures> &dumps) {
     std::vector<Row> rows;
     for (const PacedDumpFigures &dump : dumps) {
-        const std::string wire = "wire time " + Fixed(dump.wireSeconds * MillisecondsPerSecond, 1) + " (" +
-                                 std::to_string(dump.wireBytes) + " bytes)";
+        const std::string wire = WireFigure(dump.wireSeconds, dump.wireBytes);
         const std::string what = "quorvan-cli dump of the whole tag, board paced at " + std::to_string(dump.baud) +
                                  " baud, median of " + std::to_string(dump.runs) + " runs, ";
         const double exchangeRatio = dump.exchangeSeconds / dump.wireSeconds;
@@ -130,6 +138,42 @@ std::vector<Row> PacedDumpRows(const std::vector<PacedDumpFigures> &dumps) {
                         Fixed(dump.runSeconds / dump.wireSeconds, 3) + " × the wire time"});
     }
     return rows;
+}
+
+std::vector<Row> ProgramRows(const std::vector<ProgramFigures> &programs) {
+    std::vector<Row> rows;
+    for (const ProgramFigures &program : programs) {
+        const std::string what = "quorvan-cli program of a 64-block template with a serial number, board paced at " +
+                                 std::to_string(program.baud) + " baud, median of " + std::to_string(program.tags) +
+                                 " tags, ";
+        const std::string wire = WireFigure(program.wireSeconds, program.wireBytes);
+        const double limit = MaxProgramTimeOverWire * program.wireSeconds + program.intervalSeconds;
+        rows.push_back({what + "tag put in the field → its OK line, ms", Milliseconds(program.tagSeconds),
+                        wire + ", poll interval " + Milliseconds(program.intervalSeconds),
+                        Fixed(program.tagSeconds / program.wireSeconds, 3) + " × the wire time",
+                        "≤ 1.05 × the wire time + the interval = " + Milliseconds(limit),
+                        Met(program.tagSeconds <= limit)});
+        rows.push_back({what + "poll that found the tag → last block read back (trace), ms",
+                        Milliseconds(program.exchangeSeconds), wire,
+                        Fixed(program.exchangeSeconds / program.wireSeconds, 3) + " × the wire time"});
+    }
+    return rows;
+}
+
+std::vector<Row> WatchRows(const WatchFigures &watch) {
+    const std::string what = "quorvan-cli watch --interval " + Fixed(watch.intervalSeconds * MillisecondsPerSecond, 0) +
+                             ", board paced at " + std::to_string(watch.baud) + " baud, tag put in the field → " +
+                             "its arrived line, ";
+    const std::string reference = "poll interval " + Milliseconds(watch.intervalSeconds) + ", one poll's " +
+                                  WireFigure(watch.exchangeWireSeconds, watch.exchangeBytes);
+    const double limit = watch.intervalSeconds + watch.exchangeWireSeconds;
+    return {
+        {what + "median of " + std::to_string(watch.arrivals) + " arrivals, ms", Milliseconds(watch.medianSeconds),
+         reference, Fixed(watch.medianSeconds / limit, 3) + " × the interval + one poll",
+         "≤ the interval + one poll = " + Milliseconds(limit), Met(watch.medianSeconds <= limit)},
+        {what + "longest of the " + std::to_string(watch.arrivals) + ", ms", Milliseconds(watch.longestSeconds),
+         reference, Fixed(watch.longestSeconds / limit, 3) + " × the interval + one poll"},
+    };
 }
 
 std::vector<Row> IdleRows(const IdleFigures &idle) {
@@ -186,6 +230,8 @@ void PrintTable(const BenchResults &results, std::ostream &out) {
     append(results.batch, BatchRows);
     append(results.serial, SerialRows);
     append(results.pacedDump, PacedDumpRows);
+    append(results.program, ProgramRows);
+    append(results.watch, WatchRows);
     append(results.idle, IdleRows);
     append(results.startup, StartupRows);
     for (const Row &row : rows)

@@ -4,9 +4,11 @@
 #include "CodecBench.h"
 #include "IdleBench.h"
 #include "PacedDumpBench.h"
+#include "ProgramBench.h"
 #include "RoundTripBench.h"
 #include "SerialBench.h"
 #include "StartupBench.h"
+#include "WatchBench.h"
 
 #include <optional>
 #include <ostream>
@@ -18,6 +20,8 @@ struct BenchResults {
     std::optional<BatchFigures> batch;
     std::optional<SerialFigures> serial;
     std::optional<std::vector<PacedDumpFigures>> pacedDump;
+    std::optional<std::vector<ProgramFigures>> program;
+    std::optional<WatchFigures> watch;
     std::optional<IdleFigures> idle;
     std::optional<StartupComparison> startup;
 };

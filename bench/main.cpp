@@ -1,7 +1,7 @@
 // quorvan-bench [PART ...]: measures the tool's codec, round trip, idle load and start-up, and the command-line
-// companion's batch, serial and paced dump, beside their floors and peer programs, and prints one Markdown
-// table. PART (codec, roundtrip, batch, serial, dump, startup, idle) limits the run to those parts; without
-// one, all run. Runs offscreen; the whole run takes about two minutes.
+// companion's batch, serial, paced dump, programming station and field watch, beside their floors and peer
+// programs, and prints one Markdown table. PART (codec, roundtrip, batch, serial, dump, program, watch, startup,
+// idle) limits the run to those parts; without one, all run. Runs offscreen; the whole run takes about two minutes.
 #include "ResultTable.h"
 #include "ui/ApplicationSetup.h"
 
@@ -31,8 +31,8 @@ int main(int argc, char *argv[]) {
     SetUpApplication();
     const QStringList parts = QApplication::arguments().mid(1);
     const QStringList known{QStringLiteral("codec"),  QStringLiteral("roundtrip"), QStringLiteral("batch"),
-                            QStringLiteral("serial"), QStringLiteral("dump"),      QStringLiteral("startup"),
-                            QStringLiteral("idle")};
+                            QStringLiteral("serial"), QStringLiteral("dump"),      QStringLiteral("program"),
+                            QStringLiteral("watch"),  QStringLiteral("startup"),   QStringLiteral("idle")};
     for (const QString &part : parts)
         if (!known.contains(part)) {
             std::cerr << "quorvan-bench: unknown part '" << part.toStdString() << "'; the parts are "
@@ -47,6 +47,9 @@ int main(int argc, char *argv[]) {
         RunPart(parts, "serial", "quorvan-cli serial beside a pySerial script", results.serial, MeasureSerial);
         RunPart(parts, "dump", "quorvan-cli dump beside the wire time, paced board", results.pacedDump,
                 MeasurePacedDump);
+        RunPart(parts, "program", "quorvan-cli program beside the wire time, paced board", results.program,
+                MeasureProgram);
+        RunPart(parts, "watch", "quorvan-cli watch beside the poll interval, paced board", results.watch, MeasureWatch);
         RunPart(parts, "startup", "start-up beside a bare window and cutecom", results.startup, MeasureStartup);
         RunPart(parts, "idle", "idle window, connected and not (60 s)", results.idle, MeasureIdle);
         PrintTable(results, std::cout);

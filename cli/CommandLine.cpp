@@ -148,12 +148,15 @@ const QList<CommandSpec> &Commands() {
         {QStringLiteral("program"),
          {QStringLiteral("serial-block"), QStringLiteral("serial-start"), QStringLiteral("serial-step"),
           QStringLiteral("serial-format"), QStringLiteral("count"), QStringLiteral("log"), QStringLiteral("again"),
-          QStringLiteral("interval")},
+          QStringLiteral("interval"), QStringLiteral("key"), QStringLiteral("key-type")},
          1,
          1,
          QStringLiteral("program TEMPLATE [--serial-block N --serial-start S [--serial-step K] "
-                        "[--serial-format hex|dec]] [--count C] [--log FILE] [--again] [--interval MS]"),
-         QStringLiteral("write TEMPLATE to each tag put on the reader, verified, until C or Ctrl+C")},
+                        "[--serial-format hex|dec]] [--count C] [--log FILE] [--again] [--interval MS] [--key HEX "
+                        "[--key-type a|b]]"),
+         QStringLiteral(
+             "write TEMPLATE to each tag (or, for a card dump, each card) put on the reader, verified, until C "
+             "or Ctrl+C")},
         {QStringLiteral("batch"),
          {QStringLiteral("keep-going")},
          0,

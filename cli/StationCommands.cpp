@@ -1,5 +1,7 @@
 #include "cli/StationCommands.h"
 
+#include "cli/CardCommands.h"
+#include "cli/CardProgrammer.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
 #include "cli/FieldWatch.h"
@@ -15,6 +17,7 @@
 #include <QJsonArray>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -96,13 +99,16 @@ struct Tally {
 class Station {
 public:
     Station(Session &session, const CommandCall &call, const Events &events)
-        : dump(LoadTagDump(call.arguments[0])), programmer(CheckedTemplate(dump, call.arguments[0])),
-          serials(SerialNumbers::FromCall(call, dump.blocks.size())),
+        : programmer(ProgrammerFor(call)), serials(SerialNumbers::FromCall(call, programmer->BlockCount())),
           count(call.Has(QStringLiteral("count"))
                     ? NumberArgument(QStringLiteral("--count"), call.Value(QStringLiteral("count")), 1, MaxCount)
                     : 0),
-          again(call.Has(QStringLiteral("again"))), field(session, FieldWatch::Kind::Tag, Interval(call)),
+          again(call.Has(QStringLiteral("again"))), field(session, programmer->Kind(), Interval(call)),
           session(session), events(events) {
+        const auto *card = dynamic_cast<const CardProgrammer *>(programmer.get());
+        if (serials && card && !card->Writes(serials->Block()))
+            BadInput(
+                QStringLiteral("--serial-block %1 is not a data block the card template writes").arg(serials->Block()));
         if (call.Has(QStringLiteral("log"))) {
             if (call.Value(QStringLiteral("log")) == StandardStream)
                 BadInput(QStringLiteral("--log takes a file, not standard output"));
@@ -127,13 +133,21 @@ public:
     const Tally &Done() const { return tally; }
 
 private:
-    static const TagDump &CheckedTemplate(const TagDump &dump, const QString &path) {
-        if (dump.blockSize != Tag15693::BlockSize)
-            BadInput(QStringLiteral("%1 holds blocks of %2 bytes; the board writes blocks of %3")
-                         .arg(path)
-                         .arg(dump.blockSize)
-                         .arg(Tag15693::BlockSize));
-        return dump;
+    // The template's kind, a tag's or a card's, says what the run programs.
+    static std::unique_ptr<Programmer> ProgrammerFor(const CommandCall &call) {
+        const QString path = call.arguments[0];
+        AnyDump dump = LoadDump(path, std::nullopt);
+        if (auto *tag = std::get_if<TagDump>(&dump)) {
+            if (call.Has(QStringLiteral("key")) || call.Has(QStringLiteral("key-type")))
+                BadInput(QStringLiteral("%1 is a tag dump: --key and --key-type are for a card template").arg(path));
+            return std::make_unique<TagProgrammer>(std::move(*tag), path);
+        }
+        return std::make_unique<CardProgrammer>(std::get<CardDump>(std::move(dump)), CardCommands::Access(call, 0),
+                                                path);
+    }
+
+    QString IdentifierKey() const {
+        return programmer->Kind() == FieldWatch::Kind::Tag ? QStringLiteral("uid") : QStringLiteral("card");
     }
 
     void Take(const Identifier &identifier) {
@@ -142,7 +156,7 @@ private:
             ++tally.skipped;
             events(
                 {{{QStringLiteral("time"), Now()},
-                  {QStringLiteral("uid"), uidText},
+                  {IdentifierKey(), uidText},
                   {QStringLiteral("result"), QStringLiteral("skipped")}},
                  {QStringLiteral("SKIP %1 (programmed already, as %2 says; take it away)").arg(uidText, log->Path())}});
             return;
@@ -150,17 +164,17 @@ private:
         if (serials && !serials->Available())
             BadInput(
                 QStringLiteral("No serial number is left: the next, %1, does not fit in a block").arg(serials->Next()));
-        Program(*ExactBytes<Tag15693::UidSize>(identifier));
+        Program(identifier);
     }
 
-    void Program(const Tag15693::Uid &uid) {
+    void Program(const Identifier &identifier) {
         const QString serial = serials ? serials->Text(serials->Next()) : QString();
-        const std::optional<TagProgrammer::SerialBlock> serialBlock =
-            serials ? std::optional(TagProgrammer::SerialBlock{serials->Block(), serials->Bytes(serials->Next())})
+        const std::optional<Programmer::SerialBlock> serialBlock =
+            serials ? std::optional(Programmer::SerialBlock{serials->Block(), serials->Bytes(serials->Next())})
                     : std::nullopt;
-        const TagProgrammer::Outcome outcome = programmer.Program(session, uid, serialBlock);
-        const StationLog::Record record{
-            Now(), HexText(uid), serial, outcome.Ok(), BlockRanges(outcome.verified), outcome.reason};
+        const Programmer::Outcome outcome = programmer->Program(session, identifier, serialBlock);
+        const StationLog::Record record{Now(),        HexText(identifier),           serial,
+                                        outcome.Ok(), BlockRanges(outcome.verified), outcome.reason};
         if (log)
             log->Append(record);
         if (outcome.Ok()) {
@@ -175,9 +189,9 @@ private:
             throw CliError(outcome.code, outcome.reason);
     }
 
-    static CommandResult Report(const StationLog::Record &record, const TagProgrammer::Outcome &outcome) {
+    CommandResult Report(const StationLog::Record &record, const Programmer::Outcome &outcome) const {
         QJsonObject json{{QStringLiteral("time"), record.time},
-                         {QStringLiteral("uid"), record.uid},
+                         {IdentifierKey(), record.uid},
                          {QStringLiteral("result"), record.ok ? QStringLiteral("ok") : QStringLiteral("failed")},
                          {QStringLiteral("verified"), NumberArray(outcome.verified)}};
         if (!record.serial.isEmpty())
@@ -192,8 +206,7 @@ private:
         return {json, {line}};
     }
 
-    TagDump dump;
-    TagProgrammer programmer;
+    std::unique_ptr<Programmer> programmer;
     std::optional<SerialNumbers> serials;
     int count;
     bool again;

@@ -2,22 +2,17 @@
 
 #include "cli/TagAccess.h"
 
-TagProgrammer::TagProgrammer(const TagDump &templateDump) : dump(templateDump) {}
-
-TagProgrammer::Outcome TagProgrammer::Program(Session &session, const Tag15693::Uid &uid,
-                                              const std::optional<SerialBlock> &serial) const {
-    Outcome outcome;
-    try {
-        WriteAll(session, uid, serial, outcome);
-    } catch (const CliError &error) {
-        outcome.code = error.code;
-        outcome.reason = error.message;
-    }
-    return outcome;
+TagProgrammer::TagProgrammer(TagDump templateDump, const QString &path) : dump(std::move(templateDump)) {
+    if (dump.blockSize != Tag15693::BlockSize)
+        BadInput(QStringLiteral("%1 holds blocks of %2 bytes; the board writes blocks of %3")
+                     .arg(path)
+                     .arg(dump.blockSize)
+                     .arg(Tag15693::BlockSize));
 }
 
-void TagProgrammer::WriteAll(Session &session, const Tag15693::Uid &uid, const std::optional<SerialBlock> &serial,
-                             Outcome &outcome) const {
+void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,
+                             const std::optional<SerialBlock> &serial, std::vector<std::size_t> &verified) const {
+    const Tag15693::Uid uid = *ExactBytes<Tag15693::UidSize>(identifier);
     const TagAccess::TagInfo info = TagAccess::ReadInfo(session, uid);
     if (info.BlockSize() != dump.blockSize || info.BlockCount() != dump.blocks.size())
         throw CliError(ExitCode::BoardFailure, QStringLiteral("The tag has %1 blocks of %2 bytes, the template %3 "
@@ -30,8 +25,8 @@ void TagProgrammer::WriteAll(Session &session, const Tag15693::Uid &uid, const s
         Interruption::StopIfRequested();
         const Interruption::Deferral writeAndVerify;
         const Tag15693::Block data =
-            serial && serial->block == block ? serial->data : *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]);
+            serial && serial->block == block ? serial->bytes : *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]);
         TagAccess::WriteBlock(session, uid, block, data, true);
-        outcome.verified.push_back(block);
+        verified.push_back(block);
     }
 }

@@ -4,6 +4,7 @@
 #include "PseudoTerminal.h"
 #include "PtyBoard.h"
 
+#include "BuildSettings.h"
 #include "board/VirtualBoard.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/ReplyEncoder.h"
@@ -98,6 +99,7 @@ private slots:
     void watchPrintsArrivalsAndDepartures();
     void damagedPollIsNeverADeparture();
     void programGivesEachTagItsSerialAndGoesOnFromItsLog();
+    void programWritesACardTemplateToEachCard();
     void tagFailuresAreTheTagsNotTheRuns_data();
     void tagFailuresAreTheTagsNotTheRuns();
     void badStationInputIsRefusedBeforeThePortOpens_data();
@@ -230,6 +232,35 @@ void tst_CliStation::programGivesEachTagItsSerialAndGoesOnFromItsLog() {
     const CliRun read = RunCli({"--port", board.Path(), "read", "0", "6"});
     QCOMPARE(read.out, "0 " + FreshBlock(0) + "\n1 CAFEBABE\n2 " + FreshBlock(2) + "\n3 " + FreshBlock(3) + "\n4 " +
                            FreshBlock(4) + "\n5 00001002\n");
+}
+
+// A card dump as the template: its data blocks go to each card with the key given, the serial number into the last
+// four bytes of its block; block 0 and the trailers stay as they are.
+void tst_CliStation::programWritesACardTemplateToEachCard() {
+    ControlledBoard board;
+    const QString key = QString::fromLatin1(BuildSettings::DefaultKey);
+    const QString templatePath = InFolder("card-template.json");
+    QCOMPARE(board.Control("card 0A0B0C0D"), "ok card 0A0B0C0D in the field");
+    const QStringList onBoard{"--port", board.Path()};
+    QCOMPARE(RunCli(onBoard + QStringList{"card-write", "--key", key, "1", "0", "00112233445566778899AABBCCDDEEFF"})
+                 .exitCode,
+             0);
+    QCOMPARE(RunCli(onBoard + QStringList{"card-dump", "--key", key, "--force", "-o", templatePath}).exitCode, 0);
+    QCOMPARE(board.Control("remove card"), "ok card removed");
+
+    RunningCli program(onBoard + QStringList{"program", templatePath, "--key", key, "--serial-block", "5",
+                                             "--serial-start", "7", "--count", "1", "--interval", "20"});
+    QCOMPARE(board.Control("card 11111111"), "ok card 11111111 in the field");
+    QCOMPARE(program.NextLine(), "OK 00000007 11111111");
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 0);
+
+    const auto block = [&](const char *sector, const char *number) {
+        return RunCli(onBoard + QStringList{"card-read", "--key", key, sector, number}).out.trimmed();
+    };
+    QCOMPARE(block("1", "0"), "00112233445566778899AABBCCDDEEFF");
+    QCOMPARE(block("1", "1"), "00000000000000000000000000000007");
+    QVERIFY(block("0", "0").startsWith("11111111")); // the maker's block keeps the card's own serial number
 }
 
 void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {

@@ -1,0 +1,41 @@
+#include "cli/CardProgrammer.h"
+
+#include "cli/CardAccess.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t MakerBlock = 0;
+}
+
+CardProgrammer::CardProgrammer(CardDump templateDump, CardBlockRead access, const QString &path)
+    : dump(std::move(templateDump)), access(access) {
+    for (std::size_t block = MakerBlock + 1; block < dump.blocks.size(); ++block)
+        if (dump.blocks[block] && !CardAccess::IsTrailer(block))
+            writes.push_back(block);
+    if (writes.empty())
+        BadInput(QStringLiteral("%1 holds no data block to write: block 0 and the sector trailers are never written, "
+                                "and unknown blocks have nothing to write")
+                     .arg(path));
+}
+
+bool CardProgrammer::Writes(std::size_t block) const {
+    return std::ranges::find(writes, block) != writes.end();
+}
+
+void CardProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &,
+                              const std::optional<SerialBlock> &serial, std::vector<std::size_t> &verified) const {
+    for (const std::size_t block : writes) {
+        Interruption::StopIfRequested();
+        const Interruption::Deferral writeAndVerify;
+        CardAccess::WriteAndVerify(session, access, block, Content(block, serial));
+        verified.push_back(block);
+    }
+}
+
+Card14443::Block CardProgrammer::Content(std::size_t block, const std::optional<SerialBlock> &serial) const {
+    Card14443::Block content = *dump.blocks[block];
+    if (serial && serial->block == block)
+        std::ranges::copy(serial->bytes, content.end() - static_cast<std::ptrdiff_t>(serial->bytes.size()));
+    return content;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cli/ExitCodes.h"
+#include "cli/FieldWatch.h"
+#include "cli/Interruption.h"
+#include "protocol/CommandSet.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+class Session;
+
+// Writes a template to one tag or card after another, each block read back, with a serial number of its own in
+// one block when asked to. The template's identifier is not checked: it is meant for every tag.
+class Programmer {
+public:
+    // A serial number's four bytes and the block that takes them.
+    struct SerialBlock {
+        std::size_t block;
+        Tag15693::Block bytes;
+    };
+
+    struct Outcome {
+        ExitCode code = ExitCode::Success; // what failed the tag
+        std::vector<std::size_t> verified; // blocks written and read back the same
+        QString reason;                    // why the tag failed
+
+        bool Ok() const { return code == ExitCode::Success; }
+        // A stop asked for by Ctrl+C or a lost port fail the tag and end the run.
+        bool EndsRun() const { return code == ExitCode::PortProblem || Interruption::IsStop(code); }
+    };
+
+    virtual ~Programmer() = default;
+
+    // What the template is for, and how many blocks it has, of which a serial number may take one.
+    virtual FieldWatch::Kind Kind() const = 0;
+    virtual std::size_t BlockCount() const = 0;
+
+    // A tag whose memory differs from the template's, that stops answering or is taken away fails with the
+    // blocks verified so far. A stop asked for by Ctrl+C fails it between two blocks.
+    Outcome Program(Session &session, const FieldWatch::Identifier &identifier,
+                    const std::optional<SerialBlock> &serial) const {
+        Outcome outcome;
+        try {
+            WriteAll(session, identifier, serial, outcome.verified);
+        } catch (const CliError &error) {
+            outcome.code = error.code;
+            outcome.reason = error.message;
+        }
+        return outcome;
+    }
+
+private:
+    // Writes every block, adding each one read back the same to `verified`; throws CliError on a failure.
+    virtual void WriteAll(Session &session, const FieldWatch::Identifier &identifier,
+                          const std::optional<SerialBlock> &serial, std::vector<std::size_t> &verified) const = 0;
+};

@@ -1,13 +1,8 @@
 #include "cli/CliApplication.h"
 
-#include "cli/CardCommands.h"
-#include "cli/CardRestore.h"
-#include "cli/ConvertCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/InputFile.h"
 #include "cli/Interruption.h"
-#include "cli/PortList.h"
-#include "cli/StationCommands.h"
-#include "cli/TagCommands.h"
 #include "link/SerialError.h"
 #include "protocol/CommandSet.h"
 
@@ -17,37 +12,6 @@
 
 namespace {
 constexpr int OnlyPort = 1; // the device given on the command line
-
-CommandResult Connect(Session &board, const CommandCall &) {
-    board.Open(); // the handshake runs as the session opens
-    return {{}, {QStringLiteral("connected")}};
-}
-
-const QHash<QString, CommandRunner> &Runners() {
-    static const QHash<QString, CommandRunner> runners{
-        {QStringLiteral("connect"), &Connect},
-        {QStringLiteral("serial"), &TagCommands::Serial},
-        {QStringLiteral("info"), &TagCommands::Info},
-        {QStringLiteral("read"), &TagCommands::Read},
-        {QStringLiteral("write"), &TagCommands::Write},
-        {QStringLiteral("dump"), &TagCommands::Dump},
-        {QStringLiteral("restore"), &TagCommands::Restore},
-        {QStringLiteral("card-serial"), &CardCommands::Serial},
-        {QStringLiteral("card-read"), &CardCommands::Read},
-        {QStringLiteral("card-write"), &CardCommands::Write},
-        {QStringLiteral("card-dump"), &CardCommands::Dump},
-        {QStringLiteral("card-restore"), &CardRestore},
-    };
-    return runners;
-}
-
-const QHash<QString, RunningCommandRunner> &RunningRunners() {
-    static const QHash<QString, RunningCommandRunner> runners{
-        {QStringLiteral("watch"), &StationCommands::Watch},
-        {QStringLiteral("program"), &StationCommands::Program},
-    };
-    return runners;
-}
 
 bool IsBatchSkipped(const QString &line) {
     const QString text = line.trimmed();
@@ -72,7 +36,7 @@ ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *
     try {
         Interruption::StopIfRequested();
         const CommandCall call = CommandLine::ParseCommand(words);
-        if (call.name == QLatin1String("batch"))
+        if (call.name == QLatin1String("batch")) // it runs other lines, each reported as it runs
             return RunBatch(call);
         const CommandResult result = RunCommand(call);
         output.Success(call.name, result);
@@ -89,16 +53,9 @@ ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *
 }
 
 CommandResult CliApplication::RunCommand(const CommandCall &call) {
-    if (call.name == QLatin1String("ports"))
-        return ListPorts();
-    if (call.name == QLatin1String("convert"))
-        return Convert(call);
-    Session &board = Board();
-    if (call.name == QLatin1String("connect") && options.noConnect)
-        board.Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
-    if (const RunningCommandRunner running = RunningRunners().value(call.name))
-        return running(board, call, [this](const CommandResult &event) { output.Event(event); });
-    return Runners().value(call.name)(board, call);
+    const CommandContext context{call, options, [this]() -> Session & { return Board(); },
+                                 [this](const CommandResult &event) { output.Event(event); }};
+    return CliCommands::Find(call.name)->run(context);
 }
 
 Session &CliApplication::Board() {

@@ -10,6 +10,9 @@
 // Given for a file, "-" stands for standard input or output.
 inline constexpr QLatin1String StandardStream("-");
 
+// The environment variable that names the serial device when --port does not.
+inline constexpr QLatin1String PortVariable("QUORVAN_PORT");
+
 // The global options, before the command.
 struct GlobalOptions {
     static constexpr int DefaultBaud = 19200;

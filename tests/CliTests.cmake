@@ -7,3 +7,4 @@ quorvan_add_test(tst_CliTrace tst_CliTrace.cpp CliSupport.h LIBRARIES pty_board 
 quorvan_add_test(tst_CliStation tst_CliStation.cpp CliSupport.h LIBRARIES pty_board pseudo_terminal virtual_board
     RUNS quorvan-cli TIMEOUT 180)
 target_compile_definitions(tst_CliCommands PRIVATE QUORVAN_DUMP_DATA="${QUORVAN_DUMP_DATA}")
+quorvan_add_test(tst_CliTimeouts tst_CliTimeouts.cpp LIBRARIES cli_commands)

@@ -1,0 +1,142 @@
+#include "cli/BashCompletion.h"
+
+#include "cli/CliCommands.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+// The names of the option as typed: -o --output.
+QStringList Spelled(const OptionDeclaration &option) {
+    QStringList words;
+    for (const QString &name : option.Names())
+        words << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    return words;
+}
+
+// What the completion does for the word after the option: the lines of a case branch, after the pattern.
+QString ValueAction(const OptionDeclaration &option) {
+    switch (option.kind) {
+    case ValueKind::None:
+        break;
+    case ValueKind::Text:
+        return QStringLiteral("        return\n");
+    case ValueKind::File:
+        return QStringLiteral("        _filedir\n        return\n");
+    case ValueKind::Device:
+        return QStringLiteral(
+            "        # Serial devices: /dev/tty* unless the user starts another path, such as /dev/pts/.\n"
+            "        COMPREPLY=($(compgen -f -- \"${cur:-/dev/tty}\"))\n"
+            "        return\n");
+    case ValueKind::Choice:
+        return QStringLiteral("        COMPREPLY=($(compgen -W '%1' -- \"$cur\"))\n        return\n")
+            .arg(option.values.join(u' '));
+    }
+    return {};
+}
+
+// The case branches for the word after an option that takes a value, one a different action, in the order the
+// options come.
+QString ValueBranches() {
+    QList<std::pair<QString, QStringList>> branches; // action, the patterns that lead to it
+    QStringList seen;
+    const auto add = [&](const OptionDeclaration &option) {
+        const QString action = ValueAction(option);
+        if (action.isEmpty() || seen.contains(option.name))
+            return;
+        seen << option.name;
+        const QStringList patterns = Spelled(option);
+        for (auto &[known, alike] : branches)
+            if (known == action) {
+                alike << patterns;
+                return;
+            }
+        branches.append({action, patterns});
+    };
+    for (const OptionDeclaration &option : CliCommands::ProgramOptions())
+        add(option);
+    for (const OptionDeclaration &option : CliCommands::CommandOptions())
+        add(option);
+
+    QString text;
+    for (const auto &[action, patterns] : std::as_const(branches))
+        text += QStringLiteral("    %1)\n%2        ;;\n").arg(patterns.join(QStringLiteral(" | ")), action);
+    return text;
+}
+
+// The program's options as typed, in the order they are declared: all of them, or those that take a value.
+QStringList ProgramOptionWords(bool onlyTakingValue) {
+    QStringList words;
+    for (const OptionDeclaration &option : CliCommands::ProgramOptions())
+        if (!onlyTakingValue || option.kind != ValueKind::None)
+            words << Spelled(option);
+    return words;
+}
+
+QString CommandBranches() {
+    QString text;
+    for (const CommandDeclaration &command : CliCommands::All()) {
+        QStringList options;
+        for (const QString &name : command.options)
+            options << CliCommands::CommandOption(name).Typed();
+        QString branch = QStringLiteral("options='%1'").arg(options.join(u' '));
+        if (command.arguments == ArgumentKind::Files)
+            branch += QStringLiteral(" files=1");
+        text += QStringLiteral("    %1) %2 ;;\n").arg(command.name, branch);
+    }
+    return text;
+}
+} // namespace
+
+QString BashCompletionScript() {
+    QStringList commands;
+    for (const CommandDeclaration &command : CliCommands::All())
+        commands << command.name;
+
+    return QStringLiteral(
+               R"(# Bash completion for quorvan-cli: its commands, the options of each, and the values they take.
+# Written by the build from the commands quorvan-cli declares (cli/CliCommands.cpp); changes here are lost.
+
+_quorvan_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    case $prev in
+%1    esac
+
+    local i command=
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+        %2) ((i++)) ;;
+        -*) ;;
+        *)
+            command=${words[i]}
+            break
+            ;;
+        esac
+    done
+
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W '%3 --help --version' -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W '%4' -- "$cur"))
+        fi
+        return
+    fi
+
+    local options= files=
+    case $command in
+%5    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ -n $files ]]; then
+        _filedir
+    fi
+} &&
+    complete -F _quorvan_cli quorvan-cli
+)")
+        .arg(ValueBranches(), ProgramOptionWords(true).join(QStringLiteral(" | ")),
+             ProgramOptionWords(false).join(u' '), commands.join(u' '), CommandBranches());
+}

@@ -1,0 +1,58 @@
+// Run by the build: writes the bash completion of quorvan-cli to the file named, from the commands quorvan-cli
+// declares. It fails the build, saying why, where a command names an option no one declares or its example is
+// not a command line that command takes.
+
+#include "cli/BashCompletion.h"
+#include "cli/CliCommands.h"
+#include "cli/CommandLine.h"
+#include "cli/ExitCodes.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace {
+// What is wrong with the declaration of the command, or nothing.
+QString Fault(const CommandDeclaration &command) {
+    try {
+        for (const QString &option : command.options)
+            CliCommands::CommandOption(option);
+    } catch (const std::out_of_range &error) {
+        return QString::fromStdString(error.what());
+    }
+    try {
+        const CommandCall call = CommandLine::ParseCommand(QProcess::splitCommand(command.example));
+        if (call.name != command.name)
+            return QStringLiteral("its example runs %1").arg(call.name);
+    } catch (const CliError &error) {
+        return QStringLiteral("its example '%1' does not parse: %2").arg(command.example, error.message);
+    }
+    return {};
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QTextStream errors(stderr);
+    if (argc != 2) {
+        errors << "usage: " << argv[0] << " OUTPUT" << Qt::endl;
+        return 2;
+    }
+    bool faulty = false;
+    for (const CommandDeclaration &command : CliCommands::All())
+        if (const QString fault = Fault(command); !fault.isEmpty()) {
+            errors << "quorvan-cli's command " << command.name << ": " << fault << Qt::endl;
+            faulty = true;
+        }
+    if (faulty)
+        return 1;
+
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(BashCompletionScript().toUtf8()) < 0 ||
+        !file.flush()) {
+        errors << "cannot write " << file.fileName() << ": " << file.errorString() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

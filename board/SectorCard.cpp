@@ -12,11 +12,10 @@ constexpr std::array<std::uint8_t, 4> DeliveryAccessBits{0xFF, 0x07, 0x80, 0x69}
 // After the serial and its check byte: SAK, ATQA and the maker's data.
 constexpr std::array<std::uint8_t, 11> MakerData{0x08, 0x04, 0x00, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
 
-bool IsTrailer(std::size_t block) {
-    return block % BlocksPerSector == BlocksPerSector - 1;
-}
+using Card14443::IsTrailer;
+
 std::size_t TrailerOf(std::size_t block) {
-    return block - block % BlocksPerSector + BlocksPerSector - 1;
+    return block - block % BlocksPerSector + Card14443::TrailerInSector;
 }
 
 SectorCard::Block MakerBlock(const SectorCard::SerialNumber &serial) {

@@ -8,6 +8,7 @@
 
 namespace CardAccess {
 namespace {
+using Card14443::IsTrailer;
 constexpr std::size_t KeyBOffset = 10;
 
 // A trailer just written opens its sector with the key it holds, not the one it replaced.
@@ -25,10 +26,6 @@ bool ReadsBackAsWritten(std::size_t block, std::span<const std::uint8_t> readBac
            std::ranges::equal(readBack.subspan(skipped), std::span(data).subspan(skipped));
 }
 } // namespace
-
-bool IsTrailer(std::size_t block) {
-    return block % Card14443::BlocksPerSector == Card14443::BlocksPerSector - 1;
-}
 
 void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data) {
     access.block = static_cast<std::uint8_t>(block);

@@ -8,9 +8,6 @@ class Session;
 
 // Card blocks written and read back, for the commands that write many.
 namespace CardAccess {
-// Whether the block is its sector's trailer, which holds the sector's keys.
-bool IsTrailer(std::size_t block);
-
 // Writes the block (A3) with the access's key, then reads it back (A2); throws CliError (1) when it reads back
 // different. A trailer is read back with the key it sets, and compared without key A, which no card gives out.
 void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data);

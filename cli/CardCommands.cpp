@@ -11,7 +11,6 @@
 
 namespace CardCommands {
 namespace {
-constexpr std::size_t TrailerBlock = Card14443::BlocksPerSector - 1;
 
 // Where a script may keep the key instead of the command line, which every user of the machine can read.
 const char *const KeyVariable = "QUORVAN_KEY";
@@ -73,7 +72,8 @@ CommandResult Write(Session &session, const CommandCall &call) {
     const BlockAddress address = Address(call);
     const CardBlockWrite request{Access(call, address.Absolute()),
                                  HexArgument<Card14443::BlockSize>(QStringLiteral("DATA"), call.arguments[2])};
-    const bool protectedBlock = address.Absolute() == 0 || static_cast<std::size_t>(address.block) == TrailerBlock;
+    const bool protectedBlock =
+        address.Absolute() == 0 || static_cast<std::size_t>(address.block) == Card14443::TrailerInSector;
     if (protectedBlock && !call.Has(QStringLiteral("force")))
         BadInput(QStringLiteral("Sector %1 block %2 is %3; give --force to write it")
                      .arg(address.sector)

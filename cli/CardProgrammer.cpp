@@ -11,7 +11,7 @@ constexpr std::size_t MakerBlock = 0;
 CardProgrammer::CardProgrammer(CardDump templateDump, CardBlockRead access, const QString &path)
     : dump(std::move(templateDump)), access(access) {
     for (std::size_t block = MakerBlock + 1; block < dump.blocks.size(); ++block)
-        if (dump.blocks[block] && !CardAccess::IsTrailer(block))
+        if (dump.blocks[block] && !Card14443::IsTrailer(block))
             writes.push_back(block);
     if (writes.empty())
         BadInput(QStringLiteral("%1 holds no data block to write: block 0 and the sector trailers are never written, "

@@ -29,7 +29,7 @@ Plan PlanOf(const CardDump &dump, bool trailers) {
     for (std::size_t block = MakerBlock + 1; block < dump.blocks.size(); ++block) {
         if (!dump.blocks[block])
             plan.unknown.push_back(block);
-        else if (IsTrailer(block) && !trailers)
+        else if (Card14443::IsTrailer(block) && !trailers)
             plan.trailersKept.push_back(block);
         else
             plan.writes.push_back(block);

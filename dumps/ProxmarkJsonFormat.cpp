@@ -157,7 +157,7 @@ QString ByteText(std::uint8_t byte) {
 QJsonObject SectorKeys(const CardDump &dump) {
     QJsonObject sectors;
     for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
-        const auto &trailer = *dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::BlocksPerSector - 1)];
+        const auto &trailer = *dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
         const std::span bytes(trailer);
         sectors.insert(QString::number(sector),
                        QJsonObject{{QStringLiteral("KeyA"), HexValue(bytes.first(Card14443::KeySize))},

@@ -43,6 +43,12 @@ using Block = std::array<std::uint8_t, BlockSize>;
 inline std::uint8_t AbsoluteBlock(std::size_t sector, std::size_t block) {
     return static_cast<std::uint8_t>(sector * BlocksPerSector + block);
 }
+
+// The last block of each sector, its trailer, holds the sector's keys.
+inline constexpr std::size_t TrailerInSector = BlocksPerSector - 1;
+inline bool IsTrailer(std::size_t block) {
+    return block % BlocksPerSector == TrailerInSector;
+}
 } // namespace Card14443
 
 // The first N bytes as an array; nothing when there are not exactly N.

@@ -176,7 +176,7 @@ private:
         const StationLog::Record record{Now(),        HexText(identifier),           serial,
                                         outcome.Ok(), BlockRanges(outcome.verified), outcome.reason};
         if (log)
-            log->Append(record);
+            AppendToLog(record);
         if (outcome.Ok()) {
             ++tally.succeeded;
             if (serials)
@@ -187,6 +187,22 @@ private:
         events(Report(record, outcome));
         if (outcome.EndsRun())
             throw CliError(outcome.code, outcome.reason);
+    }
+
+    // A record the log cannot take ends the run; the message says what became of the tag, since it is told nowhere
+    // else.
+    void AppendToLog(const StationLog::Record &record) {
+        try {
+            log->Append(record);
+        } catch (CliError &error) {
+            const QString serial =
+                record.serial.isEmpty() ? QString() : QStringLiteral(" with serial number ") + record.serial;
+            error.message +=
+                record.ok ? QStringLiteral(". Tag %1 was programmed%2 and verified, but is not in the log")
+                                .arg(record.uid, serial)
+                          : QStringLiteral(". Tag %1 failed (%2) and is not in the log").arg(record.uid, record.reason);
+            throw;
+        }
     }
 
     CommandResult Report(const StationLog::Record &record, const Programmer::Outcome &outcome) const {

@@ -3,6 +3,8 @@
 #include "cli/ExitCodes.h"
 #include "cli/InputFile.h"
 
+#include <QFileInfo>
+
 namespace {
 enum Field { Time, Uid, Serial, Result, Verified, Reason, FieldCount };
 const QString Ok = QStringLiteral("OK");
@@ -37,6 +39,8 @@ std::optional<QStringList> CsvFields(const QString &line) {
 } // namespace
 
 StationLog::StationLog(const QString &path) : path(path), file(path) {
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        BadInput(QStringLiteral("%1 is not a regular file: --log takes a file of its own").arg(path));
     if (file.exists())
         Read();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -340,6 +340,7 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens_data() {
         << "from 0 to 99999999";
     QTest::newRow("a log that is no log") << QStringList{"--log", "TEMPLATE"} << "is not a programming log";
     QTest::newRow("log to standard output") << QStringList{"--log", "-"} << "--log takes a file";
+    QTest::newRow("a log that is a device") << QStringList{"--log", "/dev/null"} << "is not a regular file";
 }
 
 // The port named does not exist: a refusal must come before it is opened.

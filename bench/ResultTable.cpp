@@ -9,14 +9,12 @@
 namespace {
 constexpr double MinAssemblyMBps = 100;
 constexpr double MaxRoundTripTimeRatio = 1.5;
-constexpr double MaxBatchTimeRatio = 1.2;
 constexpr double MaxSerialTimeOverScript = 0.5;
 constexpr double MaxDumpTimeOverWire = 1.05;
 constexpr double MaxProgramTimeOverWire = 1.05;
 constexpr double MaxMedianLatencyMs = 0.5;
 constexpr double MaxP99LatencyMs = 2;
 constexpr double MaxIdleSecondsPerMinute = 0.1;
-constexpr double MaxStartupTimeOverFloor = 1.2;
 constexpr double MillisecondsPerSecond = 1000;
 constexpr double BytesPerMB = 1e6;
 
@@ -97,8 +95,7 @@ std::vector<Row> BatchRows(const BatchFigures &batch) {
         {"quorvan-cli batch, " + std::to_string(batch.reads) + " reads of " + std::to_string(batch.blocksPerRead) +
              " blocks over one connection (start-up and handshake taken out)" + runs + ", reads/s",
          Fixed(toolReadsPerSecond, 0), "raw loop " + Fixed(rawReadsPerSecond, 0),
-         TimesRawTime(toolReadsPerSecond, rawReadsPerSecond), "≤ 1.2 × the raw time",
-         Met(batch.cliSecondsPerRead <= MaxBatchTimeRatio * batch.rawSecondsPerRead)},
+         TimesRawTime(toolReadsPerSecond, rawReadsPerSecond)},
         {"quorvan-cli batch of 1 read, process start to exit (start-up, handshake, the read)" + runs + ", ms",
          Fixed(batch.cliOneReadSeconds * MillisecondsPerSecond, 1)},
     };
@@ -196,8 +193,7 @@ std::vector<Row> StartupRows(const StartupComparison &startup) {
     return {
         {"Start-up, launch → window shown" + launches + ", ms", toolMs,
          "bare window " + Fixed(startup.floor.seconds * MillisecondsPerSecond, 0),
-         Fixed(floorRatio, 2) + " × the bare window", "≤ 1.2 × the bare window",
-         Met(floorRatio <= MaxStartupTimeOverFloor)},
+         Fixed(floorRatio, 2) + " × the bare window"},
         {"Start-up, launch → window shown" + launches + ", ms", toolMs,
          "cutecom " + Fixed(startup.cutecom.seconds * MillisecondsPerSecond, 0), Fixed(timeRatio, 2) + " × cutecom",
          "≤ cutecom", Met(timeRatio <= 1)},

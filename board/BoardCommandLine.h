@@ -4,6 +4,7 @@
 #include "board/Field.h"
 #include "board/SectorCard.h"
 #include "board/VicinityTag.h"
+#include "protocol/LineSpeeds.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -14,7 +15,7 @@
 #include <string>
 
 struct BoardOptions {
-    static constexpr int DefaultBaud = 19200; // the tool's preselected speed
+    static constexpr int DefaultBaud = LineSpeeds::Default;
 
     std::optional<VicinityTag::Uid> uid;
     std::optional<VicinityTag> tag; // from a dump file, with uid applied

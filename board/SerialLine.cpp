@@ -35,6 +35,12 @@ constexpr std::array<LineSpeed, 12> KnownSpeeds{{{300, B300},
                                                  {115200, B115200},
                                                  {230400, B230400},
                                                  {460800, B460800}}};
+static_assert(std::ranges::all_of(LineSpeeds::All,
+                                  [](int baud) {
+                                      return std::ranges::find(KnownSpeeds, baud, &LineSpeed::baud) !=
+                                             KnownSpeeds.end();
+                                  }),
+              "the line offers every speed the tools offer");
 
 [[noreturn]] void ThrowSystemError(const std::string &what) {
     throw std::system_error(errno, std::generic_category(), what);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/LineSpeeds.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -15,7 +17,7 @@ inline constexpr QLatin1String PortVariable("QUORVAN_PORT");
 
 // The global options, before the command.
 struct GlobalOptions {
-    static constexpr int DefaultBaud = 19200;
+    static constexpr int DefaultBaud = LineSpeeds::Default;
 
     QString port;
     int baud = DefaultBaud;

@@ -2,6 +2,8 @@
 
 #include "BuildSettings.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandSet.h"
+#include "protocol/CommandTable.h"
 #include "ui/HandlerGuard.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/StatusTexts.h"
@@ -24,6 +26,31 @@ void FitText(QLabel *label) {
     label->resize(std::max(label->width(), label->sizeHint().width()),
                   std::max(label->height(), label->fontMetrics().height()));
 }
+
+// How the window shows the reply to each command of the board's command set.
+enum class ReplyView { Connection, Serial, CardBlock, TagBlocks };
+
+struct ReplyRoute {
+    std::uint8_t code;
+    ReplyView view;
+};
+
+constexpr std::array ReplyRoutes{
+    ReplyRoute{Cmd::Connect, ReplyView::Connection},        ReplyRoute{Cmd::ReadSerial14443, ReplyView::Serial},
+    ReplyRoute{Cmd::ReadBlock14443, ReplyView::CardBlock},  ReplyRoute{Cmd::WriteBlock14443, ReplyView::CardBlock},
+    ReplyRoute{Cmd::ReadSerial15693, ReplyView::Serial},    ReplyRoute{Cmd::ReadBlocks15693, ReplyView::TagBlocks},
+    ReplyRoute{Cmd::WriteBlock15693, ReplyView::TagBlocks}, ReplyRoute{Cmd::TagInfo15693, ReplyView::TagBlocks},
+};
+
+constexpr const ReplyRoute *RouteOf(std::uint8_t code) {
+    const auto *route = std::ranges::find(ReplyRoutes, code, &ReplyRoute::code);
+    return route == ReplyRoutes.end() ? nullptr : route;
+}
+
+// A command added to the command set needs its reply shown here too.
+static_assert(std::ranges::all_of(CommandTable::Entries,
+                                  [](const CommandTable::Entry &entry) { return RouteOf(entry.code) != nullptr; }),
+              "every command of the command table has a way to show its reply");
 } // namespace
 
 TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
@@ -113,8 +140,7 @@ void TFrmMain::btnConnectClick() {
         SetDisconnected();
         throw;
     }
-    const auto *tag = reinterpret_cast<const std::uint8_t *>(BuildSettings::ConnectTag);
-    link->SendCmd(Cmd::Connect, std::span(tag, 2));
+    link->SendCmd(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
 }
 
 void TFrmMain::btnCloseClick() {
@@ -143,26 +169,23 @@ void TFrmMain::SetStatus(const char *text) {
 }
 
 void TFrmMain::HandleResponse(const Reply &reply) {
-    switch (reply.cmd) {
-    case Cmd::Connect:
+    const ReplyRoute *route = RouteOf(reply.cmd);
+    if (route == nullptr)
+        return; // not a reply of ours: nothing changes
+    switch (route->view) {
+    case ReplyView::Connection:
         IsConnected = reply.status == Status::Ok;
         SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
         break;
-    case Cmd::ReadSerial14443:
-    case Cmd::ReadSerial15693:
+    case ReplyView::Serial:
         HandleSerialReply(reply);
         break;
-    case Cmd::ReadBlock14443:
-    case Cmd::WriteBlock14443:
+    case ReplyView::CardBlock:
         HandleIso14443Reply(reply);
         break;
-    case Cmd::ReadBlocks15693:
-    case Cmd::WriteBlock15693:
-    case Cmd::TagInfo15693:
+    case ReplyView::TagBlocks:
         HandleIso15693Reply(reply);
         break;
-    default:
-        return; // not a reply of ours: nothing changes
     }
     emit ReplyHandled(reply.cmd, reply.status);
 }

@@ -122,8 +122,8 @@ QString WrittenText(const std::vector<Type5Tag::BlockWrite> &writes) {
 }
 
 // The records of the message at the TLV, decoded; a malformed one throws CliError (1).
-std::vector<RecordTypes::Decoded> Decoded(const QString &source, ByteView memory,
-                                          const std::optional<Tlv::Block> &tlv) {
+std::vector<RecordTypes::Decoded> DecodedRecords(const QString &source, ByteView memory,
+                                                 const std::optional<Tlv::Block> &tlv) {
     if (!tlv || tlv->length == 0)
         return {};
     try {
@@ -135,16 +135,15 @@ std::vector<RecordTypes::Decoded> Decoded(const QString &source, ByteView memory
 }
 
 // The card's NDEF sectors' data blocks, back to back, as the directory in sector 0 names them; `block` gives a
-// block's 16 bytes, or nothing where they are not known.
+// block's 16 bytes, or nothing where they are not known, and `unknown` says why.
 using CardBlock = std::function<std::optional<Card14443::Block>(std::size_t block, bool ndefSector)>;
 
-NdefFindings CardFindings(const QString &source, const CardBlock &block) {
+NdefFindings CardFindings(const QString &source, const CardBlock &block, const QString &unknown) {
     const auto required = [&](std::size_t number, bool ndefSector) {
         const std::optional<Card14443::Block> data = block(number, ndefSector);
         if (!data)
-            throw CliError(
-                ExitCode::BoardFailure,
-                QStringLiteral("%1: block %2 cannot be read with the public NDEF key").arg(source).arg(number));
+            throw CliError(ExitCode::BoardFailure,
+                           QStringLiteral("%1: block %2 %3").arg(source).arg(number).arg(unknown));
         return *data;
     };
     NdefFindings findings{source, std::nullopt, std::nullopt, {}, true};
@@ -169,7 +168,7 @@ NdefFindings CardFindings(const QString &source, const CardBlock &block) {
             }
         }
         findings.tlv = walk.ndef;
-        findings.records = Decoded(source, area, walk.ndef);
+        findings.records = DecodedRecords(source, area, walk.ndef);
     } catch (const NdefError &error) {
         ThrowMalformed(source + QStringLiteral(" (offsets in its NDEF sectors' data)"), error);
     }
@@ -181,7 +180,7 @@ NdefFindings TagFindings(const QString &source, const Bytes &memory) {
         const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, memory.size());
         if (!contents)
             return {source, std::nullopt, std::nullopt, {}, false};
-        return {source, contents->cc, contents->walk.ndef, Decoded(source, memory, contents->walk.ndef), false};
+        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false};
     } catch (const NdefError &error) {
         ThrowMalformed(source, error);
     }
@@ -189,12 +188,17 @@ NdefFindings TagFindings(const QString &source, const Bytes &memory) {
 
 CommandResult ReadCard(Session &session) {
     const QString source = QStringLiteral("card ") + HexText(CardCommands::CardSerial(session));
-    return NdefReport(CardFindings(source, [&session](std::size_t block, bool ndefSector) {
+    const auto read = [&session](std::size_t block, bool ndefSector) {
         const CardBlockRead request{static_cast<std::uint8_t>(block), Card14443::KeyTypeA,
                                     ndefSector ? ApplicationDirectory::NdefKeyA : ApplicationDirectory::DirectoryKeyA};
         const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
         return reply.status == Status::Ok ? ExactBytes<Card14443::BlockSize>(reply.payload) : std::nullopt;
-    }));
+    };
+    return NdefReport(
+        CardFindings(source, read,
+                     QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for "
+                                    "the NDEF sectors)")
+                         .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA))));
 }
 } // namespace
 
@@ -207,7 +211,7 @@ CommandResult Read(Session &session, const CommandCall &call) {
     if (contents) {
         findings.cc = contents->cc;
         findings.tlv = contents->walk.ndef;
-        findings.records = Decoded(findings.source, memory.Known(), contents->walk.ndef);
+        findings.records = DecodedRecords(findings.source, memory.Known(), contents->walk.ndef);
     }
     CommandResult result = NdefReport(findings);
     result.json.insert(QStringLiteral("uid"), HexText(memory.uid));
@@ -256,6 +260,10 @@ CommandResult Write(Session &session, const CommandCall &call) {
 
 CommandResult Format(Session &session, const CommandCall &call) {
     TagMemory memory(session, call);
+    if (memory.Size() < Type5Tag::FormatExtent(memory.Size()) + 1)
+        BadInput(QStringLiteral("%1 has %2 bytes: too few for a capability container and a message")
+                     .arg(memory.Name())
+                     .arg(memory.Size()));
     memory.Need(Type5Tag::FormatExtent(memory.Size()));
     const ByteView block0 = ByteView(memory.Known()).first(Tag15693::BlockSize);
     if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }) && !call.Has(QStringLiteral("force"))) {
@@ -287,7 +295,8 @@ CommandResult Show(const CommandCall &call) {
             QStringLiteral("--from takes %1, not '%2'").arg(DumpFormatNames(), call.Value(QStringLiteral("from"))));
     const AnyDump dump = LoadDump(path, format);
     if (const auto *card = std::get_if<CardDump>(&dump))
-        return NdefReport(CardFindings(path, [card](std::size_t block, bool) { return card->blocks[block]; }));
+        return NdefReport(CardFindings(
+            path, [card](std::size_t block, bool) { return card->blocks[block]; }, QStringLiteral("is unknown in it")));
     const TagDump &tag = std::get<TagDump>(dump);
     Bytes memory;
     for (const auto &block : tag.blocks)

@@ -9,6 +9,7 @@
 #include "ndef/TlvArea.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 const QString DefaultLanguage = QStringLiteral("en");

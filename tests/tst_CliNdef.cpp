@@ -295,6 +295,11 @@ void tst_CliNdef::formatRefusesABlock0ThatIsNotBlank() {
     QVERIFY(!refused.err.contains("| A6 "));
     QCOMPARE(Cli({"ndef", "format", "--force"}).exitCode, 0);
     QVERIFY(Cli({"ndef", "read"}).out.endsWith("holds an empty NDEF message\n"));
+
+    QVERIFY(StartBoard({"--tag", Write(QStringLiteral("tiny.json"), TagDumpWith("00000000", 1))}));
+    const CliRun tiny = Cli({"ndef", "format"});
+    QCOMPARE(tiny.exitCode, 2);
+    QVERIFY2(tiny.err.contains("has 4 bytes: too few for a capability container and a message"), qPrintable(tiny.err));
 }
 
 // The card of the dump holds its directory in sector 0, behind the directory's public key A, and a message in

@@ -83,16 +83,27 @@ QString CommandBranches() {
         QString branch = QStringLiteral("options='%1'").arg(options.join(u' '));
         if (command.arguments == ArgumentKind::Files)
             branch += QStringLiteral(" files=1");
-        text += QStringLiteral("    %1) %2 ;;\n").arg(command.name, branch);
+        text += QStringLiteral("    '%1') %2 ;;\n").arg(command.name, branch);
     }
+    for (const QString &group : CliCommands::FirstWords())
+        if (const QStringList subcommands = CliCommands::Subcommands(group); !subcommands.isEmpty())
+            text += QStringLiteral("    %1)\n        COMPREPLY=($(compgen -W '%2' -- \"$cur\"))\n        return\n"
+                                   "        ;;\n")
+                        .arg(group, subcommands.join(u' '));
     return text;
+}
+
+// The case patterns of the commands that take a subcommand: ndef | …
+QString GroupPattern() {
+    QStringList groups;
+    for (const QString &group : CliCommands::FirstWords())
+        if (!CliCommands::Subcommands(group).isEmpty())
+            groups << group;
+    return groups.join(QStringLiteral(" | "));
 }
 } // namespace
 
 QString BashCompletionScript() {
-    QStringList commands;
-    for (const CommandDeclaration &command : CliCommands::All())
-        commands << command.name;
 
     return QStringLiteral(
                R"(# Bash completion for quorvan-cli: its commands, the options of each, and the values they take.
@@ -112,6 +123,10 @@ _quorvan_cli() {
         -*) ;;
         *)
             command=${words[i]}
+            # A command of two words, such as "ndef read", once its second word is typed.
+            case $command in
+            %6) ((i + 1 < cword)) && command+=" ${words[i + 1]}" ;;
+            esac
             break
             ;;
         esac
@@ -138,5 +153,6 @@ _quorvan_cli() {
     complete -F _quorvan_cli quorvan-cli
 )")
         .arg(ValueBranches(), ProgramOptionWords(true).join(QStringLiteral(" | ")),
-             ProgramOptionWords(false).join(u' '), commands.join(u' '), CommandBranches());
+             ProgramOptionWords(false).join(u' '), CliCommands::FirstWords().join(u' '), CommandBranches(),
+             GroupPattern());
 }

@@ -4,6 +4,7 @@
 #include "cli/CardRestore.h"
 #include "cli/CommandLine.h"
 #include "cli/ConvertCommand.h"
+#include "cli/NdefCommands.h"
 #include "cli/PortList.h"
 #include "cli/Session.h"
 #include "cli/StationCommands.h"
@@ -198,6 +199,41 @@ const QList<OptionDeclaration> &CommandOptions() {
              ValueKind::None,
              {},
              QStringLiteral("Write the sector trailers too, which set the keys.")},
+            {QStringLiteral("uri"),
+             {},
+             ValueKind::Text,
+             QStringLiteral("URL"),
+             QStringLiteral("An NDEF URI record; record options make records in the order given.")},
+            {QStringLiteral("text"),
+             {},
+             ValueKind::Text,
+             QStringLiteral("TEXT"),
+             QStringLiteral("An NDEF Text record.")},
+            {QStringLiteral("lang"),
+             {},
+             ValueKind::Text,
+             QStringLiteral("xx"),
+             QStringLiteral("The language of the --text or --smart-poster title before it (default en).")},
+            {QStringLiteral("mime"),
+             {},
+             ValueKind::Text,
+             QStringLiteral("TYPE:FILE"),
+             QStringLiteral("An NDEF MIME record: its media type, a colon, the file of its payload.")},
+            {QStringLiteral("smart-poster"),
+             {},
+             ValueKind::Text,
+             QStringLiteral("URL"),
+             QStringLiteral("An NDEF smart poster of the URL, with the --title after it.")},
+            {QStringLiteral("title"),
+             {},
+             ValueKind::Text,
+             QStringLiteral("TEXT"),
+             QStringLiteral("The title of the --smart-poster before it.")},
+            {QStringLiteral("message"),
+             {},
+             ValueKind::File,
+             QStringLiteral("FILE"),
+             QStringLiteral("The raw bytes of a whole NDEF message, instead of record options.")},
         };
     }();
     return options;
@@ -316,6 +352,49 @@ const QList<CommandDeclaration> &All() {
          .arguments = ArgumentKind::Files,
          .needsPort = false,
          .run = [](const CommandContext &context) { return Convert(context.call); }},
+        {.name = QStringLiteral("ndef read"),
+         .usage = QStringLiteral("ndef read [--uid HEX] [--card]"),
+         .summary = QStringLiteral("the tag's NDEF message (--card: the card's NDEF sectors), each record decoded"),
+         .example = QStringLiteral("ndef read"),
+         .options = {QStringLiteral("uid"), QStringLiteral("card")},
+         .run = &OnBoard<&NdefCommands::Read>},
+        {.name = QStringLiteral("ndef write"),
+         .usage = QStringLiteral("ndef write [--uid HEX] [--uri URL] [--text TEXT [--lang xx]] [--mime TYPE:FILE] "
+                                 "[--smart-poster URL --title TEXT] [--message FILE]"),
+         .summary = QStringLiteral("an NDEF message to a formatted tag, a record an option in order; only the blocks "
+                                   "that change, each verified"),
+         .example = QStringLiteral("ndef write --uri https://www.example.com --text Hello"),
+         .options = {QStringLiteral("uid"), QStringLiteral("uri"), QStringLiteral("text"), QStringLiteral("lang"),
+                     QStringLiteral("mime"), QStringLiteral("smart-poster"), QStringLiteral("title"),
+                     QStringLiteral("message")},
+         .run = &OnBoard<&NdefCommands::Write>},
+        {.name = QStringLiteral("ndef format"),
+         .usage = QStringLiteral("ndef format [--uid HEX] [--force]"),
+         .summary = QStringLiteral("a capability container for the tag's memory and an empty NDEF message; a block 0 "
+                                   "that is not blank only with --force"),
+         .example = QStringLiteral("ndef format"),
+         .options = {QStringLiteral("uid"), QStringLiteral("force")},
+         .run = &OnBoard<&NdefCommands::Format>},
+        {.name = QStringLiteral("ndef show"),
+         .usage = QStringLiteral("ndef show [--from FORMAT] FILE"),
+         .summary = QStringLiteral("the NDEF message in a tag or card dump of any format convert reads; needs no port"),
+         .example = QStringLiteral("ndef show tag.nfc"),
+         .options = {QStringLiteral("from")},
+         .minArguments = 1,
+         .maxArguments = 1,
+         .arguments = ArgumentKind::Files,
+         .needsPort = false,
+         .run = [](const CommandContext &context) { return NdefCommands::Show(context.call); }},
+        {.name = QStringLiteral("ndef encode"),
+         .usage = QStringLiteral("ndef encode [--uri URL] [--text TEXT [--lang xx]] [--mime TYPE:FILE] "
+                                 "[--smart-poster URL --title TEXT] -o FILE [--force]"),
+         .summary = QStringLiteral("the raw bytes of an NDEF message to FILE (- prints them in hex); needs no port"),
+         .example = QStringLiteral("ndef encode --smart-poster https://www.example.com --title Example -o poster.ndef"),
+         .options = {QStringLiteral("uri"), QStringLiteral("text"), QStringLiteral("lang"), QStringLiteral("mime"),
+                     QStringLiteral("smart-poster"), QStringLiteral("title"), QStringLiteral("output"),
+                     QStringLiteral("force")},
+         .needsPort = false,
+         .run = [](const CommandContext &context) { return NdefCommands::Encode(context.call); }},
         {.name = QStringLiteral("watch"),
          .usage = QStringLiteral("watch [--interval MS] [--card]"),
          .summary = QStringLiteral("a line as a tag (card) arrives or leaves, until Ctrl+C"),
@@ -353,5 +432,27 @@ const CommandDeclaration *Find(const QString &name) {
         if (command.name == name)
             return &command;
     return nullptr;
+}
+
+const CommandDeclaration *FindIn(const QStringList &words) {
+    if (words.size() > 1 && !Subcommands(words[0]).isEmpty())
+        return Find(words[0] + u' ' + words[1]);
+    return words.isEmpty() ? nullptr : Find(words[0]);
+}
+
+QStringList Subcommands(const QString &group) {
+    QStringList names;
+    for (const CommandDeclaration &command : All())
+        if (command.Words() == 2 && command.name.section(u' ', 0, 0) == group)
+            names << command.name.section(u' ', 1);
+    return names;
+}
+
+QStringList FirstWords() {
+    QStringList words;
+    for (const CommandDeclaration &command : All())
+        if (const QString first = command.name.section(u' ', 0, 0); !words.contains(first))
+            words << first;
+    return words;
 }
 } // namespace CliCommands

@@ -47,12 +47,21 @@ struct CommandDeclaration {
     bool needsPort = true;
     // Runs it; none for a batch, which the application runs line by line.
     CommandRunner run = nullptr;
+
+    // How many words its name takes: two for a subcommand such as "ndef read".
+    qsizetype Words() const { return name.count(u' ') + 1; }
 };
 
 namespace CliCommands {
 // Every command, in the order the help lists them.
 const QList<CommandDeclaration> &All();
 const CommandDeclaration *Find(const QString &name);
+// The command a command line's words start with: its first word, or its first two for a subcommand.
+const CommandDeclaration *FindIn(const QStringList &words);
+// The second words of the commands whose first word is `group`: read, write… for ndef; none for a command.
+QStringList Subcommands(const QString &group);
+// The first words of the commands, each once, in the order the help lists them.
+QStringList FirstWords();
 
 // Every option a command may take.
 const QList<OptionDeclaration> &CommandOptions();

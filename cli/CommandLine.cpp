@@ -36,7 +36,8 @@ QString Description() {
                  "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")
                  .arg(DumpFormatNames())
           << QStringLiteral("Exit codes:") << QStringLiteral("  0  success")
-          << QStringLiteral("  1  the board answered with a failure status")
+          << QStringLiteral("  1  the board answered with a failure status, or the NDEF found is malformed or refuses "
+                            "the write")
           << QStringLiteral("  2  usage or input error (bad argument, hex or dump file)")
           << QStringLiteral("  3  the port could not be opened or was lost")
           << QStringLiteral("  4  no reply within the time-out")
@@ -44,6 +45,19 @@ QString Description() {
           << QStringLiteral("  6  a dump file or standard output could not be written")
           << QStringLiteral("  130, 143  stopped by Ctrl+C or a request to terminate, at the next safe point");
     return lines.join(u'\n');
+}
+
+// The command's options that take a value, each time it was given, in the order given.
+QList<std::pair<QString, QString>> OrderedValues(const QCommandLineParser &parser, const CommandDeclaration &command) {
+    QList<std::pair<QString, QString>> ordered;
+    QHash<QString, int> taken; // how many values of each option are in the list already
+    for (const QString &typed : parser.optionNames())
+        for (const QString &name : command.options) {
+            const OptionDeclaration &option = CliCommands::CommandOption(name);
+            if (option.kind != ValueKind::None && option.Names().contains(typed))
+                ordered.append({name, parser.values(name).value(taken[name]++)});
+        }
+    return ordered;
 }
 
 struct GlobalParser {
@@ -98,13 +112,16 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.json = p.IsSet("json");
     options.trace = p.IsSet("trace");
     options.noConnect = p.IsSet("no-connect");
-    if (NeedsPort(options.command.front()) && options.port.isEmpty())
+    if (NeedsPort(options.command) && options.port.isEmpty())
         BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
     return {Action::Run, options};
 }
 
 CommandCall CommandLine::ParseCommand(const QStringList &words) {
-    const CommandDeclaration *command = words.isEmpty() ? nullptr : CliCommands::Find(words.front());
+    const CommandDeclaration *command = CliCommands::FindIn(words);
+    if (!command && !CliCommands::Subcommands(words.value(0)).isEmpty())
+        BadInput(QStringLiteral("%1 takes %2 after it; quorvan-cli --help tells what each does")
+                     .arg(words.value(0), CliCommands::Subcommands(words.value(0)).join(QStringLiteral(", "))));
     if (!command)
         BadInput(QStringLiteral("Unknown command '%1'; quorvan-cli --help lists them").arg(words.value(0)));
 
@@ -115,7 +132,7 @@ CommandCall CommandLine::ParseCommand(const QStringList &words) {
         options.insert(name, option);
         parser.addOption(option);
     }
-    if (!parser.parse(QStringList{command->name} + words.mid(1)))
+    if (!parser.parse(QStringList{command->name} + words.mid(command->Words())))
         BadInput(QStringLiteral("%1: %2").arg(command->name, parser.errorText()));
 
     CommandCall call;
@@ -131,6 +148,7 @@ CommandCall CommandLine::ParseCommand(const QStringList &words) {
         else
             call.values.insert(it.key(), parser.value(it.value()));
     }
+    call.ordered = OrderedValues(parser, *command);
     return call;
 }
 
@@ -138,7 +156,7 @@ QString CommandLine::HelpText() {
     return GlobalParser().parser.helpText();
 }
 
-bool CommandLine::NeedsPort(const QString &command) {
-    const CommandDeclaration *declaration = CliCommands::Find(command);
+bool CommandLine::NeedsPort(const QStringList &command) {
+    const CommandDeclaration *declaration = CliCommands::FindIn(command);
     return !declaration || declaration->needsPort; // an unknown name is told as such once the port is there
 }

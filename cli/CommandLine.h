@@ -3,6 +3,7 @@
 #include "protocol/LineSpeeds.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ struct CommandCall {
     QStringList arguments;          // positional
     QHash<QString, QString> values; // options with a value, by long name
     QSet<QString> flags;            // options without one
+    // Options with a value, by long name, in the order typed: an option given several times is there each time.
+    QList<std::pair<QString, QString>> ordered;
 
     QString Value(const QString &option) const { return values.value(option); }
     bool Has(const QString &option) const { return values.contains(option) || flags.contains(option); }
@@ -46,7 +49,7 @@ struct CommandLine {
     static std::pair<Action, GlobalOptions> Parse(const QStringList &arguments);
     static CommandCall ParseCommand(const QStringList &words);
     static QString HelpText();
-    static bool NeedsPort(const QString &command);
+    static bool NeedsPort(const QStringList &command);
 };
 
 // How long to wait for a reply at the given speed: the longest reply's wire time plus the board's margin.

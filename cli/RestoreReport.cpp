@@ -11,10 +11,15 @@ QJsonArray NumberArray(const std::vector<std::size_t> &numbers) {
 
 void AddRestoreReport(CliError &error, std::size_t stoppedAt, const std::vector<std::size_t> &verified,
                       const std::vector<std::size_t> &notVerified) {
-    error.message += QStringLiteral(". Restore stopped at block %1. Written and verified: %2. "
+    AddWriteStopReport(error, QStringLiteral("Restore"), stoppedAt, verified, notVerified);
+}
+
+void AddWriteStopReport(CliError &error, const QString &what, std::size_t stoppedAt,
+                        const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified) {
+    error.message += QStringLiteral(". %4 stopped at block %1. Written and verified: %2. "
                                     "Not verified (block %1 may be written or not): %3")
                          .arg(stoppedAt)
-                         .arg(BlockRanges(verified), BlockRanges(notVerified));
+                         .arg(BlockRanges(verified), BlockRanges(notVerified), what);
     error.details.insert(QStringLiteral("verified"), NumberArray(verified));
     error.details.insert(QStringLiteral("notVerified"), NumberArray(notVerified));
 }

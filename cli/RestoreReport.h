@@ -15,3 +15,6 @@ QJsonArray NumberArray(const std::vector<std::size_t> &numbers);
 // "notVerified" for --json.
 void AddRestoreReport(CliError &error, std::size_t stoppedAt, const std::vector<std::size_t> &verified,
                       const std::vector<std::size_t> &notVerified);
+// The same for any run of block writes, `what` naming it ("The format"); the blocks in the order of their writes.
+void AddWriteStopReport(CliError &error, const QString &what, std::size_t stoppedAt,
+                        const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified);

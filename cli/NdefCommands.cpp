@@ -1,0 +1,326 @@
+#include "cli/NdefCommands.h"
+
+#include "cli/CardCommands.h"
+#include "cli/CommandLine.h"
+#include "cli/DumpFile.h"
+#include "cli/ExitCodes.h"
+#include "cli/HexArgument.h"
+#include "cli/Interruption.h"
+#include "cli/NdefMessageOptions.h"
+#include "cli/NdefReport.h"
+#include "cli/RestoreReport.h"
+#include "cli/Session.h"
+#include "cli/TagAccess.h"
+#include "dumps/DumpFormats.h"
+#include "ndef/ApplicationDirectory.h"
+#include "ndef/NdefError.h"
+#include "ndef/Type5Tag.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+namespace NdefCommands {
+namespace {
+using namespace TagAccess;
+
+// The tag's memory, read from block 0 in runs as far as a command needs it.
+class TagMemory {
+public:
+    TagMemory(Session &session, const CommandCall &call) : session(session) {
+        uid = call.Has(QStringLiteral("uid"))
+                  ? HexArgument<Tag15693::UidSize>(QStringLiteral("--uid"), call.Value(QStringLiteral("uid")))
+                  : ReadUid(session);
+        const TagInfo info = ReadInfo(session, uid);
+        if (info.BlockSize() != Tag15693::BlockSize)
+            throw CliError(ExitCode::BoardFailure,
+                           QStringLiteral("The tag has %1-byte blocks; the board reads %2-byte ones")
+                               .arg(info.BlockSize())
+                               .arg(Tag15693::BlockSize));
+        blockCount = info.BlockCount();
+    }
+
+    QString Name() const { return QStringLiteral("tag ") + HexText(uid); }
+    std::size_t Size() const { return blockCount * Tag15693::BlockSize; }
+    const Bytes &Known() const { return known; }
+
+    // Reads the blocks that hold the first `bytes` bytes, beyond those read already.
+    void Need(std::size_t bytes) {
+        const std::size_t first = known.size() / Tag15693::BlockSize;
+        const std::size_t end = std::min(blockCount, (bytes + Tag15693::BlockSize - 1) / Tag15693::BlockSize);
+        if (end <= first)
+            return;
+        for (const Block &block : ReadBlocks(session, uid, first, end - first))
+            known.insert(known.end(), block.begin(), block.end());
+    }
+
+    // The container and the TLV walk, reading as the walk needs; nothing when block 0 holds no container.
+    std::optional<Type5Tag::Contents> Contents() {
+        Need(CapabilityContainer::LongSize);
+        try {
+            std::optional<Type5Tag::Contents> contents = Type5Tag::Read(known, Size());
+            while (contents && contents->walk.needed > known.size()) {
+                Need(contents->walk.needed);
+                contents = Type5Tag::Read(known, Size());
+            }
+            return contents;
+        } catch (const NdefError &error) {
+            ThrowMalformed(Name(), error);
+        }
+    }
+
+    // Each block written and read back, in order; stopped, it says which were verified.
+    void Write(const std::vector<Type5Tag::BlockWrite> &writes, const QString &what) {
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            try {
+                Interruption::StopIfRequested();
+                const Interruption::Deferral writeAndVerify;
+                WriteBlock(session, uid, writes[i].block, *ExactBytes<Tag15693::BlockSize>(writes[i].data), true);
+            } catch (CliError &error) {
+                AddStopReport(error, what, writes, i);
+                throw;
+            }
+        }
+    }
+
+    Tag15693::Uid uid{};
+
+private:
+    static std::vector<std::size_t> BlocksOf(const std::vector<Type5Tag::BlockWrite> &writes, std::size_t from,
+                                             std::size_t to) {
+        std::vector<std::size_t> blocks;
+        for (std::size_t i = from; i < to; ++i)
+            blocks.push_back(writes[i].block);
+        return blocks;
+    }
+    static void AddStopReport(CliError &error, const QString &what, const std::vector<Type5Tag::BlockWrite> &writes,
+                              std::size_t stoppedAt) {
+        AddWriteStopReport(error, what, writes[stoppedAt].block, BlocksOf(writes, 0, stoppedAt),
+                           BlocksOf(writes, stoppedAt, writes.size()));
+    }
+
+    Session &session;
+    std::size_t blockCount = 0;
+    Bytes known;
+};
+
+std::vector<std::size_t> WrittenBlocks(const std::vector<Type5Tag::BlockWrite> &writes) {
+    std::vector<std::size_t> blocks;
+    for (const Type5Tag::BlockWrite &write : writes)
+        blocks.push_back(write.block);
+    return blocks;
+}
+
+QString WrittenText(const std::vector<Type5Tag::BlockWrite> &writes) {
+    if (writes.empty())
+        return QStringLiteral("the tag held it already: nothing written");
+    QStringList blocks;
+    for (const std::size_t block : WrittenBlocks(writes))
+        blocks << QString::number(block);
+    return QStringLiteral("blocks %1 written and verified, in that order").arg(blocks.join(QStringLiteral(", ")));
+}
+
+// The records of the message at the TLV, decoded; a malformed one throws CliError (1).
+std::vector<RecordTypes::Decoded> DecodedRecords(const QString &source, ByteView memory,
+                                                 const std::optional<Tlv::Block> &tlv) {
+    if (!tlv || tlv->length == 0)
+        return {};
+    try {
+        return RecordTypes::DecodeAll(
+            NdefMessage::Parse(memory.subspan(tlv->valueOffset, tlv->length), tlv->valueOffset));
+    } catch (const NdefError &error) {
+        ThrowMalformed(source, error);
+    }
+}
+
+// The card's NDEF sectors' data blocks, back to back, as the directory in sector 0 names them; `block` gives a
+// block's 16 bytes, or nothing where they are not known, and `unknown` says why.
+using CardBlock = std::function<std::optional<Card14443::Block>(std::size_t block, bool ndefSector)>;
+
+NdefFindings CardFindings(const QString &source, const CardBlock &block, const QString &unknown) {
+    const auto required = [&](std::size_t number, bool ndefSector) {
+        const std::optional<Card14443::Block> data = block(number, ndefSector);
+        if (!data)
+            throw CliError(ExitCode::BoardFailure,
+                           QStringLiteral("%1: block %2 %3").arg(source).arg(number).arg(unknown));
+        return *data;
+    };
+    NdefFindings findings{source, std::nullopt, std::nullopt, {}, true};
+    try {
+        Bytes directory;
+        for (const std::size_t number : {std::size_t{1}, std::size_t{2}}) {
+            const Card14443::Block data = required(number, false);
+            directory.insert(directory.end(), data.begin(), data.end());
+        }
+        const std::vector<std::size_t> sectors = ApplicationDirectory::Parse(directory).NdefSectors();
+        std::vector<std::size_t> blocks;
+        for (const std::size_t sector : sectors)
+            for (std::size_t i = 0; i < ApplicationDirectory::DataBlocksPerSector; ++i)
+                blocks.push_back(Card14443::AbsoluteBlock(sector, i));
+        Bytes area;
+        const std::size_t areaEnd = blocks.size() * Card14443::BlockSize;
+        Tlv::Walk walk = Tlv::WalkArea(area, 0, areaEnd);
+        for (std::size_t next = 0; walk.needed > area.size(); walk = Tlv::WalkArea(area, 0, areaEnd)) {
+            while (area.size() < walk.needed) {
+                const Card14443::Block data = required(blocks[next++], true);
+                area.insert(area.end(), data.begin(), data.end());
+            }
+        }
+        findings.tlv = walk.ndef;
+        findings.records = DecodedRecords(source, area, walk.ndef);
+    } catch (const NdefError &error) {
+        ThrowMalformed(source + QStringLiteral(" (offsets in its NDEF sectors' data)"), error);
+    }
+    return findings;
+}
+
+NdefFindings TagFindings(const QString &source, const Bytes &memory) {
+    try {
+        const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, memory.size());
+        if (!contents)
+            return {source, std::nullopt, std::nullopt, {}, false};
+        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false};
+    } catch (const NdefError &error) {
+        ThrowMalformed(source, error);
+    }
+}
+
+CommandResult ReadCard(Session &session) {
+    const QString source = QStringLiteral("card ") + HexText(CardCommands::CardSerial(session));
+    const auto read = [&session](std::size_t block, bool ndefSector) {
+        const CardBlockRead request{static_cast<std::uint8_t>(block), Card14443::KeyTypeA,
+                                    ndefSector ? ApplicationDirectory::NdefKeyA : ApplicationDirectory::DirectoryKeyA};
+        const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
+        return reply.status == Status::Ok ? ExactBytes<Card14443::BlockSize>(reply.payload) : std::nullopt;
+    };
+    return NdefReport(
+        CardFindings(source, read,
+                     QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for "
+                                    "the NDEF sectors)")
+                         .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA))));
+}
+} // namespace
+
+CommandResult Read(Session &session, const CommandCall &call) {
+    if (call.Has(QStringLiteral("card")))
+        return ReadCard(session);
+    TagMemory memory(session, call);
+    const std::optional<Type5Tag::Contents> contents = memory.Contents();
+    NdefFindings findings{memory.Name(), std::nullopt, std::nullopt, {}, false};
+    if (contents) {
+        findings.cc = contents->cc;
+        findings.tlv = contents->walk.ndef;
+        findings.records = DecodedRecords(findings.source, memory.Known(), contents->walk.ndef);
+    }
+    CommandResult result = NdefReport(findings);
+    result.json.insert(QStringLiteral("uid"), HexText(memory.uid));
+    return result;
+}
+
+CommandResult Write(Session &session, const CommandCall &call) {
+    const Bytes message = NdefMessageFromOptions(call); // the files are read before the port is taken
+    TagMemory memory(session, call);
+    const std::optional<Type5Tag::Contents> contents = memory.Contents();
+    if (!contents)
+        throw CliError(ExitCode::BoardFailure,
+                       QStringLiteral("%1 holds no NDEF capability container in block 0 (%2); ndef format makes one. "
+                                      "Nothing was written")
+                           .arg(memory.Name(), HexText(ByteView(memory.Known()).first(Tag15693::BlockSize))));
+    if (!contents->cc.WritingGranted())
+        throw CliError(
+            ExitCode::BoardFailure,
+            QStringLiteral("%1: its capability container denies writing (write access %2). Nothing was written")
+                .arg(memory.Name(), QString::fromStdString(contents->cc.AccessText(contents->cc.writeAccess))));
+    const std::size_t offset = Type5Tag::MessageOffset(*contents);
+    const std::size_t areaEnd = contents->areaEnd;
+    const std::size_t needed = Tlv::Header(Tlv::NdefMessage, message.size()).size() + message.size();
+    if (offset + needed > areaEnd)
+        BadInput(QStringLiteral("The message takes %1 bytes with its TLV header; %2 has %3 from offset %4 (%5 bytes of "
+                                "data area). Nothing was written")
+                     .arg(needed)
+                     .arg(memory.Name())
+                     .arg(areaEnd - offset)
+                     .arg(offset)
+                     .arg(contents->cc.DataAreaBytes()));
+
+    memory.Need(Type5Tag::MessageExtent(*contents, message.size()));
+    const std::vector<Type5Tag::BlockWrite> writes =
+        Type5Tag::PlanMessage(memory.Known(), Tag15693::BlockSize, offset, areaEnd, message);
+    memory.Write(writes, QStringLiteral("The NDEF write"));
+    return {{{QStringLiteral("uid"), HexText(memory.uid)},
+             {QStringLiteral("offset"), static_cast<qint64>(offset)},
+             {QStringLiteral("message"), HexText(message)},
+             {QStringLiteral("verified"), NumberArray(WrittenBlocks(writes))}},
+            {QStringLiteral("NDEF message of %1 bytes at offset %2 of %3: %4")
+                 .arg(message.size())
+                 .arg(offset)
+                 .arg(memory.Name(), WrittenText(writes))}};
+}
+
+CommandResult Format(Session &session, const CommandCall &call) {
+    TagMemory memory(session, call);
+    if (memory.Size() < Type5Tag::FormatExtent(memory.Size()) + 1)
+        BadInput(QStringLiteral("%1 has %2 bytes: too few for a capability container and a message")
+                     .arg(memory.Name())
+                     .arg(memory.Size()));
+    memory.Need(Type5Tag::FormatExtent(memory.Size()));
+    const ByteView block0 = ByteView(memory.Known()).first(Tag15693::BlockSize);
+    if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }) && !call.Has(QStringLiteral("force"))) {
+        const bool container = CapabilityContainer::Parse(memory.Known()).has_value();
+        BadInput(
+            QStringLiteral("Block 0 of %1 is not blank: it holds %2%3; give --force to format it anyway")
+                .arg(memory.Name(), HexText(block0),
+                     container ? QStringLiteral(", a capability container: the tag is formatted already") : QString()));
+    }
+    const std::vector<Type5Tag::BlockWrite> writes =
+        Type5Tag::PlanFormat(memory.Known(), Tag15693::BlockSize, memory.Size());
+    memory.Write(writes, QStringLiteral("The format"));
+    const CapabilityContainer cc = CapabilityContainer::ForMemory(memory.Size());
+    return {{{QStringLiteral("uid"), HexText(memory.uid)},
+             {QStringLiteral("capabilityContainer"), HexText(cc.Encode())},
+             {QStringLiteral("verified"), NumberArray(WrittenBlocks(writes))}},
+            {QStringLiteral("%1 formatted: capability container %2 (%3 bytes, %4 for data), an empty NDEF message; %5")
+                 .arg(memory.Name(), HexText(cc.Encode()))
+                 .arg(cc.MemoryBytes())
+                 .arg(cc.DataAreaBytes())
+                 .arg(WrittenText(writes))}};
+}
+
+CommandResult Show(const CommandCall &call) {
+    const QString path = call.arguments[0];
+    std::optional<DumpFormat> format;
+    if (call.Has(QStringLiteral("from")) && !(format = DumpFormatNamed(call.Value(QStringLiteral("from")))))
+        BadInput(
+            QStringLiteral("--from takes %1, not '%2'").arg(DumpFormatNames(), call.Value(QStringLiteral("from"))));
+    const AnyDump dump = LoadDump(path, format);
+    if (const auto *card = std::get_if<CardDump>(&dump))
+        return NdefReport(CardFindings(
+            path, [card](std::size_t block, bool) { return card->blocks[block]; }, QStringLiteral("is unknown in it")));
+    const TagDump &tag = std::get<TagDump>(dump);
+    Bytes memory;
+    for (const auto &block : tag.blocks)
+        memory.insert(memory.end(), block.begin(), block.end());
+    return NdefReport(TagFindings(path, memory));
+}
+
+CommandResult Encode(const CommandCall &call) {
+    const QString path = call.Value(QStringLiteral("output"));
+    if (path.isEmpty())
+        BadInput(QStringLiteral("ndef encode needs -o FILE, or -o - for the bytes in hex on standard output"));
+    const bool force = call.Has(QStringLiteral("force"));
+    if (!IsStandardOutput(path))
+        CheckDumpTarget(path, force);
+    const Bytes message = NdefMessageFromOptions(call);
+    CommandResult result{{{QStringLiteral("file"), path}, {QStringLiteral("message"), HexText(message)}}, {}};
+    if (IsStandardOutput(path)) {
+        result.lines << HexText(message);
+        return result;
+    }
+    WriteDumpFile(path,
+                  QByteArray(reinterpret_cast<const char *>(message.data()), static_cast<qsizetype>(message.size())),
+                  force);
+    result.lines << QStringLiteral("NDEF message of %1 bytes written to %2").arg(message.size()).arg(path);
+    return result;
+}
+} // namespace NdefCommands

@@ -1,0 +1,132 @@
+#include "cli/NdefMessageOptions.h"
+
+#include "cli/CommandLine.h"
+#include "cli/ExitCodes.h"
+#include "cli/InputFile.h"
+#include "ndef/NdefError.h"
+#include "ndef/NdefMessage.h"
+#include "ndef/RecordTypes.h"
+#include "ndef/TlvArea.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+const QString DefaultLanguage = QStringLiteral("en");
+const QStringList RecordOptions{QStringLiteral("uri"),  QStringLiteral("text"),         QStringLiteral("lang"),
+                                QStringLiteral("mime"), QStringLiteral("smart-poster"), QStringLiteral("title")};
+
+std::string Utf8(const QString &text) {
+    return text.toStdString();
+}
+
+Bytes BytesOfFile(const QString &path) {
+    const QByteArray content = ReadInputFile(path);
+    return {content.begin(), content.end()};
+}
+
+// --mime TYPE:FILE. A media type holds no colon, so the first one ends it.
+NdefRecord MediaRecord(const QString &value) {
+    const qsizetype colon = value.indexOf(u':');
+    if (colon <= 0 || colon + 1 == value.size())
+        BadInput(QStringLiteral("--mime takes TYPE:FILE, such as text/vcard:card.vcf, not '%1'").arg(value));
+    return RecordTypes::Media(Utf8(value.left(colon)), BytesOfFile(value.mid(colon + 1)));
+}
+
+// The records of the options, in order. A text or a smart poster is made once the options that qualify it
+// (--lang, --title) have been seen, that is at the next record or the end.
+class RecordList {
+public:
+    void Add(const QString &option, const QString &value) {
+        if (option == QLatin1String("lang") || option == QLatin1String("title")) {
+            Qualify(option, value);
+            return;
+        }
+        Finish();
+        pending = {option, value, DefaultLanguage, {}};
+        if (option == QLatin1String("mime"))
+            Finish();
+    }
+    std::vector<NdefRecord> Records() {
+        Finish();
+        return records;
+    }
+
+private:
+    struct Pending {
+        QString option;
+        QString value;
+        QString language;
+        std::optional<QString> title;
+    };
+
+    void Qualify(const QString &option, const QString &value) {
+        const bool lang = option == QLatin1String("lang");
+        const bool fits = pending && (pending->option == QLatin1String("smart-poster") ||
+                                      (lang && pending->option == QLatin1String("text")));
+        if (!fits)
+            BadInput(QStringLiteral("--%1 qualifies the %2 before it; none comes before '%3'")
+                         .arg(option,
+                              lang ? QStringLiteral("--text or --smart-poster") : QStringLiteral("--smart-poster"),
+                              value));
+        if (option == QLatin1String("lang"))
+            pending->language = value;
+        else
+            pending->title = value;
+    }
+
+    void Finish() {
+        if (!pending)
+            return;
+        const Pending made = *std::exchange(pending, std::nullopt);
+        try {
+            if (made.option == QLatin1String("uri"))
+                records.push_back(RecordTypes::Uri(Utf8(made.value)));
+            else if (made.option == QLatin1String("text"))
+                records.push_back(RecordTypes::Text(Utf8(made.value), Utf8(made.language)));
+            else if (made.option == QLatin1String("mime"))
+                records.push_back(MediaRecord(made.value));
+            else if (made.title)
+                records.push_back(RecordTypes::SmartPoster(Utf8(made.value), Utf8(*made.title), Utf8(made.language)));
+            else
+                BadInput(QStringLiteral("--smart-poster %1 needs --title TEXT after it").arg(made.value));
+        } catch (const std::invalid_argument &error) {
+            BadInput(QStringLiteral("--%1 %2: %3").arg(made.option, made.value, QString::fromStdString(error.what())));
+        }
+    }
+
+    std::optional<Pending> pending;
+    std::vector<NdefRecord> records;
+};
+
+Bytes RawMessage(const QString &path) {
+    const Bytes message = BytesOfFile(path);
+    try {
+        NdefMessage::Parse(message);
+    } catch (const NdefError &error) {
+        BadInput(QStringLiteral("%1 holds no NDEF message: %2").arg(path, QString::fromStdString(error.what())));
+    }
+    return message;
+}
+} // namespace
+
+Bytes NdefMessageFromOptions(const CommandCall &call) {
+    const bool raw = call.Has(QStringLiteral("message"));
+    RecordList records;
+    for (const auto &[option, value] : call.ordered)
+        if (RecordOptions.contains(option))
+            records.Add(option, value);
+    std::vector<NdefRecord> made = records.Records();
+    if (raw && !made.empty())
+        BadInput(QStringLiteral("--message gives the whole message; it takes no --uri, --text, --mime or "
+                                "--smart-poster beside it"));
+    if (!raw && made.empty())
+        BadInput(QStringLiteral("%1 needs a record: --uri, --text, --mime or --smart-poster, or --message FILE")
+                     .arg(call.name));
+    const Bytes message = raw ? RawMessage(call.Value(QStringLiteral("message"))) : NdefMessage::Encode(made);
+    if (message.size() > Tlv::MaxLength)
+        BadInput(QStringLiteral("The message takes %1 bytes; an NDEF TLV holds at most %2")
+                     .arg(message.size())
+                     .arg(Tlv::MaxLength));
+    return message;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ndef/Bytes.h"
+
+struct CommandCall;
+
+// The NDEF message that `ndef write` and `ndef encode` are asked for: a record for each --uri, --text, --mime and
+// --smart-poster, in the order given (--lang and --title qualify the record before them), or the raw bytes of
+// --message. Reads the files it names; throws CliError (exit 2) for what it cannot take.
+Bytes NdefMessageFromOptions(const CommandCall &call);

@@ -1,0 +1,43 @@
+#include "ndef/ApplicationDirectory.h"
+
+#include "ndef/NdefError.h"
+
+namespace ApplicationDirectory {
+namespace {
+constexpr std::uint8_t Polynomial = 0x1D;
+constexpr std::uint8_t Preset = 0xC7; // the bit-reversed E3 the application note names, for the shift to the left here
+constexpr std::size_t Block1Offset = 16;
+} // namespace
+
+std::uint8_t Crc(ByteView infoAndApplications) {
+    std::uint8_t crc = Preset;
+    for (const std::uint8_t byte : infoAndApplications) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint8_t>(crc & 0x80 ? crc << 1 ^ Polynomial : crc << 1);
+    }
+    return crc;
+}
+
+std::vector<std::size_t> Directory::NdefSectors() const {
+    std::vector<std::size_t> sectors;
+    for (std::size_t sector = 1; sector < Sectors; ++sector)
+        if (applications[sector] == NdefApplication)
+            sectors.push_back(sector);
+    return sectors;
+}
+
+Directory Parse(ByteView blocks) {
+    if (blocks.size() != Size)
+        throw NdefError(Block1Offset, "the directory needs blocks 1 and 2 of sector 0");
+    const std::uint8_t crc = Crc(blocks.subspan(1));
+    if (crc != blocks[0])
+        throw NdefError(Block1Offset,
+                        "the directory's check byte is " + HexByte(blocks[0]) + ", its content gives " + HexByte(crc));
+    Directory directory;
+    directory.info = blocks[1];
+    for (std::size_t sector = 1; sector < Sectors; ++sector)
+        directory.applications[sector] = static_cast<std::uint16_t>(blocks[2 * sector] | blocks[2 * sector + 1] << 8);
+    return directory;
+}
+} // namespace ApplicationDirectory

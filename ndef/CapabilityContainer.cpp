@@ -1,0 +1,77 @@
+#include "ndef/CapabilityContainer.h"
+
+#include "ndef/NdefError.h"
+
+#include <algorithm>
+
+const std::vector<CapabilityContainer::Feature> &CapabilityContainer::KnownFeatures() {
+    static const std::vector<Feature> features{
+        {0, "multiple block read"},
+        {3, "lock block"},
+        {4, "special frame"},
+    };
+    return features;
+}
+
+std::optional<CapabilityContainer> CapabilityContainer::Parse(ByteView memory) {
+    if (memory.empty() || (memory[0] != ShortMagic && memory[0] != LongMagic))
+        return std::nullopt;
+    CapabilityContainer cc;
+    cc.size = memory[0] == ShortMagic ? ShortSize : LongSize;
+    if (memory.size() < cc.size)
+        throw NdefError(memory.size(), "the capability container is cut short: " + std::to_string(cc.size) +
+                                           " bytes needed, " + std::to_string(memory.size()) + " there");
+    const std::uint8_t version = memory[1];
+    cc.major = version >> 6;
+    cc.minor = (version >> 4) & 3;
+    cc.readAccess = (version >> 2) & 3;
+    cc.writeAccess = version & 3;
+    cc.features = memory[3];
+    if (cc.major != SupportedMajor)
+        throw NdefError(1, "version " + std::to_string(cc.major) + "." + std::to_string(cc.minor) +
+                               " of the capability container; only version 1 is known");
+    cc.mlen = cc.size == ShortSize ? memory[2] : (std::size_t{memory[6]} << 8) | memory[7];
+    if (cc.MemoryBytes() <= cc.size)
+        throw NdefError(cc.size == ShortSize ? 2 : 6,
+                        "the memory size (" + std::to_string(cc.MemoryBytes()) + " bytes) leaves no room for data");
+    return cc;
+}
+
+CapabilityContainer CapabilityContainer::ForMemory(std::size_t memoryBytes) {
+    CapabilityContainer cc;
+    cc.size = memoryBytes > MaxShortMemory ? LongSize : ShortSize;
+    cc.mlen = std::min(memoryBytes, MaxLongMemory) / 8;
+    return cc;
+}
+
+Bytes CapabilityContainer::Encode() const {
+    const auto version =
+        static_cast<std::uint8_t>(major << 6 | (minor & 3) << 4 | (readAccess & 3) << 2 | (writeAccess & 3));
+    if (size == ShortSize)
+        return {ShortMagic, version, static_cast<std::uint8_t>(mlen), features};
+    return {
+        LongMagic, version, 0, features, 0, 0, static_cast<std::uint8_t>(mlen >> 8), static_cast<std::uint8_t>(mlen)};
+}
+
+std::string CapabilityContainer::AccessText(std::uint8_t access) const {
+    switch (access) {
+    case 0:
+        return "granted";
+    case 3:
+        return "denied";
+    default:
+        return "proprietary (" + std::to_string(access) + ")";
+    }
+}
+
+std::vector<std::string> CapabilityContainer::FeatureNames() const {
+    std::vector<std::string> names;
+    for (std::uint8_t bit = 0; bit < 8; ++bit) {
+        if (!(features & (1u << bit)))
+            continue;
+        const auto &known = KnownFeatures();
+        const auto found = std::ranges::find(known, bit, &Feature::bit);
+        names.push_back(found != known.end() ? found->name : "bit " + std::to_string(bit));
+    }
+    return names;
+}

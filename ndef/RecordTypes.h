@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ndef/NdefMessage.h"
+
+#include <string>
+#include <vector>
+
+// The record types this tool knows by name, made from their values and shown as fields: the well-known URI (U),
+// Text (T) and smart poster (Sp), MIME media, absolute URIs and external types. Any other record is shown as its
+// TNF, type and payload.
+namespace RecordTypes {
+struct Field {
+    std::string name; // as JSON names it: "uri", "text", "language", …
+    std::string value;
+};
+
+struct Decoded {
+    std::string kind; // "uri", "text", "smart-poster", "mime", "absolute-uri", "external", "empty" or "other"
+    std::vector<Field> fields;
+    std::vector<Decoded> nested; // a smart poster's records
+    NdefRecord record;
+};
+
+// Throws NdefError, at the offset in the memory, for a payload its type does not allow.
+Decoded Decode(const NdefRecord &record);
+std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records);
+
+// The URI written with the longest abbreviation the URI record type offers.
+NdefRecord Uri(const std::string &uri);
+// A UTF-8 text with its language code, such as "en" or "de-CH".
+NdefRecord Text(const std::string &text, const std::string &language);
+// Throws std::invalid_argument for a type longer than a record's type may be.
+NdefRecord Media(const std::string &mimeType, Bytes payload);
+NdefRecord SmartPoster(const std::string &uri, const std::string &title, const std::string &language);
+
+// The abbreviations of URI records, by their code: 0 none, 1 "http://www.", … 0x23 "urn:nfc:".
+const std::vector<std::string> &UriPrefixes();
+} // namespace RecordTypes

@@ -1,0 +1,132 @@
+#include "ndef/Type5Tag.h"
+
+#include "ndef/NdefError.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Type5Tag {
+namespace {
+Bytes Slice(ByteView bytes, std::size_t from, std::size_t to) {
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+std::size_t BlocksCovering(std::size_t bytes, std::size_t blockSize) {
+    return (bytes + blockSize - 1) / blockSize;
+}
+
+// The blocks from `firstBlock` of an image laid over the current memory.
+struct Image {
+    std::size_t firstBlock;
+    std::size_t blockSize;
+    Bytes bytes;
+
+    Image(ByteView current, std::size_t blockSize, std::size_t from, std::size_t to)
+        : firstBlock(from / blockSize), blockSize(blockSize),
+          bytes(Slice(current, firstBlock * blockSize, BlocksCovering(to, blockSize) * blockSize)) {}
+
+    void Put(std::size_t offset, ByteView data) {
+        std::ranges::copy(data, bytes.begin() + static_cast<std::ptrdiff_t>(offset - firstBlock * blockSize));
+    }
+    std::size_t EndBlock() const { return firstBlock + bytes.size() / blockSize; }
+    Bytes Block(std::size_t block) const {
+        const std::size_t at = (block - firstBlock) * blockSize;
+        return Slice(bytes, at, at + blockSize);
+    }
+};
+
+// Adds the write of each block in [from, to) whose content in `wanted` differs from that in `before`.
+void AddChanged(std::vector<BlockWrite> &writes, const Image &before, const Image &wanted, std::size_t from,
+                std::size_t to) {
+    for (std::size_t block = from; block < to; ++block)
+        if (wanted.Block(block) != before.Block(block))
+            writes.push_back({block, wanted.Block(block)});
+}
+
+void RequireCovered(ByteView current, std::size_t end, std::size_t blockSize) {
+    if (current.size() < BlocksCovering(end, blockSize) * blockSize)
+        throw std::invalid_argument("the memory's current bytes do not cover the blocks to write");
+}
+} // namespace
+
+std::optional<Contents> Read(ByteView known, std::size_t memoryBytes) {
+    const std::optional<CapabilityContainer> cc = CapabilityContainer::Parse(known);
+    if (!cc)
+        return std::nullopt;
+    const std::size_t areaEnd = std::min(cc->MemoryBytes(), memoryBytes);
+    return Contents{*cc, Tlv::WalkArea(known, cc->size, areaEnd), areaEnd};
+}
+
+std::optional<Found> Decode(ByteView memory) {
+    const std::optional<Contents> contents = Read(memory, memory.size());
+    if (!contents)
+        return std::nullopt;
+    Found found{contents->cc, contents->walk.ndef, {}};
+    if (found.tlv && found.tlv->length > 0)
+        found.records =
+            NdefMessage::Parse(memory.subspan(found.tlv->valueOffset, found.tlv->length), found.tlv->valueOffset);
+    return found;
+}
+
+std::size_t MessageOffset(const Contents &contents) {
+    if (contents.walk.ndef)
+        return contents.walk.ndef->offset;
+    return contents.walk.terminator.value_or(contents.AreaStart());
+}
+
+std::size_t MessageExtent(const Contents &contents, std::size_t messageSize) {
+    const std::size_t end = MessageOffset(contents) + Tlv::Header(Tlv::NdefMessage, messageSize).size() + messageSize;
+    return end < contents.areaEnd ? end + 1 : end;
+}
+
+std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std::size_t tlvOffset, std::size_t areaEnd,
+                                    ByteView message) {
+    if (message.size() > Tlv::MaxLength)
+        throw std::invalid_argument("a message longer than a TLV holds");
+    const Bytes header = Tlv::Header(Tlv::NdefMessage, message.size());
+    const std::size_t messageEnd = tlvOffset + header.size() + message.size();
+    if (messageEnd > areaEnd)
+        throw std::invalid_argument("a message larger than the area");
+    const std::size_t end = messageEnd < areaEnd ? messageEnd + 1 : messageEnd;
+    RequireCovered(current, end, blockSize);
+
+    const Image before(current, blockSize, tlvOffset, end);
+    Image wanted = before;
+    wanted.Put(tlvOffset, header);
+    wanted.Put(tlvOffset + header.size(), message);
+    if (end > messageEnd)
+        wanted.Put(messageEnd, Bytes{Tlv::Terminator});
+    if (wanted.bytes == before.bytes)
+        return {};
+    Image emptied = wanted; // the same blocks, the TLV saying its message is empty
+    emptied.Put(tlvOffset + 1, Bytes(header.size() - 1, 0));
+
+    const std::size_t headerEnd = (tlvOffset + header.size() - 1) / blockSize + 1;
+    std::vector<BlockWrite> writes;
+    AddChanged(writes, before, emptied, before.firstBlock, headerEnd);
+    AddChanged(writes, before, wanted, headerEnd, wanted.EndBlock());
+    AddChanged(writes, emptied, wanted, before.firstBlock, headerEnd);
+    return writes;
+}
+
+std::size_t FormatExtent(std::size_t memoryBytes) {
+    return CapabilityContainer::ForMemory(memoryBytes).size + Tlv::Header(Tlv::NdefMessage, 0).size() + 1;
+}
+
+std::vector<BlockWrite> PlanFormat(ByteView current, std::size_t blockSize, std::size_t memoryBytes) {
+    const std::size_t end = FormatExtent(memoryBytes);
+    RequireCovered(current, end, blockSize);
+    const Image before(current, blockSize, 0, end);
+    Image wanted = before;
+    Bytes image = CapabilityContainer::ForMemory(memoryBytes).Encode();
+    const Bytes emptyMessage = Tlv::Header(Tlv::NdefMessage, 0);
+    image.insert(image.end(), emptyMessage.begin(), emptyMessage.end());
+    image.push_back(Tlv::Terminator);
+    wanted.Put(0, image);
+
+    std::vector<BlockWrite> writes;
+    for (std::size_t block = wanted.EndBlock(); block-- > 0;)
+        AddChanged(writes, before, wanted, block, block + 1);
+    return writes;
+}
+} // namespace Type5Tag

@@ -1,0 +1,375 @@
+// quorvan-cli's NDEF commands end to end against quorvan-board on a pseudo-terminal: format, write and read back
+// on tags with either capability container, writes torn by taking the tag away after each block, refusals before
+// the first write, malformed tags, the card's application directory, and dumps shown and messages encoded offline.
+#include "CliSupport.h"
+#include "PtyBoard.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString Uid = QStringLiteral("78563412000104E0");
+const QString TagWithMessage = QStringLiteral(QUORVAN_NDEF_DATA "/tag-ndef.json");
+const QString CardWithMessage = QStringLiteral(QUORVAN_NDEF_DATA "/card-ndef.json");
+constexpr int WaitMs = 15000;
+
+QStringList Words(const QString &text) {
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+QJsonObject JsonOf(const CliRun &run) {
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+// The records' decoded values, "kind value" each, as `ndef read --json` gives them.
+QStringList RecordValues(const QJsonObject &result) {
+    QStringList values;
+    for (const QJsonValue &record : result[QStringLiteral("records")].toArray()) {
+        const QJsonObject object = record.toObject();
+        const QString kind = object[QStringLiteral("kind")].toString();
+        const QString value = kind == QLatin1String("text")   ? object[QStringLiteral("text")].toString()
+                              : kind == QLatin1String("mime") ? object[QStringLiteral("payload")].toString()
+                                                              : object[QStringLiteral("uri")].toString();
+        values << kind + u' ' + value;
+    }
+    return values;
+}
+
+// A tag dump of `blockCount` blocks of 4 bytes whose memory starts with `head` (hex), zeros after.
+QByteArray TagDumpWith(const QString &head, int blockCount) {
+    QByteArray memory = QByteArray::fromHex(head.toLatin1());
+    memory.resize(blockCount * 4, '\0');
+    QJsonArray blocks;
+    for (int i = 0; i < blockCount; ++i)
+        blocks.append(QString::fromLatin1(memory.mid(i * 4, 4).toHex().toUpper()));
+    return QJsonDocument(QJsonObject{{"format", "quorvan-tag-dump"},
+                                     {"version", 1},
+                                     {"uid", Uid},
+                                     {"dsfid", "00"},
+                                     {"afi", "00"},
+                                     {"icReference", "01"},
+                                     {"blockSize", 4},
+                                     {"blockCount", blockCount},
+                                     {"blocks", blocks}})
+        .toJson();
+}
+
+// quorvan-board with --control, from which the test takes the tag away and puts it back.
+class ControlledBoard {
+public:
+    explicit ControlledBoard(const QStringList &options) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(PtyBoard::executable(), QStringList{QStringLiteral("--control")} + options);
+        if (process.waitForReadyRead(PtyBoard::StartTimeoutMs))
+            devicePath = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~ControlledBoard() {
+        process.terminate();
+        process.waitForFinished(PtyBoard::StopTimeoutMs);
+    }
+    QString Path() const { return devicePath; }
+    QString Control(const QString &line) {
+        process.write(line.toLatin1() + '\n');
+        const QDeadlineTimer deadline(WaitMs);
+        while (!process.canReadLine() && process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        }
+        return QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+
+private:
+    QProcess process;
+    QString devicePath;
+};
+} // namespace
+
+class tst_CliNdef : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void formatWriteReadRoundTrip_data();
+    void formatWriteReadRoundTrip();
+    void aTornWriteLeavesTheOldAnEmptyOrTheNewMessage();
+    void writeRefusesBeforeTheFirstWrite_data();
+    void writeRefusesBeforeTheFirstWrite();
+    void readSaysWhatTheTagHolds_data();
+    void readSaysWhatTheTagHolds();
+    void formatRefusesABlock0ThatIsNotBlank();
+    void theCardsNdefIsReadThroughItsDirectory();
+    void showDecodesTheDumpsOfEveryFormat();
+    void encodeWritesTheRecordsInOrder();
+    void badRecordOptionsAreRefused_data();
+    void badRecordOptionsAreRefused();
+
+private:
+    QString InFolder(const QString &name) const { return folder.filePath(name); }
+    QString Write(const QString &name, const QByteArray &content) const {
+        QFile file(InFolder(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return file.fileName();
+    }
+    // Starts a board with the options; the test fails when it does not come up.
+    bool StartBoard(const QStringList &options = {}) {
+        board.emplace();
+        return board->start(options);
+    }
+    CliRun Cli(const QStringList &arguments) const {
+        return RunCli(QStringList{QStringLiteral("--port"), board->path()} + arguments);
+    }
+
+    QTemporaryDir folder;
+    std::optional<PtyBoard> board;
+};
+
+void tst_CliNdef::init() {
+    board.reset();
+}
+
+void tst_CliNdef::formatWriteReadRoundTrip_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QStringList>("expected");
+    // The board's own tag: 256 bytes, blank block 0, formatted by the tool with a 4-byte container.
+    QTest::newRow("E1, several records")
+        << QString() << "E1402000"
+        << "--uri https://www.example.com --text Hallo --lang de --smart-poster http://nfcpy.org --title NFC"
+        << QStringList{"uri https://www.example.com", "text Hallo", "smart-poster http://nfcpy.org"};
+    // A tag of 1024 bytes laid out with the 8-byte container, and a message past 255 bytes: a 3-byte TLV length and
+    // a long record.
+    QTest::newRow("E2, long message") << "E24000000000008003000000FE"
+                                      << "E240000000000080"
+                                      << "--mime application/octet-stream:payload.bin"
+                                      << QStringList{"mime " + QString(QByteArray(600, '\xA5').toHex().toUpper())};
+}
+
+void tst_CliNdef::formatWriteReadRoundTrip() {
+    QFETCH(QString, tag);
+    QFETCH(QString, container);
+    QFETCH(QString, records);
+    QFETCH(QStringList, expected);
+    Write(QStringLiteral("payload.bin"), QByteArray(600, '\xA5'));
+    QVERIFY(StartBoard(tag.isEmpty() ? QStringList{}
+                                     : QStringList{"--tag", Write(QStringLiteral("big.json"), TagDumpWith(tag, 256))}));
+    if (tag.isEmpty()) {
+        const CliRun format = Cli({"ndef", "format"});
+        QCOMPARE(format.exitCode, 0);
+        QVERIFY2(format.out.contains("capability container E1402000 (256 bytes, 252 for data)"),
+                 qPrintable(format.out));
+        QCOMPARE(Cli({"read", "0", "2"}).out, "0 E1402000\n1 0300FE01\n");
+    }
+    const QStringList write = QStringList{"ndef", "write"} + Words(records);
+    QDir::setCurrent(folder.path());
+    const CliRun written = Cli(write);
+    QVERIFY2(written.exitCode == 0, qPrintable(written.err));
+    QVERIFY2(written.out.contains("written and verified"), qPrintable(written.out));
+
+    const CliRun read = Cli({"--json", "ndef", "read"});
+    QCOMPARE(read.exitCode, 0);
+    const QJsonObject result = JsonOf(read);
+    QCOMPARE(result["capabilityContainer"].toObject()["bytes"].toString(), container);
+    QCOMPARE(RecordValues(result), expected);
+    // The same message written again changes nothing on the tag.
+    QVERIFY(Cli(write).out.contains("the tag held it already: nothing written"));
+}
+
+// The tag is taken away after each block the write sends, in turn. Put back, it holds the old message, an empty
+// one or the new one, never another; and the write that was cut short says which blocks it verified.
+void tst_CliNdef::aTornWriteLeavesTheOldAnEmptyOrTheNewMessage() {
+    const QStringList oldMessage{"uri https://www.example.com", "text Hello, world!"};
+    const QStringList newMessage{"text A new message"};
+    bool completed = false;
+    for (int cut = 1; !completed; ++cut) {
+        QVERIFY2(cut < 20, "the write never completed");
+        ControlledBoard controlled({"--tag", TagWithMessage, "--delay", "20"});
+        QVERIFY(!controlled.Path().isEmpty());
+        QProcess cli;
+        cli.setReadChannel(QProcess::StandardError);
+        StartCli(cli, {"--port", controlled.Path(), "--trace", "ndef", "write", "--text", "A new message"});
+        int writes = 0;
+        const QDeadlineTimer deadline(WaitMs);
+        while (writes < cut && cli.state() == QProcess::Running) {
+            if (!cli.canReadLine() && !cli.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+                continue;
+            const QString line = QString::fromUtf8(cli.readLine());
+            if (line.contains(" TX ") && line.contains("| A6 "))
+                ++writes;
+        }
+        if (writes == cut)
+            QCOMPARE(controlled.Control("remove tag"), "ok tag removed");
+        const CliRun run = Finished(cli);
+        completed = run.exitCode == 0;
+        if (!completed)
+            QVERIFY2(run.exitCode == 1 && run.err.contains("The NDEF write stopped at block") &&
+                         run.err.contains("Written and verified: "),
+                     qPrintable(run.err));
+
+        QCOMPARE(controlled.Control("tag " + Uid), "ok tag " + Uid + " in the field");
+        const CliRun read = RunCli({"--port", controlled.Path(), "--json", "ndef", "read"});
+        QCOMPARE(read.exitCode, 0);
+        const QStringList found = RecordValues(JsonOf(read));
+        QVERIFY2(found == oldMessage || found.isEmpty() || found == newMessage,
+                 qPrintable(QStringLiteral("cut after write %1: %2").arg(cut).arg(found.join(" | "))));
+        if (completed)
+            QCOMPARE(found, newMessage);
+    }
+}
+
+void tst_CliNdef::writeRefusesBeforeTheFirstWrite_data() {
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no container") << "00000000"
+                                  << "--uri http://a.b" << 1
+                                  << "holds no NDEF capability container in "
+                                     "block 0 (00000000); ndef format makes one";
+    QTest::newRow("writing denied") << "E1432000"
+                                    << "--uri http://a.b" << 1 << "denies writing (write access denied)";
+    QTest::newRow("too large") << "E1402000"
+                               << "--text " + QString(250, u'x') << 2
+                               << "The message takes 261 bytes with its TLV header; tag 78563412000104E0 has 252 "
+                                  "from offset 4 (252 bytes of data area)";
+    QTest::newRow("malformed") << "E140200003FFFF00"
+                               << "--uri http://a.b" << 1 << "malformed NDEF at offset 5: TLV 03 says 65280 bytes";
+}
+
+void tst_CliNdef::writeRefusesBeforeTheFirstWrite() {
+    QFETCH(QString, head);
+    QFETCH(QString, records);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QVERIFY(StartBoard({"--tag", Write(QStringLiteral("tag.json"), TagDumpWith(head, 64))}));
+    const CliRun run = Cli(QStringList{"--trace", "ndef", "write"} + records.split(u' ').mid(0, 1) +
+                           QStringList{records.section(u' ', 1)});
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(!run.err.contains("| A6 "), "a block was written");
+}
+
+void tst_CliNdef::readSaysWhatTheTagHolds_data() {
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("no container") << QString() << 0
+                                  << "tag 78563412000104E0 holds no NDEF capability container: no NDEF message (ndef "
+                                     "format makes one)\n";
+    QTest::newRow("empty message") << "E14020000300FE" << 0
+                                   << "capability container E1402000: version 1.0, read granted, write granted, 256 "
+                                      "bytes (252 for data), features: none\ntag 78563412000104E0 holds an empty NDEF "
+                                      "message\n";
+    QTest::newRow("no message") << "E1402001FE" << 0
+                                << "capability container E1402001: version 1.0, read granted, write granted, 256 bytes "
+                                   "(252 for data), features: multiple block read\ntag 78563412000104E0 holds no NDEF "
+                                   "message\n";
+    QTest::newRow("malformed record") << "E14020000303900000" << 1
+                                      << "quorvan-cli: tag 78563412000104E0: malformed NDEF at offset 9: the message "
+                                         "ends without the message-end flag\n";
+}
+
+void tst_CliNdef::readSaysWhatTheTagHolds() {
+    QFETCH(QString, head);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QVERIFY(StartBoard(head.isEmpty()
+                           ? QStringList{}
+                           : QStringList{"--tag", Write(QStringLiteral("tag.json"), TagDumpWith(head, 64))}));
+    const CliRun run = Cli({"ndef", "read"});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(exitCode == 0 ? run.out : run.err, output);
+}
+
+void tst_CliNdef::formatRefusesABlock0ThatIsNotBlank() {
+    QVERIFY(StartBoard({"--tag", TagWithMessage}));
+    const CliRun refused = Cli({"--trace", "ndef", "format"});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("Block 0 of tag 78563412000104E0 is not blank: it holds E1402000, a capability "
+                                  "container: the tag is formatted already; give --force"),
+             qPrintable(refused.err));
+    QVERIFY(!refused.err.contains("| A6 "));
+    QCOMPARE(Cli({"ndef", "format", "--force"}).exitCode, 0);
+    QVERIFY(Cli({"ndef", "read"}).out.endsWith("holds an empty NDEF message\n"));
+
+    QVERIFY(StartBoard({"--tag", Write(QStringLiteral("tiny.json"), TagDumpWith("00000000", 1))}));
+    const CliRun tiny = Cli({"ndef", "format"});
+    QCOMPARE(tiny.exitCode, 2);
+    QVERIFY2(tiny.err.contains("has 4 bytes: too few for a capability container and a message"), qPrintable(tiny.err));
+}
+
+// The card of the dump holds its directory in sector 0, behind the directory's public key A, and a message in
+// sectors 1 and 2, behind the NDEF public key A.
+void tst_CliNdef::theCardsNdefIsReadThroughItsDirectory() {
+    QVERIFY(StartBoard({"--card", CardWithMessage}));
+    const CliRun read = Cli({"ndef", "read", "--card"});
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(read.out, "NDEF message at offset 2, 16 bytes, 1 record(s)\nrecord 1: URI https://www.example.com\n");
+}
+
+// A tag dump in our format, converted to Flipper Zero's and shown from there; a card dump, converted to a raw image.
+void tst_CliNdef::showDecodesTheDumpsOfEveryFormat() {
+    const QString expected = "capability container E1402000: version 1.0, read granted, write granted, 256 bytes (252 "
+                             "for data), features: none\nNDEF message at offset 6, 36 bytes, 2 record(s)\nrecord 1: "
+                             "URI https://www.example.com\nrecord 2: Text (en, UTF-8) Hello, world!\n";
+    QCOMPARE(RunCli({"ndef", "show", TagWithMessage}).out, expected);
+    QCOMPARE(RunCli({"convert", TagWithMessage, InFolder("tag.nfc")}).exitCode, 0);
+    QCOMPARE(RunCli({"ndef", "show", InFolder("tag.nfc")}).out, expected);
+
+    QCOMPARE(RunCli({"convert", CardWithMessage, InFolder("card.mfd")}).exitCode, 0);
+    QCOMPARE(RunCli({"ndef", "show", InFolder("card.mfd")}).out,
+             "NDEF message at offset 2, 16 bytes, 1 record(s)\nrecord 1: URI https://www.example.com\n");
+}
+
+void tst_CliNdef::encodeWritesTheRecordsInOrder() {
+    const CliRun encoded = RunCli({"ndef", "encode", "--uri", "https://www.example.com", "-o", InFolder("uri.ndef")});
+    QCOMPARE(encoded.exitCode, 0);
+    QFile file(InFolder("uri.ndef"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toHex().toUpper(), "D1010C55026578616D706C652E636F6D");
+
+    const CliRun ordered =
+        RunCli({"ndef", "encode", "--text", "A", "--uri", "http://b.c", "--text", "D", "--lang", "de", "-o", "-"});
+    QCOMPARE(ordered.out, QStringLiteral("9101045402656E41"
+                                         "1101045503622E63"
+                                         "5101045402646544\n"));
+
+    // Raw bytes go to a tag as they are, through --message.
+    QVERIFY(StartBoard({"--tag", Write(QStringLiteral("tag.json"), TagDumpWith("E1402000", 64))}));
+    QCOMPARE(Cli({"ndef", "write", "--message", InFolder("uri.ndef")}).exitCode, 0);
+    QCOMPARE(RecordValues(JsonOf(Cli({"--json", "ndef", "read"}))), QStringList{"uri https://www.example.com"});
+}
+
+void tst_CliNdef::badRecordOptionsAreRefused_data() {
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no record") << "ndef encode -o -"
+                               << "ndef encode needs a record";
+    QTest::newRow("lang before any text") << "ndef encode --lang de --text x -o -"
+                                          << "--lang qualifies the --text or --smart-poster before it";
+    QTest::newRow("title after a URI") << "ndef encode --uri http://a --title x -o -"
+                                       << "--title qualifies the --smart-poster before it";
+    QTest::newRow("poster without title") << "ndef encode --smart-poster http://a -o -"
+                                          << "needs --title TEXT";
+    QTest::newRow("mime without file") << "ndef encode --mime text/plain -o -"
+                                       << "--mime takes TYPE:FILE";
+    QTest::newRow("not a message") << "ndef write --message " QUORVAN_NDEF_DATA "/tag-ndef.json"
+                                   << "holds no NDEF message: offset 0: the first record lacks the message-begin flag";
+    QTest::newRow("ndef alone") << "ndef"
+                                << "ndef takes read, write, format, show, encode after it";
+}
+
+void tst_CliNdef::badRecordOptionsAreRefused() {
+    QFETCH(QString, arguments);
+    QFETCH(QString, error);
+    const CliRun run = RunCli(QStringList{"--port", "/dev/null"} + Words(arguments));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(error), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(tst_CliNdef)
+#include "tst_CliNdef.moc"

@@ -1,0 +1,361 @@
+// The NDEF layouts against worked examples from public documentation, each cited where it is used, and a table
+// of malformed memories each refused with the offset of its fault.
+#include "ndef/ApplicationDirectory.h"
+#include "ndef/CapabilityContainer.h"
+#include "ndef/NdefError.h"
+#include "ndef/NdefMessage.h"
+#include "ndef/RecordTypes.h"
+#include "ndef/Type5Tag.h"
+#include "protocol/HexBytes.h"
+
+#include <QTest>
+
+namespace {
+Bytes Hex(const char *text) {
+    std::string digits(text);
+    std::erase(digits, ' ');
+    return BytesFromHex(digits).value();
+}
+
+// The value of the decoded record's field of that name.
+std::string FieldOf(const RecordTypes::Decoded &decoded, const std::string &name) {
+    for (const RecordTypes::Field &field : decoded.fields)
+        if (field.name == name)
+            return field.value;
+    return "(no " + name + ")";
+}
+
+// A memory of `size` bytes with `head` at its start, zeros after.
+Bytes Memory(const Bytes &head, std::size_t size = 64) {
+    Bytes memory(size, 0);
+    std::ranges::copy(head, memory.begin());
+    return memory;
+}
+
+// Runs the plan on the memory, and what a reader finds after each write: the records, or the error.
+QStringList ReadingsAfterEachWrite(Bytes memory, const std::vector<Type5Tag::BlockWrite> &writes,
+                                   std::size_t blockSize) {
+    QStringList readings;
+    for (const Type5Tag::BlockWrite &write : writes) {
+        std::ranges::copy(write.data, memory.begin() + static_cast<std::ptrdiff_t>(write.block * blockSize));
+        try {
+            const auto found = Type5Tag::Decode(memory);
+            readings << (found->records.empty()
+                             ? QStringLiteral("empty")
+                             : QString::fromStdString(HexDigits(NdefMessage::Encode(found->records))));
+        } catch (const NdefError &error) {
+            readings << QStringLiteral("error: ") + error.what();
+        }
+    }
+    return readings;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Bytes)
+
+class tst_NdefLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    void recordsDecodeAsDocumented_data();
+    void recordsDecodeAsDocumented();
+    void recordsEncodeToTheDocumentedBytes();
+    void longAndChunkedRecordsReadAsOne();
+    void capabilityContainers_data();
+    void capabilityContainers();
+    void malformedMemoryIsRefusedWithItsOffset_data();
+    void malformedMemoryIsRefusedWithItsOffset();
+    void aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage_data();
+    void aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage();
+    void aMessageWriteTouchesOnlyTheBlocksThatChange();
+    void formatWritesTheContainerLast();
+    void theCardDirectoryNamesTheNdefSectors();
+};
+
+void tst_NdefLayouts::recordsDecodeAsDocumented_data() {
+    QTest::addColumn<Bytes>("message");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    // The URI record type definition's abbreviation table: code 02 is "https://www.".
+    QTest::newRow("URI, https://www.") << Hex("D1 01 0C 55 02 6578616D706C652E636F6D") << "uri"
+                                       << "uri"
+                                       << "https://www.example.com";
+    // Code 05 "tel:" and 06 "mailto:", as Android's NdefRecord.createUri abbreviates them.
+    QTest::newRow("URI, tel:") << Hex("D1 01 0D 55 05 2B3335383931323334353637") << "uri"
+                               << "uri"
+                               << "tel:+35891234567";
+    QTest::newRow("URI, urn:nfc: (the last code, 23)") << Hex("D1 01 05 55 23 736E 6570") << "uri"
+                                                       << "uri"
+                                                       << "urn:nfc:snep";
+    // The Text record type definition's example: "Hello, world!" in English, UTF-8.
+    QTest::newRow("Text, UTF-8") << Hex("D1 01 10 54 02 656E 48656C6C6F2C20776F726C6421") << "text"
+                                 << "text"
+                                 << "Hello, world!";
+    QTest::newRow("Text, language") << Hex("D1 01 10 54 02 656E 48656C6C6F2C20776F726C6421") << "text"
+                                    << "language"
+                                    << "en";
+    // The same in UTF-16 (status bit 7), big-endian without a byte order mark, and little-endian with one.
+    QTest::newRow("Text, UTF-16") << Hex("D1 01 0B 54 82 656E 00480069002000E9") << "text"
+                                  << "text"
+                                  << "Hi \xC3\xA9";
+    QTest::newRow("Text, UTF-16 with BOM") << Hex("D1 01 0D 54 82 6465 FFFE 48006900 3DD8 00DE") << "text"
+                                           << "text"
+                                           << "Hi\xF0\x9F\x98\x80";
+    // A smart poster as its record type definition lays it out: a URI record and a title Text record, nested.
+    QTest::newRow("smart poster")
+        << Hex("D1 02 1E 5370 91 01 0A 55 03 6E666370792E6F7267 51 01 0C 54 02 656E 4E464320666F72756D")
+        << "smart-poster"
+        << "uri"
+        << "http://nfcpy.org";
+    QTest::newRow("smart poster title")
+        << Hex("D1 02 1E 5370 91 01 0A 55 03 6E666370792E6F7267 51 01 0C 54 02 656E 4E464320666F72756D")
+        << "smart-poster"
+        << "title"
+        << "NFC forum";
+    // MIME media (TNF 2) as Android's NdefRecord.createMime makes it.
+    QTest::newRow("MIME media") << Hex("D2 10 02 6170706C69636174696F6E2F6A736F6E 7B7D") << "mime"
+                                << "mimeType"
+                                << "application/json";
+    // An external type (TNF 4) as Android's NdefRecord.createExternal, and an absolute URI (TNF 3).
+    QTest::newRow("external") << Hex("D4 0F 01 616E64726F69642E636F6D3A706B67 00") << "external"
+                              << "externalType"
+                              << "android.com:pkg";
+    QTest::newRow("absolute URI") << Hex("D3 13 00 687474703A2F2F6578616D706C652E636F6D2F") << "absolute-uri"
+                                  << "uri"
+                                  << "http://example.com/";
+    QTest::newRow("the empty record") << Hex("D0 00 00") << "empty"
+                                      << "none"
+                                      << "(no none)";
+    QTest::newRow("unknown type (TNF 5)") << Hex("D5 00 02 CAFE") << "other"
+                                          << "none"
+                                          << "(no none)";
+}
+
+void tst_NdefLayouts::recordsDecodeAsDocumented() {
+    QFETCH(Bytes, message);
+    QFETCH(QString, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    const std::vector<RecordTypes::Decoded> decoded = RecordTypes::DecodeAll(NdefMessage::Parse(message));
+    QCOMPARE(decoded.size(), 1u);
+    QCOMPARE(QString::fromStdString(decoded.front().kind), kind);
+    QCOMPARE(QString::fromStdString(FieldOf(decoded.front(), field.toStdString())), value);
+}
+
+// The records this tool writes are byte for byte those of the documents' examples.
+void tst_NdefLayouts::recordsEncodeToTheDocumentedBytes() {
+    QCOMPARE(NdefMessage::Encode({RecordTypes::Uri("https://www.example.com")}),
+             Hex("D1 01 0C 55 02 6578616D706C652E636F6D"));
+    QCOMPARE(NdefMessage::Encode({RecordTypes::Uri("ftp://ftp.example.org")}), // 08 beats 0D, the longer prefix
+             Hex("D1 01 0C 55 08 6578616D706C652E6F7267"));
+    QCOMPARE(NdefMessage::Encode({RecordTypes::Uri("geo:0,0")}), Hex("D1 01 08 55 00 67656F3A302C30"));
+    QCOMPARE(NdefMessage::Encode({RecordTypes::Text("Hello, world!", "en")}),
+             Hex("D1 01 10 54 02 656E 48656C6C6F2C20776F726C6421"));
+    QCOMPARE(NdefMessage::Encode({RecordTypes::SmartPoster("http://nfcpy.org", "NFC forum", "en")}),
+             Hex("D1 02 1E 5370 91 01 0A 55 03 6E666370792E6F7267 51 01 0C 54 02 656E 4E464320666F72756D"));
+    // Two records: the first begins the message, the last ends it.
+    QCOMPARE(NdefMessage::Encode({RecordTypes::Uri("http://a.b"), RecordTypes::Media("text/plain", {0x41})}),
+             Hex("91 01 04 55 03 612E62 52 0A 01 746578742F706C61696E 41"));
+}
+
+// A payload of 256 bytes or more takes a long record (4-byte length); a chunked record is read as one.
+void tst_NdefLayouts::longAndChunkedRecordsReadAsOne() {
+    const NdefRecord big = RecordTypes::Media("application/octet-stream", Bytes(300, 0x5A));
+    const Bytes encoded = NdefMessage::Encode({big});
+    QCOMPARE(encoded.at(0), 0xC2); // MB ME, no SR, TNF 2
+    QCOMPARE(Bytes(encoded.begin() + 2, encoded.begin() + 6), Hex("0000012C"));
+    QCOMPARE(NdefMessage::Parse(encoded), std::vector<NdefRecord>{big});
+
+    // The NDEF specification's chunking: the first chunk (CF) carries the type, the others TNF 6 and no type.
+    const std::vector<NdefRecord> chunked = NdefMessage::Parse(Hex("B1 01 03 54 02 656E  36 00 02 4869  56 00 01 21"));
+    QCOMPARE(chunked.size(), 1u);
+    QCOMPARE(chunked.front().chunks, 3u);
+    QCOMPARE(FieldOf(RecordTypes::Decode(chunked.front()), "text"), std::string("Hi!"));
+}
+
+void tst_NdefLayouts::capabilityContainers_data() {
+    QTest::addColumn<std::size_t>("memory");
+    QTest::addColumn<Bytes>("container");
+    QTest::addColumn<std::size_t>("dataArea");
+    // An ICODE SLIX of 112 bytes as shipped formatted: E1 40 0E, 14 eighths of memory (its feature byte 01 is
+    // what that tag claims; a format by this tool claims no feature).
+    QTest::newRow("112 bytes") << std::size_t{112} << Hex("E1 40 0E 00") << std::size_t{108};
+    QTest::newRow("the board's 256") << std::size_t{256} << Hex("E1 40 20 00") << std::size_t{252};
+    QTest::newRow("2040, the most E1 counts") << std::size_t{2040} << Hex("E1 40 FF 00") << std::size_t{2036};
+    QTest::newRow("8 KiB takes E2") << std::size_t{8192} << Hex("E2 40 00 00 00 00 04 00") << std::size_t{8184};
+}
+
+void tst_NdefLayouts::capabilityContainers() {
+    QFETCH(std::size_t, memory);
+    QFETCH(Bytes, container);
+    QFETCH(std::size_t, dataArea);
+    const CapabilityContainer made = CapabilityContainer::ForMemory(memory);
+    QCOMPARE(made.Encode(), container);
+    const std::optional<CapabilityContainer> read = CapabilityContainer::Parse(container);
+    QVERIFY(read);
+    QCOMPARE(read->MemoryBytes(), memory);
+    QCOMPARE(read->DataAreaBytes(), dataArea);
+    QVERIFY(read->WritingGranted());
+
+    const CapabilityContainer shipped = *CapabilityContainer::Parse(Hex("E1 43 0E 19"));
+    QCOMPARE(shipped.writeAccess, 3);
+    QVERIFY(!shipped.WritingGranted());
+    QCOMPARE(shipped.FeatureNames(), (std::vector<std::string>{"multiple block read", "lock block", "special frame"}));
+    QCOMPARE(CapabilityContainer::Parse(Hex("E1 40 0E 42"))->FeatureNames(),
+             (std::vector<std::string>{"bit 1", "bit 6"}));
+    QVERIFY(!CapabilityContainer::Parse(Hex("00 00 00 00")));
+}
+
+void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset_data() {
+    QTest::addColumn<Bytes>("memory");
+    QTest::addColumn<std::size_t>("offset");
+    QTest::addColumn<QString>("problem");
+    const auto row = [](const char *name, const char *head, std::size_t offset, const char *problem) {
+        QTest::newRow(name) << Memory(Hex(head)) << offset << problem;
+    };
+    row("container of version 2", "E1 80 08 00", 1, "only version 1");
+    row("container leaving no room", "E1 40 00 00", 2, "leaves no room");
+    QTest::newRow("8-byte container cut short") << Hex("E2 40 00 00 00") << std::size_t{5} << "cut short";
+    row("TLV longer than the memory", "E1 40 08 00 03 40", 5, "only 58 are left");
+    row("3-byte length past the memory", "E1 40 08 00 03 FF 01 00", 5, "only 56 are left");
+    row("reserved length FFFF", "E1 40 08 00 03 FF FF FF", 5, "reserved length");
+    QTest::newRow("TLV header cut by the end")
+        << Memory(Hex("E1 40 01 00 00 00 00 03")) << std::size_t{7} << "cut short";
+    row("proprietary TLV past the memory", "E1 40 08 00 FD 7F", 5, "only 58 are left");
+    row("first record without MB", "E1 40 08 00 03 03 50 00 00", 6, "lacks the message-begin");
+    row("second record with MB", "E1 40 08 00 03 06 90 00 00 D0 00 00", 9, "has the message-begin");
+    row("no message end", "E1 40 08 00 03 03 90 00 00", 9, "without the message-end");
+    row("bytes after the end", "E1 40 08 00 03 04 D0 00 00 00", 9, "goes on after");
+    row("record longer than the TLV", "E1 40 08 00 03 05 D1 01 09 55 00", 6, "the record says 10 bytes");
+    row("long record's length cut", "E1 40 08 00 03 04 C1 01 00 00", 10, "before the record's payload length");
+    row("empty record with payload", "E1 40 08 00 03 04 D0 00 01 00", 6, "empty record");
+    row("reserved TNF 7", "E1 40 08 00 03 03 D7 00 00", 6, "reserved type name format");
+    row("TNF 6 outside chunks", "E1 40 08 00 03 03 D6 00 00", 6, "unchanged type");
+    row("well-known without type", "E1 40 08 00 03 03 D1 00 00", 6, "without a type");
+    row("chunk with a type", "E1 40 08 00 03 08 B1 01 00 54 51 01 00 54", 10, "must have TNF 6");
+    row("message ends in a chunk", "E1 40 08 00 03 04 F1 01 00 54", 6, "inside a chunked record");
+    row("URI code 24", "E1 40 08 00 03 05 D1 01 01 55 24", 10, "24 is not defined");
+    row("URI without code", "E1 40 08 00 03 04 D1 01 00 55", 10, "without its prefix code");
+    row("Text language past payload", "E1 40 08 00 03 06 D1 01 02 54 05 65", 10, "passes its payload");
+    row("Text UTF-16 odd", "E1 40 08 00 03 06 D1 01 02 54 80 41", 11, "odd number");
+    row("Text lone surrogate", "E1 40 08 00 03 09 D1 01 05 54 80 D8 00 00 41", 11, "lone UTF-16 surrogate");
+    row("smart poster without URI", "E1 40 08 00 03 0A D1 02 05 53 70 D1 01 01 54 00", 11, "without a URI record");
+    row("smart poster nested bad", "E1 40 08 00 03 09 D1 02 04 53 70 51 01 00 54", 11, "lacks the message-begin");
+}
+
+void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset() {
+    QFETCH(Bytes, memory);
+    QFETCH(std::size_t, offset);
+    QFETCH(QString, problem);
+    try {
+        const auto found = Type5Tag::Decode(memory);
+        if (found)
+            RecordTypes::DecodeAll(found->records);
+        QFAIL("no error");
+    } catch (const NdefError &error) {
+        QVERIFY2(QString::fromStdString(error.problem).contains(problem), error.what());
+        QCOMPARE(error.offset, offset);
+    }
+}
+
+void tst_NdefLayouts::aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage_data() {
+    QTest::addColumn<Bytes>("oldMessage");
+    QTest::addColumn<Bytes>("newMessage");
+    const Bytes shortOld = NdefMessage::Encode({RecordTypes::Uri("https://www.example.com")});
+    QTest::newRow("short over short") << shortOld
+                                      << NdefMessage::Encode(
+                                             {RecordTypes::Text("a longer text than the old URI", "en")});
+    QTest::newRow("short over none") << Bytes{} << shortOld;
+    QTest::newRow("long (3-byte length) over short")
+        << shortOld << NdefMessage::Encode({RecordTypes::Media("text/plain", Bytes(400, 'x'))});
+    QTest::newRow("shorter over longer") << NdefMessage::Encode({RecordTypes::Text(std::string(90, 'y'), "en")})
+                                         << shortOld;
+}
+
+// Cut the write after each of its block writes: a reader finds the old message, an empty one, or the new one.
+void tst_NdefLayouts::aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage() {
+    QFETCH(Bytes, oldMessage);
+    QFETCH(Bytes, newMessage);
+    constexpr std::size_t BlockSize = 4;
+    Bytes memory = Memory(CapabilityContainer::ForMemory(1024).Encode(), 1024);
+    const Bytes header = Tlv::Header(Tlv::NdefMessage, oldMessage.size());
+    std::ranges::copy(header, memory.begin() + 4);
+    std::ranges::copy(oldMessage, memory.begin() + 4 + static_cast<std::ptrdiff_t>(header.size()));
+    memory[4 + header.size() + oldMessage.size()] = Tlv::Terminator;
+
+    const std::vector<Type5Tag::BlockWrite> writes = Type5Tag::PlanMessage(memory, BlockSize, 4, 1024, newMessage);
+    const QString oldReading =
+        oldMessage.empty() ? QStringLiteral("empty") : QString::fromStdString(HexDigits(oldMessage));
+    const QStringList readings = ReadingsAfterEachWrite(memory, writes, BlockSize);
+    QVERIFY(!readings.isEmpty());
+    QCOMPARE(readings.back(), QString::fromStdString(HexDigits(newMessage)));
+    for (const QString &reading : readings.first(readings.size() - 1))
+        QVERIFY2(reading == QLatin1String("empty") || reading == oldReading, qPrintable(reading));
+}
+
+// Writing the message a tag holds writes nothing; a message that changes one block writes that one and the
+// header's twice (empty, then the real length).
+void tst_NdefLayouts::aMessageWriteTouchesOnlyTheBlocksThatChange() {
+    const Bytes message = NdefMessage::Encode({RecordTypes::Uri("https://www.example.com")});
+    Bytes memory = Memory(Hex("E1 40 08 00"));
+    std::vector<Type5Tag::BlockWrite> writes = Type5Tag::PlanMessage(memory, 4, 4, 64, message);
+    for (const auto &write : writes)
+        std::ranges::copy(write.data, memory.begin() + static_cast<std::ptrdiff_t>(write.block * 4));
+    QCOMPARE(Type5Tag::PlanMessage(memory, 4, 4, 64, message).size(), 0u);
+
+    const Bytes changed = NdefMessage::Encode({RecordTypes::Uri("https://www.example.org")});
+    writes = Type5Tag::PlanMessage(memory, 4, 4, 64, changed);
+    std::vector<std::size_t> blocks;
+    for (const auto &write : writes)
+        blocks.push_back(write.block);
+    QCOMPARE(blocks, (std::vector<std::size_t>{1, 4, 5, 1}));
+    QCOMPARE(writes.front().data, Hex("03 00 D1 01"));
+    QCOMPARE(writes.back().data, Hex("03 10 D1 01"));
+}
+
+void tst_NdefLayouts::formatWritesTheContainerLast() {
+    const Bytes blank(64, 0);
+    const std::vector<Type5Tag::BlockWrite> writes = Type5Tag::PlanFormat(blank, 4, 256);
+    QCOMPARE(writes.size(), 2u);
+    QCOMPARE(writes[0].block, 1u);
+    QCOMPARE(writes[0].data, Hex("03 00 FE 00"));
+    QCOMPARE(writes[1].block, 0u);
+    QCOMPARE(writes[1].data, Hex("E1 40 20 00"));
+
+    Bytes formatted = blank;
+    std::ranges::copy(Hex("E1 40 20 00 03 00 FE 00"), formatted.begin());
+    const auto found = Type5Tag::Decode(formatted);
+    QVERIFY(found && found->tlv && found->records.empty());
+
+    const std::vector<Type5Tag::BlockWrite> large = Type5Tag::PlanFormat(Bytes(64, 0), 4, 8192);
+    QCOMPARE(large.size(), 3u);
+    QCOMPARE(large[0].data, Hex("03 00 FE 00"));
+    QCOMPARE(large[1].data, Hex("00 00 04 00"));
+    QCOMPARE(large[2].data, Hex("E2 40 00 00"));
+}
+
+// The worked example of the directory's check byte in NXP's application note AN10787 (MIFARE Application
+// Directory): info byte 01, sector 1 to 15's identifiers, CRC 89; and a card whose sectors 1 and 2 are NDEF's.
+void tst_NdefLayouts::theCardDirectoryNamesTheNdefSectors() {
+    const Bytes example = Hex("89 01 01 08 01 08 01 08 00 00 00 00 00 00 04 00"
+                              "03 10 03 10 02 10 02 10 00 00 00 00 00 00 11 30");
+    QCOMPARE(ApplicationDirectory::Crc(ByteView(example).subspan(1)), 0x89);
+    const ApplicationDirectory::Directory directory = ApplicationDirectory::Parse(example);
+    QCOMPARE(directory.applications[1], 0x0801);
+    QCOMPARE(directory.applications[15], 0x3011);
+    QVERIFY(directory.NdefSectors().empty());
+
+    Bytes ndef(32, 0);
+    ndef[1] = 0x01;
+    ndef[2] = 0xE1;
+    ndef[3] = 0x03;
+    ndef[4] = 0xE1;
+    ndef[5] = 0x03;
+    ndef[0] = ApplicationDirectory::Crc(ByteView(ndef).subspan(1));
+    QCOMPARE(ApplicationDirectory::Parse(ndef).NdefSectors(), (std::vector<std::size_t>{1, 2}));
+    ndef[0] ^= 1;
+    QVERIFY_THROWS_EXCEPTION(NdefError, ApplicationDirectory::Parse(ndef));
+}
+
+QTEST_APPLESS_MAIN(tst_NdefLayouts)
+#include "tst_NdefLayouts.moc"

@@ -61,16 +61,21 @@ CommandResult CardRestore(Session &session, const CommandCall &call) {
                      .arg(path, HexText(dump.serial), HexText(serial)));
 
     std::vector<std::size_t> done;
-    for (auto next = plan.writes.begin(); next != plan.writes.end(); ++next) {
-        try {
+    CardWriter writer(session, access, serial, done);
+    try {
+        for (const std::size_t block : plan.writes) {
             Interruption::StopIfRequested();
             const Interruption::Deferral writeAndVerify;
-            WriteAndVerify(session, access, *next, *dump.blocks[*next]);
-        } catch (CliError &error) {
-            AddRestoreReport(error, *next, done, std::vector(next, plan.writes.end()));
-            throw;
+            writer.Write(block, *dump.blocks[block]);
         }
-        done.push_back(*next);
+        writer.Finish();
+    } catch (CliError &error) {
+        // The blocks are verified in the order they are written.
+        const std::vector<std::size_t> notVerified(plan.writes.begin() + static_cast<std::ptrdiff_t>(done.size()),
+                                                   plan.writes.end());
+        const std::vector<std::size_t> &written = writer.Unconfirmed();
+        AddRestoreReport(error, written.empty() ? std::vector{notVerified.front()} : written, done, notVerified);
+        throw;
     }
     return {{{QStringLiteral("serial"), HexText(serial)},
              {QStringLiteral("file"), path},

@@ -11,10 +11,16 @@ QJsonArray NumberArray(const std::vector<std::size_t> &numbers) {
 
 void AddRestoreReport(CliError &error, std::size_t stoppedAt, const std::vector<std::size_t> &verified,
                       const std::vector<std::size_t> &notVerified) {
+    AddRestoreReport(error, std::vector<std::size_t>{stoppedAt}, verified, notVerified);
+}
+
+void AddRestoreReport(CliError &error, const std::vector<std::size_t> &mayBeWritten,
+                      const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified) {
+    const QString blocks = mayBeWritten.size() == 1 ? QStringLiteral("block ") : QStringLiteral("blocks ");
     error.message += QStringLiteral(". Restore stopped at block %1. Written and verified: %2. "
-                                    "Not verified (block %1 may be written or not): %3")
-                         .arg(stoppedAt)
-                         .arg(BlockRanges(verified), BlockRanges(notVerified));
+                                    "Not verified (%3 may be written or not): %4")
+                         .arg(mayBeWritten.front())
+                         .arg(BlockRanges(verified), blocks + BlockRanges(mayBeWritten), BlockRanges(notVerified));
     error.details.insert(QStringLiteral("verified"), NumberArray(verified));
     error.details.insert(QStringLiteral("notVerified"), NumberArray(notVerified));
 }

@@ -15,3 +15,7 @@ QJsonArray NumberArray(const std::vector<std::size_t> &numbers);
 // "notVerified" for --json.
 void AddRestoreReport(CliError &error, std::size_t stoppedAt, const std::vector<std::size_t> &verified,
                       const std::vector<std::size_t> &notVerified);
+// The same, where several blocks written may be written or not: those the restore wrote since it last made sure of
+// the card, and the one it stopped at.
+void AddRestoreReport(CliError &error, const std::vector<std::size_t> &mayBeWritten,
+                      const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified);

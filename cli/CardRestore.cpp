@@ -37,6 +37,21 @@ Plan PlanOf(const CardDump &dump, bool trailers) {
     return plan;
 }
 
+// A trailer written with a key A nobody knows would lock its sector to the key that should open it.
+void RefuseUnknownKeysA(const QString &path, const CardDump &dump, const Plan &plan) {
+    std::vector<std::size_t> sectors;
+    for (const std::size_t sector : dump.SectorsWithKeyAUnknown())
+        if (std::ranges::find(plan.writes, Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)) !=
+            plan.writes.end())
+            sectors.push_back(sector);
+    if (!sectors.empty())
+        BadInput(QStringLiteral("%1 does not know key A of sectors %2, so their trailers are not written, nor any "
+                                "block: a card never gives key A out, a dump knows it only where it was read with "
+                                "key A, and a key A of zeros counts as unknown unless --zero-key-a-is-real says it is "
+                                "meant")
+                     .arg(path, BlockRanges(sectors)));
+}
+
 QString SkippedText(const Plan &plan) {
     QString text = QStringLiteral("; block 0 is the maker's and stays");
     if (!plan.unknown.empty())
@@ -50,9 +65,11 @@ QString SkippedText(const Plan &plan) {
 
 CommandResult CardRestore(Session &session, const CommandCall &call) {
     const QString path = call.arguments[0];
-    const CardDump dump = LoadCardDump(path);
+    CardDump dump = LoadCardDump(path);
+    JudgeZeroKeysA(call, dump);
     const CardBlockRead access = CardCommands::Access(call, MakerBlock);
     const Plan plan = PlanOf(dump, call.Has(QStringLiteral("trailers")));
+    RefuseUnknownKeysA(path, dump, plan);
 
     // Everything is checked before the first block is written.
     const std::vector<std::uint8_t> serial = CardCommands::CardSerial(session);

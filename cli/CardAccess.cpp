@@ -43,9 +43,10 @@ std::size_t SectorOf(std::size_t block) {
                               : QStringLiteral("no card answers in the field");
     QString message = QStringLiteral("Card %1 was taken away: %2").arg(wasText, where);
     if (!unconfirmed.empty())
-        message += QStringLiteral("; blocks %1, written since card %2 was last seen, went to it, to %3 or nowhere, "
+        message += QStringLiteral("; %1 %2, written since card %3 was last seen, went to it, to %4 or nowhere, "
                                   "and count as verified on none")
-                       .arg(BlockRanges(unconfirmed), wasText,
+                       .arg(unconfirmed.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"),
+                            BlockRanges(unconfirmed), wasText,
                             now ? QStringLiteral("card %1").arg(HexText(*now)) : QStringLiteral("another card"));
     throw CliError(ExitCode::BoardFailure, message,
                    {{QStringLiteral("cardChanged"),

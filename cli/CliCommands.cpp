@@ -302,8 +302,9 @@ const QList<CommandDeclaration> &All() {
         {.name = QStringLiteral("card-restore"),
          .usage = QStringLiteral(
              "card-restore --key HEX [--key-type a|b] [--trailers] [--zero-key-a-is-real] [--force] FILE"),
-         .summary = QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector "
-                                   "trailers (the keys) only with --trailers, unknown blocks skipped"),
+         .summary =
+             QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector "
+                            "trailers (the keys) only with --trailers and a known key A, unknown blocks skipped"),
          .example = QStringLiteral("card-restore --key FFFFFFFFFFFF card.mfd"),
          .options = {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("trailers"),
                      QStringLiteral("zero-key-a-is-real"), QStringLiteral("force")},

@@ -43,8 +43,13 @@ VicinityTag LoadTag(const QString &path, const std::optional<VicinityTag::Uid> &
     }
 }
 
+// A key A the dump does not know is not put on the card as zeros, a key it never had.
 SectorCard LoadCard(const QString &path) {
-    const CardDump dump = DecodeCardDump(path, Content(path));
+    CardDump dump = DecodeCardDump(path, Content(path));
+    dump.ForgetZeroKeysA();
+    for (const std::size_t sector : dump.SectorsWithKeyAUnknown())
+        std::ranges::copy(Field::NewCardKey(),
+                          dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)]->begin());
     const auto serial = ExactBytes<SectorCard::SerialSize>(dump.serial);
     if (!serial)
         throw DumpError(QStringLiteral("the board's cards have a serial number of %1 bytes, this one has %2")

@@ -12,6 +12,7 @@
 namespace DumpFiles {
 // The tag takes the identifier given, otherwise the dump's, otherwise (a .bin dump has none) the board's default.
 VicinityTag LoadTag(const QString &path, const std::optional<VicinityTag::Uid> &uid);
-// Blocks the dump does not know start as a new card's do.
+// Blocks the dump does not know start as a new card's do, and so does a key A it does not know (a key A of zeros
+// counts as unknown).
 SectorCard LoadCard(const QString &path);
 } // namespace DumpFiles

@@ -2,7 +2,11 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "cli/RestoreReport.h"
 #include "cli/Session.h"
+#include "dumps/BlockRanges.h"
+
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -25,6 +29,31 @@ bool ReadsBackAsWritten(std::size_t block, std::span<const std::uint8_t> readBac
     return readBack.size() == data.size() &&
            std::ranges::equal(readBack.subspan(skipped), std::span(data).subspan(skipped));
 }
+
+std::size_t SectorOf(std::size_t block) {
+    return block / Card14443::BlocksPerSector;
+}
+
+// The card named is gone: `now` is the serial number in the field, or nothing when no card answered.
+[[noreturn]] void ThrowCardChanged(const std::vector<std::uint8_t> &was,
+                                   const std::optional<std::vector<std::uint8_t>> &now,
+                                   const std::vector<std::size_t> &unconfirmed) {
+    const QString wasText = HexText(was);
+    const QString where = now ? QStringLiteral("card %1 is in the field instead").arg(HexText(*now))
+                              : QStringLiteral("no card answers in the field");
+    QString message = QStringLiteral("Card %1 was taken away: %2").arg(wasText, where);
+    if (!unconfirmed.empty())
+        message += QStringLiteral("; %1 %2, written since card %3 was last seen, went to it, to %4 or nowhere, "
+                                  "and count as verified on none")
+                       .arg(unconfirmed.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"),
+                            BlockRanges(unconfirmed), wasText,
+                            now ? QStringLiteral("card %1").arg(HexText(*now)) : QStringLiteral("another card"));
+    throw CliError(ExitCode::BoardFailure, message,
+                   {{QStringLiteral("cardChanged"),
+                     QJsonObject{{QStringLiteral("from"), wasText},
+                                 {QStringLiteral("to"), now ? QJsonValue(HexText(*now)) : QJsonValue()},
+                                 {QStringLiteral("blocks"), NumberArray(unconfirmed)}}}});
+}
 } // namespace
 
 void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data) {
@@ -36,5 +65,51 @@ void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, c
         throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
                                                    .arg(block)
                                                    .arg(HexText(readBack), HexText(data)));
+}
+
+CardWriter::CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial,
+                       std::vector<std::size_t> &verified)
+    : session(session), access(access), serial(std::move(serial)), verified(verified) {}
+
+void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
+    if (!unconfirmed.empty() && SectorOf(unconfirmed.back()) != SectorOf(block))
+        ConfirmCard();
+    unconfirmed.push_back(block);
+    try {
+        WriteAndVerify(session, access, block, data);
+    } catch (const CliError &error) {
+        if (error.code != ExitCode::BoardFailure)
+            throw;
+        // A card swapped between the write and its read-back fails them as well: say which it was.
+        if (const auto now = SerialInField(); now != serial)
+            ThrowCardChanged(serial, now, unconfirmed);
+        unconfirmed.pop_back();
+        CountVerified();
+        unconfirmed.push_back(block);
+        throw;
+    }
+}
+
+void CardWriter::Finish() {
+    if (!unconfirmed.empty())
+        ConfirmCard();
+}
+
+std::optional<std::vector<std::uint8_t>> CardWriter::SerialInField() {
+    const Reply reply = session.Exchange(Cmd::ReadSerial14443, {});
+    if (reply.status != Status::Ok)
+        return std::nullopt;
+    return reply.payload;
+}
+
+void CardWriter::ConfirmCard() {
+    if (const auto now = SerialInField(); now != serial)
+        ThrowCardChanged(serial, now, unconfirmed);
+    CountVerified();
+}
+
+void CardWriter::CountVerified() {
+    verified.insert(verified.end(), unconfirmed.begin(), unconfirmed.end());
+    unconfirmed.clear();
 }
 } // namespace CardAccess

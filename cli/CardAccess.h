@@ -3,6 +3,9 @@
 #include "protocol/CommandSet.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 class Session;
 
@@ -11,4 +14,42 @@ namespace CardAccess {
 // Writes the block (A3) with the access's key, then reads it back (A2); throws CliError (1) when it reads back
 // different. A trailer is read back with the key it sets, and compared without key A, which no card gives out.
 void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data);
+
+// Writes blocks to one card, each read back, and counts a block verified on that card only once the card's serial
+// number (A1), read again after the block was read back, is still the one read before it was written. The card
+// commands carry no identifier: a card swapped for another between two requests would take the writes that follow
+// without a word. So the serial number is asked for before the first block of every sector after the first and once
+// more at the end.
+class CardWriter {
+public:
+    // `serial` is the card's serial number as just read, before any block is written; `verified` receives each block
+    // once it counts as verified on that card.
+    CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial,
+               std::vector<std::size_t> &verified);
+
+    // Throws CliError: 1 when the card in the field is no longer the one named, with "cardChanged" in its details
+    // (the serial number before and after, or null when no card answered, and the blocks written to one of the two),
+    // or when the block reads back different or the board refuses it on the same card (the serial number is read
+    // then, to tell the two apart); whatever the session throws.
+    void Write(std::size_t block, const Card14443::Block &data);
+    // Asks for the serial number once more, so that the last blocks count. Throws as Write does.
+    void Finish();
+
+    // The blocks written since the card was last seen, the one being written included: any of them may be on the
+    // card named, on another, or not written at all.
+    const std::vector<std::size_t> &Unconfirmed() const { return unconfirmed; }
+
+private:
+    // The serial number of the card in the field; nothing when no card answers.
+    std::optional<std::vector<std::uint8_t>> SerialInField();
+    // Throws when the card in the field is not the one named; else the blocks written since count as verified.
+    void ConfirmCard();
+    void CountVerified();
+
+    Session &session;
+    CardBlockRead access;
+    std::vector<std::uint8_t> serial;
+    std::vector<std::size_t> &verified;
+    std::vector<std::size_t> unconfirmed;
+};
 } // namespace CardAccess

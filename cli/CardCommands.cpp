@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace CardCommands {
 namespace {
 
@@ -36,6 +38,17 @@ struct BlockAddress {
 BlockAddress Address(const CommandCall &call) {
     return {NumberArgument(QStringLiteral("SECTOR"), call.arguments[0], 0, Card14443::Sectors - 1),
             NumberArgument(QStringLiteral("BLOCK"), call.arguments[1], 0, Card14443::BlocksPerSector - 1)};
+}
+
+// A trailer read gives zeros for key A: where that was the key the blocks were read with, it is known.
+void KeepKeyA(CardDump &dump, const CardBlockRead &access) {
+    for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
+        auto &trailer = dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
+        if (trailer && access.keyType == Card14443::KeyTypeA)
+            std::ranges::copy(access.key, trailer->begin());
+        else
+            dump.keyAUnknown[sector] = true;
+    }
 }
 
 } // namespace
@@ -107,6 +120,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
         if (reply.status == Status::Ok)
             dump.blocks[block] = ExactBytes<Card14443::BlockSize>(reply.payload);
     }
+    KeepKeyA(dump, head);
     const int unreadable = static_cast<int>(dump.UnknownBlocks());
     if (fill)
         dump = dump.Filled(*fill);

@@ -23,14 +23,16 @@ bool CardProgrammer::Writes(std::size_t block) const {
     return std::ranges::find(writes, block) != writes.end();
 }
 
-void CardProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &,
+// The poll that found the card read its serial number just before: no request came between.
+void CardProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,
                               const std::optional<SerialBlock> &serial, std::vector<std::size_t> &verified) const {
+    CardAccess::CardWriter writer(session, access, identifier, verified);
     for (const std::size_t block : writes) {
         Interruption::StopIfRequested();
         const Interruption::Deferral writeAndVerify;
-        CardAccess::WriteAndVerify(session, access, block, Content(block, serial));
-        verified.push_back(block);
+        writer.Write(block, Content(block, serial));
     }
+    writer.Finish();
 }
 
 Card14443::Block CardProgrammer::Content(std::size_t block, const std::optional<SerialBlock> &serial) const {

@@ -37,6 +37,21 @@ Plan PlanOf(const CardDump &dump, bool trailers) {
     return plan;
 }
 
+// A trailer written with a key A nobody knows would lock its sector to the key that should open it.
+void RefuseUnknownKeysA(const QString &path, const CardDump &dump, const Plan &plan) {
+    std::vector<std::size_t> sectors;
+    for (const std::size_t sector : dump.SectorsWithKeyAUnknown())
+        if (std::ranges::find(plan.writes, Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)) !=
+            plan.writes.end())
+            sectors.push_back(sector);
+    if (!sectors.empty())
+        BadInput(QStringLiteral("%1 does not know key A of sectors %2, so their trailers are not written, nor any "
+                                "block: a card never gives key A out, a dump knows it only where it was read with "
+                                "key A, and a key A of zeros counts as unknown unless --zero-key-a-is-real says it is "
+                                "meant")
+                     .arg(path, BlockRanges(sectors)));
+}
+
 QString SkippedText(const Plan &plan) {
     QString text = QStringLiteral("; block 0 is the maker's and stays");
     if (!plan.unknown.empty())
@@ -50,9 +65,11 @@ QString SkippedText(const Plan &plan) {
 
 CommandResult CardRestore(Session &session, const CommandCall &call) {
     const QString path = call.arguments[0];
-    const CardDump dump = LoadCardDump(path);
+    CardDump dump = LoadCardDump(path);
+    JudgeZeroKeysA(call, dump);
     const CardBlockRead access = CardCommands::Access(call, MakerBlock);
     const Plan plan = PlanOf(dump, call.Has(QStringLiteral("trailers")));
+    RefuseUnknownKeysA(path, dump, plan);
 
     // Everything is checked before the first block is written.
     const std::vector<std::uint8_t> serial = CardCommands::CardSerial(session);
@@ -61,16 +78,21 @@ CommandResult CardRestore(Session &session, const CommandCall &call) {
                      .arg(path, HexText(dump.serial), HexText(serial)));
 
     std::vector<std::size_t> done;
-    for (auto next = plan.writes.begin(); next != plan.writes.end(); ++next) {
-        try {
+    CardWriter writer(session, access, serial, done);
+    try {
+        for (const std::size_t block : plan.writes) {
             Interruption::StopIfRequested();
             const Interruption::Deferral writeAndVerify;
-            WriteAndVerify(session, access, *next, *dump.blocks[*next]);
-        } catch (CliError &error) {
-            AddRestoreReport(error, *next, done, std::vector(next, plan.writes.end()));
-            throw;
+            writer.Write(block, *dump.blocks[block]);
         }
-        done.push_back(*next);
+        writer.Finish();
+    } catch (CliError &error) {
+        // The blocks are verified in the order they are written.
+        const std::vector<std::size_t> notVerified(plan.writes.begin() + static_cast<std::ptrdiff_t>(done.size()),
+                                                   plan.writes.end());
+        const std::vector<std::size_t> &written = writer.Unconfirmed();
+        AddRestoreReport(error, written.empty() ? std::vector{notVerified.front()} : written, done, notVerified);
+        throw;
     }
     return {{{QStringLiteral("serial"), HexText(serial)},
              {QStringLiteral("file"), path},

@@ -234,6 +234,11 @@ const QList<OptionDeclaration> &CommandOptions() {
              ValueKind::File,
              QStringLiteral("FILE"),
              QStringLiteral("The raw bytes of a whole NDEF message, instead of record options.")},
+            {QStringLiteral("zero-key-a-is-real"),
+             {},
+             ValueKind::None,
+             {},
+             QStringLiteral("A card dump's key A of all zeros is the real key, not one left unknown.")},
         };
     }();
     return options;
@@ -331,22 +336,26 @@ const QList<CommandDeclaration> &All() {
                      QStringLiteral("force"), QStringLiteral("fill")},
          .run = &OnBoard<&CardCommands::Dump>},
         {.name = QStringLiteral("card-restore"),
-         .usage = QStringLiteral("card-restore --key HEX [--key-type a|b] [--trailers] [--force] FILE"),
-         .summary = QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector "
-                                   "trailers (the keys) only with --trailers, unknown blocks skipped"),
+         .usage = QStringLiteral(
+             "card-restore --key HEX [--key-type a|b] [--trailers] [--zero-key-a-is-real] [--force] FILE"),
+         .summary =
+             QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector "
+                            "trailers (the keys) only with --trailers and a known key A, unknown blocks skipped"),
          .example = QStringLiteral("card-restore --key FFFFFFFFFFFF card.mfd"),
          .options = {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("trailers"),
-                     QStringLiteral("force")},
+                     QStringLiteral("zero-key-a-is-real"), QStringLiteral("force")},
          .minArguments = 1,
          .maxArguments = 1,
          .arguments = ArgumentKind::Files,
          .run = &OnBoard<&CardRestore>},
         {.name = QStringLiteral("convert"),
-         .usage = QStringLiteral("convert [--from FORMAT] [--to FORMAT] [--fill HEX] [--force] IN OUT"),
+         .usage = QStringLiteral(
+             "convert [--from FORMAT] [--to FORMAT] [--fill HEX] [--zero-key-a-is-real] [--force] IN OUT"),
          .summary = QStringLiteral("a tag or card dump into another format, by the names' extensions: .json (ours, or "
                                    "the Proxmark3 client's with --to proxmark), .nfc, .eml, .mfd, .bin; needs no port"),
          .example = QStringLiteral("convert tag.json tag.nfc"),
-         .options = {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("fill"), QStringLiteral("force")},
+         .options = {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("fill"),
+                     QStringLiteral("zero-key-a-is-real"), QStringLiteral("force")},
          .minArguments = 2,
          .maxArguments = 2,
          .arguments = ArgumentKind::Files,

@@ -46,6 +46,8 @@ CommandResult Convert(const CommandCall &call) {
     CheckDumpTarget(out, force);
 
     AnyDump dump = LoadDump(in, from);
+    if (auto *card = std::get_if<CardDump>(&dump))
+        JudgeZeroKeysA(call, *card);
     CommandResult result = std::visit([](const auto &held) { return Described(held, {}); }, dump);
     if (auto *card = std::get_if<CardDump>(&dump); card && fill && card->UnknownBlocks() > 0) {
         *card = card->Filled(*fill);

@@ -236,3 +236,8 @@ std::optional<std::uint8_t> FillOption(const CommandCall &call) {
         return std::nullopt;
     return HexArgument<1>(QStringLiteral("--fill"), call.Value(QStringLiteral("fill"))).front();
 }
+
+void JudgeZeroKeysA(const CommandCall &call, CardDump &dump) {
+    if (!call.Has(QStringLiteral("zero-key-a-is-real")))
+        dump.ForgetZeroKeysA();
+}

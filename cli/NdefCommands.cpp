@@ -96,8 +96,8 @@ private:
     }
     static void AddStopReport(CliError &error, const QString &what, const std::vector<Type5Tag::BlockWrite> &writes,
                               std::size_t stoppedAt) {
-        AddWriteStopReport(error, what, writes[stoppedAt].block, BlocksOf(writes, 0, stoppedAt),
-                           BlocksOf(writes, stoppedAt, writes.size()));
+        AddWriteStopReport(error, what, std::vector<std::size_t>{writes[stoppedAt].block},
+                           BlocksOf(writes, 0, stoppedAt), BlocksOf(writes, stoppedAt, writes.size()));
     }
 
     Session &session;

@@ -5,6 +5,7 @@
 #include "cli/Interruption.h"
 #include "protocol/CommandSet.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <cstddef>
@@ -27,6 +28,7 @@ public:
         ExitCode code = ExitCode::Success; // what failed the tag
         std::vector<std::size_t> verified; // blocks written and read back the same
         QString reason;                    // why the tag failed
+        QJsonObject details;               // what the failure adds for --json
 
         bool Ok() const { return code == ExitCode::Success; }
         // A stop asked for by Ctrl+C or a lost port fail the tag and end the run.
@@ -49,6 +51,7 @@ public:
         } catch (const CliError &error) {
             outcome.code = error.code;
             outcome.reason = error.message;
+            outcome.details = error.details;
         }
         return outcome;
     }

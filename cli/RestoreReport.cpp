@@ -11,15 +11,22 @@ QJsonArray NumberArray(const std::vector<std::size_t> &numbers) {
 
 void AddRestoreReport(CliError &error, std::size_t stoppedAt, const std::vector<std::size_t> &verified,
                       const std::vector<std::size_t> &notVerified) {
-    AddWriteStopReport(error, QStringLiteral("Restore"), stoppedAt, verified, notVerified);
+    AddWriteStopReport(error, QStringLiteral("Restore"), std::vector<std::size_t>{stoppedAt}, verified, notVerified);
 }
 
-void AddWriteStopReport(CliError &error, const QString &what, std::size_t stoppedAt,
+void AddRestoreReport(CliError &error, const std::vector<std::size_t> &mayBeWritten,
+                      const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified) {
+    AddWriteStopReport(error, QStringLiteral("Restore"), mayBeWritten, verified, notVerified);
+}
+
+void AddWriteStopReport(CliError &error, const QString &what, const std::vector<std::size_t> &mayBeWritten,
                         const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified) {
-    error.message += QStringLiteral(". %4 stopped at block %1. Written and verified: %2. "
-                                    "Not verified (block %1 may be written or not): %3")
-                         .arg(stoppedAt)
-                         .arg(BlockRanges(verified), BlockRanges(notVerified), what);
+    const QString blocks = mayBeWritten.size() == 1 ? QStringLiteral("block ") : QStringLiteral("blocks ");
+    error.message +=
+        QStringLiteral(". %5 stopped at block %1. Written and verified: %2. "
+                       "Not verified (%3 may be written or not): %4")
+            .arg(mayBeWritten.front())
+            .arg(BlockRanges(verified), blocks + BlockRanges(mayBeWritten), BlockRanges(notVerified), what);
     error.details.insert(QStringLiteral("verified"), NumberArray(verified));
     error.details.insert(QStringLiteral("notVerified"), NumberArray(notVerified));
 }

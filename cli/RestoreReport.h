@@ -15,6 +15,10 @@ QJsonArray NumberArray(const std::vector<std::size_t> &numbers);
 // "notVerified" for --json.
 void AddRestoreReport(CliError &error, std::size_t stoppedAt, const std::vector<std::size_t> &verified,
                       const std::vector<std::size_t> &notVerified);
+// The same, where several blocks written may be written or not: those the restore wrote since it last made sure of
+// the card, and the one it stopped at.
+void AddRestoreReport(CliError &error, const std::vector<std::size_t> &mayBeWritten,
+                      const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified);
 // The same for any run of block writes, `what` naming it ("The format"); the blocks in the order of their writes.
-void AddWriteStopReport(CliError &error, const QString &what, std::size_t stoppedAt,
+void AddWriteStopReport(CliError &error, const QString &what, const std::vector<std::size_t> &mayBeWritten,
                         const std::vector<std::size_t> &verified, const std::vector<std::size_t> &notVerified);

@@ -214,6 +214,8 @@ private:
             json.insert(QStringLiteral("serial"), record.serial);
         if (!record.ok)
             json.insert(QStringLiteral("error"), record.reason);
+        for (auto detail = outcome.details.begin(); detail != outcome.details.end(); ++detail)
+            json.insert(detail.key(), detail.value());
         const QString who = record.serial.isEmpty() ? record.uid : record.serial + u' ' + record.uid;
         const QString line =
             record.ok ? QStringLiteral("OK %1").arg(who)

@@ -45,6 +45,22 @@ std::optional<std::array<std::uint8_t, N>> OptionalBytesField(const QJsonObject 
         return std::nullopt;
     return ExactBytes<N>(HexField(value, name, N));
 }
+// A trailer's key A in our file when it is unknown: the first 12 digits of the block.
+const QString UnknownKeyA = QString(2 * Card14443::KeySize, u'?');
+
+const std::optional<Card14443::Block> &Trailer(const CardDump &dump, std::size_t sector) {
+    return dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
+}
+
+QJsonValue BlockText(const CardDump &dump, std::size_t block) {
+    const auto &data = dump.blocks[block];
+    if (!data)
+        return QJsonValue::Null;
+    const QString text = HexValue(*data);
+    if (Card14443::IsTrailer(block) && dump.keyAUnknown[block / Card14443::BlocksPerSector])
+        return UnknownKeyA + text.mid(UnknownKeyA.size());
+    return text;
+}
 } // namespace
 
 std::size_t CardDump::UnknownBlocks() const {
@@ -69,10 +85,30 @@ void CardDump::RequireAllKnown(const QString &format) const {
 
 CardDump CardDump::Filled(std::uint8_t byte) const {
     CardDump filled = *this;
-    for (auto &block : filled.blocks)
-        if (!block)
-            block.emplace().fill(byte);
+    for (std::size_t block = 0; block < filled.blocks.size(); ++block) {
+        if (filled.blocks[block])
+            continue;
+        filled.blocks[block].emplace().fill(byte);
+        if (Card14443::IsTrailer(block))
+            filled.keyAUnknown[block / Card14443::BlocksPerSector] = true;
+    }
     return filled;
+}
+
+std::vector<std::size_t> CardDump::SectorsWithKeyAUnknown() const {
+    std::vector<std::size_t> sectors;
+    for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector)
+        if (keyAUnknown[sector] && Trailer(*this, sector))
+            sectors.push_back(sector);
+    return sectors;
+}
+
+void CardDump::ForgetZeroKeysA() {
+    for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector)
+        if (const auto &trailer = Trailer(*this, sector);
+            trailer &&
+            std::all_of(trailer->begin(), trailer->begin() + Card14443::KeySize, [](auto b) { return b == 0; }))
+            keyAUnknown[sector] = true;
 }
 
 std::optional<CardDump::Atqa> CardDump::AtqaInBlock0() const {
@@ -94,8 +130,8 @@ void CardDump::TakeAtqaAndSak(const std::optional<Atqa> &givenAtqa, const std::o
 
 QJsonObject CardDump::ToJson() const {
     QJsonArray blockTexts;
-    for (const auto &block : blocks)
-        blockTexts.append(block ? QJsonValue(HexValue(*block)) : QJsonValue(QJsonValue::Null));
+    for (std::size_t block = 0; block < blocks.size(); ++block)
+        blockTexts.append(BlockText(*this, block));
     QJsonObject object{{QStringLiteral("format"), QLatin1String(FormatName)},
                        {QStringLiteral("version"), FormatVersion},
                        {SerialKey, HexValue(serial)},
@@ -128,8 +164,14 @@ CardDump CardDump::FromJson(const QByteArray &text) {
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (blocks[i].isNull())
             continue;
-        const auto bytes = HexField(blocks[i], QStringLiteral("blocks[%1]").arg(i), Card14443::BlockSize);
-        dump.blocks[static_cast<std::size_t>(i)] = ExactBytes<Card14443::BlockSize>(bytes);
+        const auto block = static_cast<std::size_t>(i);
+        QJsonValue text = blocks[i];
+        if (Card14443::IsTrailer(block) && text.toString().startsWith(UnknownKeyA)) {
+            dump.keyAUnknown[block / Card14443::BlocksPerSector] = true;
+            text = QString(UnknownKeyA.size(), u'0') + text.toString().mid(UnknownKeyA.size());
+        }
+        const auto bytes = HexField(text, QStringLiteral("blocks[%1]").arg(i), Card14443::BlockSize);
+        dump.blocks[block] = ExactBytes<Card14443::BlockSize>(bytes);
     }
     dump.atqa = OptionalBytesField<AtqaSize>(object, AtqaKey);
     if (const auto sak = OptionalBytesField<1>(object, SakKey))

@@ -26,13 +26,22 @@ struct CardDump {
     std::uint8_t keyType = Card14443::KeyTypeA; // the key the blocks were read with
     std::vector<std::optional<Card14443::Block>> blocks =
         std::vector<std::optional<Card14443::Block>>(Card14443::BlockCount);
+    // No card gives key A out (a trailer reads zeros there), so a dump knows a sector's key A only where it was the
+    // key the blocks were read with. Where it is unknown, the trailer holds zeros in its place.
+    std::array<bool, Card14443::Sectors> keyAUnknown{};
 
     std::size_t UnknownBlocks() const;
     std::vector<std::size_t> UnknownBlockNumbers() const;
     // Throws DumpError naming the unknown blocks, which the format named cannot hold.
     void RequireAllKnown(const QString &format) const;
-    // The same dump with every unknown block made of the byte.
+    // The same dump with every unknown block made of the byte; a trailer made so has key A unknown.
     CardDump Filled(std::uint8_t byte) const;
+
+    // The sectors whose trailer is known but not its key A.
+    std::vector<std::size_t> SectorsWithKeyAUnknown() const;
+    // Takes a key A of all zeros as unknown: dumps written before key A was kept hold zeros there, and so do the
+    // formats that cannot say unknown.
+    void ForgetZeroKeysA();
 
     // What the maker's block says after a 4-byte serial and its check byte: the SAK, then the ATQA.
     std::optional<Atqa> AtqaInBlock0() const;

@@ -173,15 +173,31 @@ TagDump ReadTag(const Fields &fields) {
     return dump;
 }
 
-std::optional<Card14443::Block> ReadCardBlock(const Fields &fields, std::size_t number) {
+MaybeBytes CardBlockBytes(const Fields &fields, std::size_t number) {
     const QString key = QStringLiteral("Block %1").arg(number);
     const MaybeBytes bytes = ByteTokens(fields, key);
     if (bytes.size() != Card14443::BlockSize)
         Malformed(
             QStringLiteral("\"%1\" must hold %2 bytes, not %3").arg(key).arg(Card14443::BlockSize).arg(bytes.size()));
-    if (std::ranges::any_of(bytes, [](const auto &byte) { return !byte; }))
-        return std::nullopt;
-    return ExactBytes<Card14443::BlockSize>(KnownBytes(bytes, key));
+    return bytes;
+}
+
+// A trailer of which only key A is unknown, as a card gives it out.
+bool OnlyKeyAUnknown(const MaybeBytes &bytes) {
+    const auto keyEnd = bytes.begin() + Card14443::KeySize;
+    return std::none_of(bytes.begin(), keyEnd, [](const auto &byte) { return byte.has_value(); }) &&
+           std::all_of(keyEnd, bytes.end(), [](const auto &byte) { return byte.has_value(); });
+}
+
+// Reads the block into the dump: unknown when a byte is, but for a trailer's key A alone.
+void ReadCardBlock(const Fields &fields, std::size_t number, CardDump &dump) {
+    MaybeBytes bytes = CardBlockBytes(fields, number);
+    if (Card14443::IsTrailer(number) && OnlyKeyAUnknown(bytes)) {
+        dump.keyAUnknown[number / Card14443::BlocksPerSector] = true;
+        std::fill_n(bytes.begin(), Card14443::KeySize, std::uint8_t{0});
+    }
+    if (std::ranges::all_of(bytes, [](const auto &byte) { return byte.has_value(); }))
+        dump.blocks[number] = ExactBytes<Card14443::BlockSize>(KnownBytes(bytes, QString()));
 }
 
 CardDump ReadCard(const Fields &fields, int version) {
@@ -197,9 +213,20 @@ CardDump ReadCard(const Fields &fields, int version) {
         Malformed(QStringLiteral("a %1 card is not taken here, only a 1K card").arg(fields.value(CardTypeKey)));
     NumberField(fields, DataFormatKey, DataFormatVersion, DataFormatVersion);
     for (std::size_t block = 0; block < Card14443::BlockCount; ++block)
-        dump.blocks[block] = ReadCardBlock(fields, block);
+        ReadCardBlock(fields, block, dump);
     dump.TakeAtqaAndSak(atqa, sak);
     return dump;
+}
+
+// The block's bytes, "??" for each unknown one: a whole unknown block, or a trailer's unknown key A.
+QString CardBlockText(const CardDump &dump, std::size_t block) {
+    const auto &data = dump.blocks[block];
+    if (!data)
+        return QStringList(Card14443::BlockSize, UnknownByte).join(u' ');
+    QStringList bytes = SpacedHex(*data).split(u' ');
+    if (Card14443::IsTrailer(block) && dump.keyAUnknown[block / Card14443::BlocksPerSector])
+        std::fill_n(bytes.begin(), Card14443::KeySize, UnknownByte);
+    return bytes.join(u' ');
 }
 
 QStringList Header(const QString &deviceType) {
@@ -271,9 +298,7 @@ QByteArray Write(const CardDump &dump) {
           << Line(CardTypeKey, CardType1K) << Line(DataFormatKey, QString::number(DataFormatVersion))
           << QStringLiteral("# ?? marks a byte that was not read");
     for (std::size_t block = 0; block < dump.blocks.size(); ++block) {
-        const auto &data = dump.blocks[block];
-        const QString text = data ? SpacedHex(*data) : QStringList(Card14443::BlockSize, UnknownByte).join(u' ');
-        lines << Line(QStringLiteral("Block %1").arg(block), text);
+        lines << Line(QStringLiteral("Block %1").arg(block), CardBlockText(dump, block));
     }
     return Text(lines);
 }

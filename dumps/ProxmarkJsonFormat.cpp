@@ -27,6 +27,7 @@ constexpr std::size_t EightByteBlocks = 8;
 const QString CardType = QStringLiteral("mfc v2");
 const QStringList CardTypes{CardType, QStringLiteral("mfcard"), QStringLiteral("mfc v3")};
 const QString SectorKeysKey = QStringLiteral("SectorKeys");
+const QString KeyAKey = QStringLiteral("KeyA");
 constexpr std::size_t MaxSerialSize = 10;
 constexpr std::size_t KeyBOffset = 10;
 constexpr std::size_t AccessBitsOffset = 6;
@@ -146,6 +147,13 @@ CardDump ReadCard(const QJsonObject &object) {
     const auto blocks = ReadBlocks(object, Card14443::BlockSize, Card14443::BlockCount);
     for (std::size_t block = 0; block < blocks.size(); ++block)
         dump.blocks[block] = ExactBytes<Card14443::BlockSize>(blocks[block]);
+    // A sector whose keys are listed without key A does not know it; the block holds zeros there.
+    const QJsonObject keys = object.value(SectorKeysKey).toObject();
+    for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
+        const QJsonValue listed = keys.value(QString::number(sector));
+        if (listed.isObject() && !listed.toObject().contains(KeyAKey))
+            dump.keyAUnknown[sector] = true;
+    }
     dump.TakeAtqaAndSak(atqa, OptionalByte(card, QStringLiteral("SAK")));
     return dump;
 }
@@ -159,11 +167,12 @@ QJsonObject SectorKeys(const CardDump &dump) {
     for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
         const auto &trailer = *dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
         const std::span bytes(trailer);
-        sectors.insert(QString::number(sector),
-                       QJsonObject{{QStringLiteral("KeyA"), HexValue(bytes.first(Card14443::KeySize))},
-                                   {QStringLiteral("KeyB"), HexValue(bytes.subspan(KeyBOffset, Card14443::KeySize))},
-                                   {QStringLiteral("AccessConditions"),
-                                    HexValue(bytes.subspan(AccessBitsOffset, AccessBitsSize))}});
+        QJsonObject keys{
+            {QStringLiteral("KeyB"), HexValue(bytes.subspan(KeyBOffset, Card14443::KeySize))},
+            {QStringLiteral("AccessConditions"), HexValue(bytes.subspan(AccessBitsOffset, AccessBitsSize))}};
+        if (!dump.keyAUnknown[sector])
+            keys.insert(KeyAKey, HexValue(bytes.first(Card14443::KeySize)));
+        sectors.insert(QString::number(sector), keys);
     }
     return sectors;
 }

@@ -71,6 +71,9 @@ private slots:
     void cardRestoreStoppedSaysWhatWasVerified();
     void cardRestoreRefusesBadFilesBeforeThePort_data();
     void cardRestoreRefusesBadFilesBeforeThePort();
+    void unknownKeyAIsNeverWritten_data();
+    void unknownKeyAIsNeverWritten();
+    void unknownKeyAIsNotCarriedOn();
     void keyFromEnvironment();
     void versionAndHelp();
 
@@ -557,6 +560,81 @@ void tst_CliCommands::cardRestoreRefusesBadFilesBeforeThePort() {
                 QStringLiteral("--key"), QStringLiteral("5C1E8A3B72D4"), path});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(path + QStringLiteral(": ")) && run.err.contains(message), qPrintable(run.err));
+}
+
+void tst_CliCommands::unknownKeyAIsNeverWritten_data() {
+    QTest::addColumn<QString>("dumpOptions"); // how card-dump made the file
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("zeros"); // what the file held where key A is, before key A was kept
+    QTest::addColumn<QString>("restoreOptions");
+    QTest::addColumn<int>("exitCode");
+    const QByteArray unknown = "\"????????????";
+    QTest::newRow("read with key B") << "--key-type b"
+                                     << "b.json" << QByteArray() << "--key-type b" << 2;
+    QTest::newRow("read with key B, to Flipper") << "--key-type b"
+                                                 << "b.nfc" << QByteArray() << "--key-type b" << 2;
+    QTest::newRow("a raw image read with key B") << "--key-type b --fill 00"
+                                                 << "b.mfd" << QByteArray() << "" << 2;
+    QTest::newRow("zeros of an older dump") << "--key-type b"
+                                            << "old.json" << unknown << "" << 2;
+    QTest::newRow("zeros meant") << "--key-type b"
+                                 << "meant.json" << unknown << "--zero-key-a-is-real --key-type b" << 0;
+    QTest::newRow("read with key A") << ""
+                                     << "a.json" << QByteArray() << "" << 0;
+}
+
+// A card never gives key A out. A dump knows it only where it read the card with key A; elsewhere, and where an
+// older dump holds zeros, the trailer is never written: the card would no longer open with its real key.
+void tst_CliCommands::unknownKeyAIsNeverWritten() {
+    QFETCH(QString, dumpOptions);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, zeros);
+    QFETCH(QString, restoreOptions);
+    QFETCH(int, exitCode);
+    const QString path = InFolder(file);
+    QFile::remove(path);
+    QCOMPARE(RunAgainstBoard({}, "card-dump " + KeyOption + dumpOptions + " -o " + path).exitCode, 0);
+    if (!zeros.isEmpty())
+        WriteFile(path, ReadFile(path).replace(zeros, "\"000000000000"));
+
+    const CliRun restore = RunCli(QStringList{"--port", board.path(), "--json", "card-restore", "--trailers"} +
+                                  Words(KeyOption + restoreOptions) + QStringList{path});
+    QCOMPARE(restore.exitCode, exitCode);
+    if (exitCode == 2)
+        QVERIFY2(restore.out.contains(path + " does not know key A of sectors 0-15"), qPrintable(restore.out));
+    else
+        QCOMPARE(QJsonDocument::fromJson(restore.out.toUtf8()).object().value("verified").toArray().size(),
+                 DataBlocksBeyondBlock0 + 16);
+    // The card opens with its key A as before, unless a key A of zeros was meant.
+    const QString keyA = exitCode == 0 && !zeros.isEmpty() ? "000000000000" : "5C1E8A3B72D4";
+    QCOMPARE(RunCli({"--port", board.path(), "card-read", "--key", keyA, "1", "0"}).exitCode, 0);
+}
+
+// Where a dump does not know key A, another tool's file leaves it out and the virtual board keeps its own key.
+void tst_CliCommands::unknownKeyAIsNotCarriedOn() {
+    const QString keyB = InFolder("key-b.json");
+    const QString old = InFolder("old-zeros.json");
+    const QString proxmark = InFolder("key-b-proxmark.json");
+    const QString flipper = InFolder("key-b.nfc");
+    for (const QString &path : {keyB, old, proxmark, flipper})
+        QFile::remove(path);
+    QCOMPARE(RunAgainstBoard({}, "card-dump --key-type b " + KeyOption + "-o " + keyB).exitCode, 0);
+    QVERIFY(ReadFile(keyB).contains("\"????????????FF0780695C1E8A3B72D4\""));
+    WriteFile(old, ReadFile(keyB).replace("\"????????????", "\"000000000000"));
+
+    QCOMPARE(RunCli({"convert", "--to", "proxmark", old, proxmark}).exitCode, 0);
+    const QJsonObject keys =
+        QJsonDocument::fromJson(ReadFile(proxmark)).object().value("SectorKeys").toObject().value("1").toObject();
+    QCOMPARE(keys.value("KeyB").toString(), "5C1E8A3B72D4");
+    QVERIFY2(!keys.contains("KeyA"), qPrintable(ReadFile(proxmark)));
+    QCOMPARE(RunCli({"convert", old, flipper}).exitCode, 0);
+    QVERIFY(ReadFile(flipper).contains("\nBlock 7: ?? ?? ?? ?? ?? ?? FF 07 80 69 5C 1E 8A 3B 72 D4\n"));
+
+    // The board's card from a dump with zeros for key A opens with a new card's key A, not with zeros.
+    for (const QString &path : {old, flipper}) {
+        QCOMPARE(RunAgainstBoard({"--card", path}, "card-read " + KeyOption + "1 0").exitCode, 0);
+        QCOMPARE(RunCli({"--port", board.path(), "card-read", "--key", "000000000000", "1", "0"}).exitCode, 1);
+    }
 }
 
 void tst_CliCommands::keyFromEnvironment() {

@@ -12,6 +12,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,6 +88,11 @@ private:
     QProcess process;
 };
 
+// A block of the card template: its number in every byte.
+QString CardBlockOf(int block) {
+    return QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper().repeated(16);
+}
+
 // The block as the board's control-made tags hold it at first, and the serial numbers' blocks after a run.
 QString FreshBlock(int block) {
     return QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper().repeated(4);
@@ -100,6 +108,8 @@ private slots:
     void damagedPollIsNeverADeparture();
     void programGivesEachTagItsSerialAndGoesOnFromItsLog();
     void programWritesACardTemplateToEachCard();
+    void cardSwappedMidWriteFailsThatCard_data();
+    void cardSwappedMidWriteFailsThatCard();
     void tagFailuresAreTheTagsNotTheRuns_data();
     void tagFailuresAreTheTagsNotTheRuns();
     void badStationInputIsRefusedBeforeThePortOpens_data();
@@ -109,6 +119,8 @@ private:
     QString InFolder(const QString &name) const { return folder.filePath(name); }
     // A template: the board's fresh tag with block 1 changed, so that a programmed tag shows it.
     QString WriteTemplate(ControlledBoard &board, const QString &name);
+    // A dump of a card whose every data block but block 0 holds its own number in each byte.
+    QString WriteCardTemplate(ControlledBoard &board, const QString &name);
 
     QTemporaryDir folder;
 };
@@ -261,6 +273,97 @@ void tst_CliStation::programWritesACardTemplateToEachCard() {
     QCOMPARE(block("1", "0"), "00112233445566778899AABBCCDDEEFF");
     QCOMPARE(block("1", "1"), "00000000000000000000000000000007");
     QVERIFY(block("0", "0").startsWith("11111111")); // the maker's block keeps the card's own serial number
+}
+
+QString tst_CliStation::WriteCardTemplate(ControlledBoard &board, const QString &name) {
+    const QString key = QString::fromLatin1(BuildSettings::DefaultKey);
+    board.Control("card 0A0B0C0D");
+    QByteArray writes;
+    for (int block = 1; block < 64; ++block)
+        if (block % 4 != 3)
+            writes += QStringLiteral("card-write --key %1 %2 %3 %4\n")
+                          .arg(key)
+                          .arg(block / 4)
+                          .arg(block % 4)
+                          .arg(CardBlockOf(block))
+                          .toLatin1();
+    const QString path = InFolder(name);
+    const bool made = RunCli({"--port", board.Path(), "batch"}, writes).exitCode == 0 &&
+                      RunCli({"--port", board.Path(), "card-dump", "--key", key, "--force", "-o", path}).exitCode == 0;
+    board.Control("remove card");
+    return made ? path : QString();
+}
+
+void tst_CliStation::cardSwappedMidWriteFailsThatCard_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("program") << "program";
+    QTest::newRow("card-restore") << "card-restore";
+}
+
+// A card swapped for another while it is written: only blocks read back before the swap was seen count as verified
+// on it, the card fails, and the report names both cards. Every block claimed verified holds what was written.
+void tst_CliStation::cardSwappedMidWriteFailsThatCard() {
+    QFETCH(QString, command);
+    const QString key = QString::fromLatin1(BuildSettings::DefaultKey);
+    const QString was = QStringLiteral("AAAAAAAA");
+    const QString now = QStringLiteral("BBBBBBBB");
+    ControlledBoard board({"--delay", "60"});
+    const QString templatePath = WriteCardTemplate(board, "swap-template.json");
+    QVERIFY(!templatePath.isEmpty());
+    const QString log = InFolder("swap.csv");
+    QFile::remove(log);
+    QCOMPARE(board.Control("card " + was), "ok card " + was + " in the field");
+
+    const QStringList onBoard{"--port", board.Path()};
+    RunningCli run(
+        command == QLatin1String("program")
+            ? onBoard + QStringList{"--trace", "--json", "program", templatePath, "--key", key, "--count", "1", "--log",
+                                    log, "--serial-block", "62", "--serial-start", "100", "--interval", "20"}
+            : onBoard + QStringList{"--trace", "--json", "card-restore", "--force", "--key", key, templatePath});
+    // The swap comes after the twentieth block written, whatever the machine's speed.
+    QByteArray trace;
+    const QDeadlineTimer deadline(WaitMs);
+    run.Process().setReadChannel(QProcess::StandardError);
+    while (trace.count("| A3 ") < 40 && !deadline.hasExpired() && run.Process().waitForReadyRead(1000))
+        trace += run.Process().readAllStandardError();
+    run.Process().setReadChannel(QProcess::StandardOutput);
+    QCOMPARE(board.Control("card " + now), "ok card " + now + " in the field");
+
+    QJsonObject report;
+    if (command == QLatin1String("program")) {
+        report = QJsonDocument::fromJson(run.NextLine().toUtf8()).object();
+        QCOMPARE(report.value("card").toString(), was);
+        QCOMPARE(report.value("result").toString(), "failed");
+        // The card now in the field is programmed in its turn.
+        const QJsonObject next = QJsonDocument::fromJson(run.NextLine().toUtf8()).object();
+        QCOMPARE(next.value("card").toString(), now);
+        QCOMPARE(next.value("result").toString(), "ok");
+        QCOMPARE(run.End().exitCode, 1);
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString record = QString::fromUtf8(file.readAll()).split(u'\n').value(1);
+        QVERIFY2(record.contains(u',' + was + ",00000064,FAIL,") && record.contains(now), qPrintable(record));
+    } else {
+        const CliRun restore = run.End();
+        QCOMPARE(restore.exitCode, 1);
+        report = QJsonDocument::fromJson(restore.out.toUtf8()).object();
+        QCOMPARE(report.value("ok").toBool(true), false);
+    }
+    QVERIFY2(report.value("error").toString().contains(now), qPrintable(report.value("error").toString()));
+    QCOMPARE(report.value("cardChanged").toObject().value("to").toString(), now);
+    const QJsonArray verified = report.value("verified").toArray();
+    QVERIFY(!verified.isEmpty());
+    QVERIFY(verified.size() < 47);
+
+    // What the card that was swapped out holds of every block claimed verified on it.
+    board.Control("card " + was);
+    const QString dumpPath = InFolder("swapped-out.json");
+    QCOMPARE(RunCli(onBoard + QStringList{"card-dump", "--key", key, "--force", "-o", dumpPath}).exitCode, 0);
+    QFile dumpFile(dumpPath);
+    QVERIFY(dumpFile.open(QIODevice::ReadOnly));
+    const QJsonArray held = QJsonDocument::fromJson(dumpFile.readAll()).object().value("blocks").toArray();
+    for (const QJsonValue block : verified)
+        QCOMPARE(held[block.toInt()].toString(), CardBlockOf(block.toInt()));
 }
 
 void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {

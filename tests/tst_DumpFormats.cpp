@@ -119,6 +119,8 @@ private slots:
     void roundTrips();
     void writesEachFormatsByteOrder();
     void fillWritesUnknownBlocksAsTheByte();
+    void unknownKeyAIsSaidInEachFormat_data();
+    void unknownKeyAIsSaidInEachFormat();
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesWhatAFormatCannotHold_data();
@@ -228,6 +230,39 @@ void tst_DumpFormats::fillWritesUnknownBlocksAsTheByte() {
     QCOMPARE(image.mid(8 * 16, 4 * 16), QByteArray(4 * 16, '\xEE'));
     QCOMPARE(image.mid(15 * 16, 16), QByteArray(16, '\xEE'));
     QCOMPARE(image.mid(12 * 16, 16), QByteArray(16, '\x0C'));
+}
+
+void tst_DumpFormats::unknownKeyAIsSaidInEachFormat_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("trailer"); // sector 1's, as the file holds it
+    QTest::newRow("ours: ?? for each digit") << "quorvan" << QByteArray("\"????????????FF0780695C1E8A3B72D4\"");
+    QTest::newRow("Flipper: ?? for each byte")
+        << "flipper" << QByteArray("Block 7: ?? ?? ?? ?? ?? ?? FF 07 80 69 5C 1E 8A 3B 72 D4");
+    QTest::newRow("Proxmark3: no KeyA") << "proxmark" << QByteArray("\"7\": \"000000000000FF0780695C1E8A3B72D4\"");
+    QTest::newRow("eml: zeros") << "eml" << QByteArray("\n000000000000FF0780695C1E8A3B72D4\n");
+}
+
+// A trailer whose key A is unknown, written and read back: each format says so in its own way, and those that cannot
+// hold zeros, which count as unknown when read.
+void tst_DumpFormats::unknownKeyAIsSaidInEachFormat() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, trailer);
+    CardDump card = FullCard();
+    card.keyAUnknown[1] = true;
+    std::fill_n(card.blocks[7]->begin(), Card14443::KeySize, 0);
+    const DumpFormat chosen = *DumpFormatNamed(format);
+    const QByteArray file = EncodeDump(QStringLiteral("dump"), card, chosen);
+    QVERIFY2(file.contains(trailer), file.constData());
+    if (format == QLatin1String("proxmark")) {
+        const QJsonObject keys = QJsonDocument::fromJson(file).object().value(QStringLiteral("SectorKeys")).toObject();
+        QVERIFY(!keys.value(QStringLiteral("1")).toObject().contains(QStringLiteral("KeyA")));
+        QCOMPARE(keys.value(QStringLiteral("2")).toObject().value(QStringLiteral("KeyA")).toString(),
+                 QStringLiteral("5C1E8A3B72D4"));
+    }
+    CardDump read = std::get<CardDump>(DecodeDump(QStringLiteral("dump"), file, chosen));
+    if (format == QLatin1String("eml"))
+        read.ForgetZeroKeysA();
+    QVERIFY(read == card);
 }
 
 void tst_DumpFormats::refusesBadFiles_data() {

@@ -8,3 +8,4 @@ quorvan_add_test(tst_CliStation tst_CliStation.cpp CliSupport.h LIBRARIES pty_bo
     RUNS quorvan-cli TIMEOUT 180)
 target_compile_definitions(tst_CliCommands PRIVATE QUORVAN_DUMP_DATA="${QUORVAN_DUMP_DATA}")
 quorvan_add_test(tst_CliTimeouts tst_CliTimeouts.cpp LIBRARIES cli_commands)
+quorvan_add_test(tst_CliSession tst_CliSession.cpp LIBRARIES cli_commands pseudo_terminal)

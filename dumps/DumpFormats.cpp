@@ -190,15 +190,19 @@ AnyDump DecodeDump(const QString &fileName, const QByteArray &content, std::opti
 }
 
 QByteArray EncodeDump(const QString &fileName, const AnyDump &dump, std::optional<DumpFormat> format) {
-    const DumpFormat byName = FormatOfName(fileName);
-    const DumpFormat chosen = format.value_or(byName);
-    if (!NameReads(byName, chosen, std::holds_alternative<CardDump>(dump)))
-        throw DumpError(QStringLiteral("its name is read as %1, not as the %2 format written into it, so no reader "
-                                       "would open it; give it a name of that format")
-                            .arg(NameOf(byName), NameOf(chosen)));
+    const DumpFormat chosen = format.value_or(FormatOfName(fileName));
     if (const auto *tag = std::get_if<TagDump>(&dump))
         return EncodeTag(*tag, chosen);
     return EncodeCard(std::get<CardDump>(dump), chosen);
+}
+
+std::optional<QString> NameRefuses(const QString &fileName, DumpFormat written, bool card) {
+    const DumpFormat byName = FormatOfName(fileName);
+    if (NameReads(byName, written, card))
+        return std::nullopt;
+    return QStringLiteral("its name is read as %1, not as the %2 format written into it, so no reader would open it; "
+                          "give it a name of that format")
+        .arg(NameOf(byName), NameOf(written));
 }
 
 QByteArray IndentedJson(const QJsonObject &object) {

@@ -33,8 +33,11 @@ QByteArray EncodeCardDump(const QString &fileName, const CardDump &dump);
 // A tag or a card, as the content says; the format given or else the file name's. A raw file of 1024 bytes is taken
 // as a card image.
 AnyDump DecodeDump(const QString &fileName, const QByteArray &content, std::optional<DumpFormat> format = {});
-// A format given must be one that the file name's extension is read as, so that the file opens again.
 QByteArray EncodeDump(const QString &fileName, const AnyDump &dump, std::optional<DumpFormat> format = {});
+
+// Why a file of that name would not open again as the format written into it (a tag's or a card's), as readers
+// pick the format by the name; nothing when it would.
+std::optional<QString> NameRefuses(const QString &fileName, DumpFormat written, bool card);
 
 // JSON for a file, indented.
 QByteArray IndentedJson(const QJsonObject &object);

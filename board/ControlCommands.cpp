@@ -8,6 +8,15 @@
 
 namespace {
 constexpr char CommentStart = '#';
+// How much of a text an error answer quotes.
+constexpr std::size_t QuotedAtMost = 40;
+
+// The text in quotes, cut short with "..." when it is longer than an answer should carry.
+std::string Quoted(std::string_view text) {
+    if (text.size() <= QuotedAtMost)
+        return "'" + std::string(text) + "'";
+    return "'" + std::string(text.substr(0, QuotedAtMost)) + "...'";
+}
 
 bool IsSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -47,7 +56,7 @@ std::optional<std::array<std::uint8_t, N>> HexArgument(const std::vector<std::st
 
 std::string Error(std::string_view command, std::string_view takes, const std::vector<std::string_view> &words) {
     const std::string answer = "error: " + std::string(command) + " takes " + std::string(takes);
-    return words.size() == 1 ? answer : answer + ", not '" + Arguments(words) + "'";
+    return words.size() == 1 ? answer : answer + ", not " + Quoted(Arguments(words));
 }
 
 std::string PutTag(const std::vector<std::string_view> &words, Field &field) {
@@ -110,6 +119,11 @@ std::optional<std::string> Run(std::string_view line, Field &field) {
         return Remove(words, field);
     if (command == "list")
         return List(words, field);
-    return "error: unknown command '" + std::string(command) + "'; the commands are tag, card, remove and list";
+    return "error: unknown command " + Quoted(command) + "; the commands are tag, card, remove and list";
+}
+
+std::string TooLong(std::string_view start) {
+    return "error: the line is longer than " + std::to_string(MaxLineBytes) +
+           " bytes and was not run: " + Quoted(start);
 }
 } // namespace ControlCommands

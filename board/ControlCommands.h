@@ -14,8 +14,14 @@
 //   list           says what is in the field
 //
 // Each line gets one answer line: "ok ..." or "field: ..." when it was done, "error: ..." saying what is
-// wrong when it was not. Blank lines and lines starting with # get none.
+// wrong when it was not, quoting at most the start of what it did not take. Blank lines and lines starting with #
+// get none.
 namespace ControlCommands {
+// The longest line taken, many times the longest command.
+inline constexpr std::size_t MaxLineBytes = 1024;
+
 // Runs the line on the field and returns its answer, without a line end.
 std::optional<std::string> Run(std::string_view line, Field &field);
+// The answer to a line longer than MaxLineBytes, which is not run: `start` is how it began.
+std::string TooLong(std::string_view start);
 } // namespace ControlCommands

@@ -5,7 +5,6 @@
 #include <array>
 #include <cerrno>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 constexpr std::size_t ReadSize = 256;
@@ -21,16 +20,34 @@ void ControlInput::ReadAndAnswer() {
         return;
     if (count <= 0) { // a failed read ends the input as its end does
         ended = true;
-        AnswerLine(std::exchange(unfinished, {}));
+        EndLine();
         return;
     }
-    unfinished.append(buffer.data(), static_cast<std::size_t>(count));
-    std::size_t lineEnd = 0;
-    while ((lineEnd = unfinished.find('\n')) != std::string::npos) {
-        const std::string line = unfinished.substr(0, lineEnd);
-        unfinished.erase(0, lineEnd + 1);
-        AnswerLine(line);
+    std::string_view piece(buffer.data(), static_cast<std::size_t>(count));
+    for (std::size_t lineEnd = piece.find('\n'); lineEnd != std::string_view::npos; lineEnd = piece.find('\n')) {
+        Take(piece.substr(0, lineEnd));
+        EndLine();
+        piece.remove_prefix(lineEnd + 1);
     }
+    Take(piece);
+}
+
+void ControlInput::Take(std::string_view piece) {
+    if (tooLong)
+        return;
+    unfinished.append(piece.substr(0, ControlCommands::MaxLineBytes + 1 - unfinished.size()));
+    if (unfinished.size() <= ControlCommands::MaxLineBytes)
+        return;
+    answers << ControlCommands::TooLong(unfinished) << std::endl;
+    tooLong = true;
+    unfinished.clear();
+}
+
+void ControlInput::EndLine() {
+    if (!tooLong)
+        AnswerLine(unfinished);
+    unfinished.clear();
+    tooLong = false;
 }
 
 void ControlInput::AnswerLine(std::string_view line) {

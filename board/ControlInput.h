@@ -17,15 +17,19 @@ public:
     bool open() const { return !ended; }
 
     // Reads what is waiting, which must not block, and answers every whole line. At the end of the input an
-    // unfinished last line is answered too.
+    // unfinished last line is answered too. A line longer than the longest taken is answered once, as it grows
+    // past it, and the rest of it dropped.
     void ReadAndAnswer();
 
 private:
+    void Take(std::string_view piece);
+    void EndLine();
     void AnswerLine(std::string_view line);
 
     int inputFd;
     std::ostream &answers;
     Field &field;
     std::string unfinished; // what came after the last line end
+    bool tooLong = false;   // the line being read was answered as too long
     bool ended = false;
 };

@@ -7,16 +7,25 @@
 #include "protocol/HexBytes.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+// A device or FIFO is refused unread: /dev/zero never ends, and a FIFO nobody writes to never starts.
 QByteArray Content(const QString &path) {
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        throw DumpError(QStringLiteral("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DumpError(file.errorString());
-    return file.readAll();
+    QByteArray content = file.read(MaxDumpFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw DumpError(file.errorString());
+    if (content.size() > MaxDumpFileBytes)
+        throw DumpError(QStringLiteral("it is larger than %1 bytes: no dump is that large").arg(MaxDumpFileBytes));
+    return content;
 }
 
 VicinityTag::Uid TagUid(const TagDump &dump, const std::optional<VicinityTag::Uid> &uid) {

@@ -312,7 +312,7 @@ const QList<CommandDeclaration> &All() {
          .arguments = ArgumentKind::Files,
          .run = &OnBoard<&TagCommands::Restore>},
         {.name = QStringLiteral("card-read"),
-         .usage = QStringLiteral("card-read --key HEX [--key-type a|b] SECTOR BLOCK"),
+         .usage = QStringLiteral("card-read [--key HEX] [--key-type a|b] SECTOR BLOCK"),
          .summary = QStringLiteral("one 16-byte card block (A2)"),
          .example = QStringLiteral("card-read --key FFFFFFFFFFFF 1 2"),
          .options = {QStringLiteral("key"), QStringLiteral("key-type")},
@@ -320,7 +320,7 @@ const QList<CommandDeclaration> &All() {
          .maxArguments = 2,
          .run = &OnBoard<&CardCommands::Read>},
         {.name = QStringLiteral("card-write"),
-         .usage = QStringLiteral("card-write --key HEX [--key-type a|b] [--force] SECTOR BLOCK DATA"),
+         .usage = QStringLiteral("card-write [--key HEX] [--key-type a|b] [--force] SECTOR BLOCK DATA"),
          .summary = QStringLiteral("one card block, 32 hex digits (A3); block 0 and trailers need --force"),
          .example = QStringLiteral("card-write --key FFFFFFFFFFFF 1 2 00112233445566778899AABBCCDDEEFF"),
          .options = {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("force")},
@@ -328,7 +328,7 @@ const QList<CommandDeclaration> &All() {
          .maxArguments = 3,
          .run = &OnBoard<&CardCommands::Write>},
         {.name = QStringLiteral("card-dump"),
-         .usage = QStringLiteral("card-dump --key HEX [--key-type a|b] [-o FILE] [--force] [--fill HEX]"),
+         .usage = QStringLiteral("card-dump [--key HEX] [--key-type a|b] [-o FILE] [--force] [--fill HEX]"),
          .summary = QStringLiteral("all 64 card blocks to JSON, or by FILE's name to .nfc, .eml, .mfd or .bin; --fill "
                                    "writes unknown blocks as that byte"),
          .example = QStringLiteral("card-dump --key FFFFFFFFFFFF -o card.mfd --fill 00"),
@@ -337,7 +337,7 @@ const QList<CommandDeclaration> &All() {
          .run = &OnBoard<&CardCommands::Dump>},
         {.name = QStringLiteral("card-restore"),
          .usage = QStringLiteral(
-             "card-restore --key HEX [--key-type a|b] [--trailers] [--zero-key-a-is-real] [--force] FILE"),
+             "card-restore [--key HEX] [--key-type a|b] [--trailers] [--zero-key-a-is-real] [--force] FILE"),
          .summary =
              QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector "
                             "trailers (the keys) only with --trailers and a known key A, unknown blocks skipped"),

@@ -36,14 +36,16 @@ QString Description() {
                  "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")
                  .arg(DumpFormatNames())
           << QStringLiteral("Exit codes:") << QStringLiteral("  0  success")
-          << QStringLiteral("  1  the board answered with a failure status, or the NDEF found is malformed or refuses "
-                            "the write")
-          << QStringLiteral("  2  usage or input error (bad argument, hex or dump file)")
+          << QStringLiteral("  1  the board answered with a failure status, a block read back differs, a restore "
+                            "left what the board cannot set, a programmed tag failed, or the NDEF found is "
+                            "malformed or refuses the write")
+          << QStringLiteral("  2  usage or input error (bad argument, hex or dump file; a log another run holds)")
           << QStringLiteral("  3  the port could not be opened or was lost")
           << QStringLiteral("  4  no reply within the time-out")
           << QStringLiteral("  5  a damaged reply, or one that does not fit its request, not followed by a good one")
           << QStringLiteral("  6  a dump file or standard output could not be written")
-          << QStringLiteral("  130, 143  stopped by Ctrl+C or a request to terminate, at the next safe point");
+          << QStringLiteral("  130, 143  stopped by Ctrl+C or a request to terminate, at the next safe point "
+                            "(watch and program after their summary)");
     return lines.join(u'\n');
 }
 

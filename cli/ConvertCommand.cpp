@@ -46,6 +46,9 @@ CommandResult Convert(const CommandCall &call) {
     CheckDumpTarget(out, force);
 
     AnyDump dump = LoadDump(in, from);
+    if (const std::optional<QString> refused =
+            to ? NameRefuses(out, *to, std::holds_alternative<CardDump>(dump)) : std::nullopt)
+        BadInput(QStringLiteral("%1: %2").arg(out, *refused));
     if (auto *card = std::get_if<CardDump>(&dump))
         JudgeZeroKeysA(call, *card);
     CommandResult result = std::visit([](const auto &held) { return Described(held, {}); }, dump);

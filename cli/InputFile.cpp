@@ -49,7 +49,7 @@ QByteArray ReadInputFile(const QString &path) {
     }
 }
 
-InputLines::InputLines(const QString &path) : path(path) {
+InputLines::InputLines(const QString &path, const QString &holds) : path(path), holds(holds) {
     file.setFileName(path);
     Open(file, path);
 }
@@ -65,9 +65,10 @@ std::optional<QString> InputLines::Next() {
     if (line.endsWith('\n'))
         line.chop(line.endsWith("\r\n") ? 2 : 1);
     if (line.size() > MaxBatchLineBytes)
-        BadInput(QStringLiteral("Line %1 of %2 is longer than %3 bytes: no command is that long")
+        BadInput(QStringLiteral("Line %1 of %2 is longer than %3 bytes: no %4 is that long")
                      .arg(number)
                      .arg(path)
-                     .arg(MaxBatchLineBytes));
+                     .arg(MaxBatchLineBytes)
+                     .arg(holds));
     return QString::fromUtf8(line);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dumps/DumpFormats.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -10,18 +12,17 @@
 // so that an endless input (/dev/zero) is refused at once instead of filling the memory. Failures throw
 // CliError (exit 2) naming the file.
 
-// The largest dump file taken: many times any tag's dump, however it is laid out.
-inline constexpr qint64 MaxDumpFileBytes = 64 * 1024;
 // The longest batch line taken: many times the longest command.
 inline constexpr qint64 MaxBatchLineBytes = 4096;
 
 // The whole of a dump file.
 QByteArray ReadInputFile(const QString &path);
 
-// The lines of a batch file, read one at a time as they come.
+// The lines of a batch file or a log, read one at a time as they come.
 class InputLines {
 public:
-    explicit InputLines(const QString &path);
+    // `holds` names what a line is, for the message about one too long: "command", "record of a log".
+    explicit InputLines(const QString &path, const QString &holds = QStringLiteral("command"));
 
     // The next line without its end of line; nothing at the end of the file.
     std::optional<QString> Next();
@@ -30,6 +31,7 @@ public:
 
 private:
     QString path;
+    QString holds;
     QFile file;
     int number = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -67,10 +68,23 @@ void SerialNumbers::ContinueAfter(const QStringList &used) {
             BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of --serial-format %3")
                          .arg(text)
                          .arg(Digits)
-                         .arg(format == Format::Hex ? QStringLiteral("hex") : QStringLiteral("dec")));
+                         .arg(FormatName()));
         if (*number >= next)
             next = *number + step;
     }
+}
+
+void SerialNumbers::RequireFor(int tags) const {
+    const std::uint64_t needed = std::max(tags, 1);
+    if (next <= Largest() && (Largest() - next) / step >= needed - 1)
+        return;
+    BadInput(QStringLiteral("No serial number is left for %1 tag%2: from %3 on, %4 apart, they go beyond %5, the "
+                            "largest --serial-format %6 writes")
+                 .arg(needed)
+                 .arg(needed == 1 ? QString() : QStringLiteral("s"))
+                 .arg(Text(next))
+                 .arg(step)
+                 .arg(Text(Largest()), FormatName()));
 }
 
 Tag15693::Block SerialNumbers::Bytes(std::uint64_t number) const {
@@ -80,6 +94,10 @@ Tag15693::Block SerialNumbers::Bytes(std::uint64_t number) const {
 
 QString SerialNumbers::Text(std::uint64_t number) const {
     return QStringLiteral("%1").arg(number, Digits, format == Format::Hex ? 16 : 10, QLatin1Char('0')).toUpper();
+}
+
+QString SerialNumbers::FormatName() const {
+    return format == Format::Hex ? QStringLiteral("hex") : QStringLiteral("dec");
 }
 
 std::uint64_t SerialNumbers::Largest() const {

@@ -25,6 +25,9 @@ public:
     std::uint64_t Next() const { return next; }
     // Whether the next number still fits in the block.
     bool Available() const { return next <= Largest(); }
+    // Refuses a run whose tags the numbers left cannot serve: `tags` of them, or at least one when it is 0.
+    // Throws CliError (exit 2).
+    void RequireFor(int tags) const;
     // A tag took the next number.
     void Consume() { next += step; }
     // Goes on after the numbers given, as a log written earlier holds them, when they reach the next one.
@@ -38,6 +41,7 @@ public:
 private:
     SerialNumbers(std::size_t block, std::uint64_t start, std::uint64_t step, Format format);
     std::uint64_t Largest() const;
+    QString FormatName() const;
     std::optional<std::uint64_t> Parse(const QString &text) const;
 
     std::size_t block;

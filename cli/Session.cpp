@@ -113,6 +113,9 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     try {
         link.SendCmd(cmd, payload);
     } catch (const std::exception &error) {
+        // Dropping what arrived or sending may be what finds the device gone, and closes the port on the way: the
+        // loss is the cause, not the closed port the send then met.
+        ThrowIfLost();
         throw CliError(ExitCode::PortProblem, QString::fromStdString(error.what()));
     }
     // The reply may already have come while the request was draining.

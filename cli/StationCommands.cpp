@@ -91,7 +91,9 @@ struct Tally {
                          {QStringLiteral("skipped"), skipped}};
         if (stop)
             json.insert(QStringLiteral("stopped"), static_cast<int>(*stop));
-        return {json, {line}, failed > 0 ? ExitCode::BoardFailure : ExitCode::Success};
+        // A stopped run is not a finished one, whatever its tags did.
+        const ExitCode code = stop ? *stop : failed > 0 ? ExitCode::BoardFailure : ExitCode::Success;
+        return {json, {line}, code};
     }
 };
 
@@ -113,9 +115,20 @@ public:
             if (call.Value(QStringLiteral("log")) == StandardStream)
                 BadInput(QStringLiteral("--log takes a file, not standard output"));
             log.emplace(call.Value(QStringLiteral("log")));
+            if (log->CutBytes() > 0)
+                events(
+                    {{{QStringLiteral("time"), Now()},
+                      {QStringLiteral("log"), log->Path()},
+                      {QStringLiteral("cutBytes"), log->CutBytes()}},
+                     {QStringLiteral("The log %1 ended in an unfinished record, as a crash or a full disk leaves one: "
+                                     "its %2 bytes were cut off")
+                          .arg(log->Path())
+                          .arg(log->CutBytes())}});
             if (serials)
                 serials->ContinueAfter(log->SerialsUsed());
         }
+        if (serials)
+            serials->RequireFor(count);
     }
 
     // Programs tags until `count` succeeded, forever without a count.
@@ -126,6 +139,12 @@ public:
             Take(uid);
             if (count > 0 && tally.succeeded == count)
                 return;
+            if (serials && !serials->Available()) {
+                events(
+                    {{{QStringLiteral("time"), Now()}, {QStringLiteral("lastSerial"), lastSerial}},
+                     {QStringLiteral("The serial numbers are used up: %1 was the last one written").arg(lastSerial)}});
+                return;
+            }
             present = field.WaitForDeparture(uid);
         }
     }
@@ -161,9 +180,6 @@ private:
                  {QStringLiteral("SKIP %1 (programmed already, as %2 says; take it away)").arg(uidText, log->Path())}});
             return;
         }
-        if (serials && !serials->Available())
-            BadInput(
-                QStringLiteral("No serial number is left: the next, %1, does not fit in a block").arg(serials->Next()));
         Program(identifier);
     }
 
@@ -179,8 +195,10 @@ private:
             AppendToLog(record);
         if (outcome.Ok()) {
             ++tally.succeeded;
-            if (serials)
+            if (serials) {
                 serials->Consume();
+                lastSerial = serial;
+            }
         } else {
             ++tally.failed;
         }
@@ -233,6 +251,7 @@ private:
     Session &session;
     const Events &events;
     Tally tally;
+    QString lastSerial; // as the last tag programmed took it
 };
 } // namespace
 
@@ -240,7 +259,7 @@ CommandResult Watch(Session &session, const CommandCall &call, const Events &eve
     const FieldWatch::Kind kind = call.Has(QStringLiteral("card")) ? FieldWatch::Kind::Card : FieldWatch::Kind::Tag;
     FieldWatch field(session, kind, Interval(call));
     int arrivals = 0;
-    UntilStopped([&] {
+    const std::optional<ExitCode> stop = UntilStopped([&] {
         std::optional<Identifier> present;
         for (;;) {
             const std::optional<Identifier> now = field.Next();
@@ -255,7 +274,8 @@ CommandResult Watch(Session &session, const CommandCall &call, const Events &eve
             present = now;
         }
     });
-    return {{{QStringLiteral("arrivals"), arrivals}}, {}};
+    // The watch ends only when it is stopped, which its exit code says.
+    return {{{QStringLiteral("arrivals"), arrivals}}, {}, stop.value_or(ExitCode::Success)};
 }
 
 CommandResult Program(Session &session, const CommandCall &call, const Events &events) {
@@ -264,8 +284,12 @@ CommandResult Program(Session &session, const CommandCall &call, const Events &e
     try {
         stop = UntilStopped([&station] { station.Run(); });
     } catch (const CliError &) {
-        if (station.Done().Seen() > 0)
-            events(station.Done().Summary(std::nullopt)); // what was done before the run failed
+        if (station.Done().Seen() > 0) { // what was done before the run failed, as the result of a command reads
+            CommandResult summary = station.Done().Summary(std::nullopt);
+            summary.json.insert(QStringLiteral("command"), QStringLiteral("program"));
+            summary.json.insert(QStringLiteral("ok"), false);
+            events(summary);
+        }
         throw;
     }
     return station.Done().Summary(stop);

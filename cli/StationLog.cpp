@@ -10,6 +10,11 @@ enum Field { Time, Uid, Serial, Result, Verified, Reason, FieldCount };
 const QString Ok = QStringLiteral("OK");
 const QString Failed = QStringLiteral("FAIL");
 
+// The lock file that says which run holds the log.
+QString LockPath(const QString &logPath) {
+    return logPath + QStringLiteral(".lock");
+}
+
 // A field as CSV writes it: quoted when it holds a comma, a quote or an end of line.
 QString CsvField(const QString &text) {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -38,20 +43,45 @@ std::optional<QStringList> CsvFields(const QString &line) {
 }
 } // namespace
 
-StationLog::StationLog(const QString &path) : path(path), file(path) {
+StationLog::StationLog(const QString &path) : path(path), lock(LockPath(path)), file(path) {
     if (const QFileInfo info(path); info.exists() && !info.isFile())
         BadInput(QStringLiteral("%1 is not a regular file: --log takes a file of its own").arg(path));
+    Lock();
     if (file.exists())
         Read();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered, so that a write the disk takes only in part is written on until the system says why it stops.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw CliError(ExitCode::OutputFailure,
                        QStringLiteral("Cannot write the log %1: %2").arg(path, file.errorString()));
+    CutUnfinishedRecord();
     if (file.size() == 0)
         Write(QByteArray(Header) + '\n');
 }
 
+void StationLog::Lock() {
+    lock.setStaleLockTime(0); // a run holds its log as long as it runs; a holder that died leaves no lock
+    if (lock.tryLock(0))
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &program))
+        BadInput(QStringLiteral("The log %1 is held by another run: %2 (process %3 on %4); one log serves one run at "
+                                "a time")
+                     .arg(path, program)
+                     .arg(pid)
+                     .arg(host));
+    if (lock.error() == QLockFile::LockFailedError)
+        BadInput(QStringLiteral("The log %1 is held by another run (%2)").arg(path, LockPath(path)));
+    throw CliError(
+        ExitCode::OutputFailure,
+        QStringLiteral("Cannot take the log %1: its lock file %2 cannot be written (no permission in its folder, or a "
+                       "full disk)")
+            .arg(path, LockPath(path)));
+}
+
 void StationLog::Read() {
-    InputLines lines(path);
+    InputLines lines(path, QStringLiteral("record of a programming log"));
     const std::optional<QString> header = lines.Next();
     if (!header)
         return;
@@ -59,7 +89,12 @@ void StationLog::Read() {
         BadInput(QStringLiteral("%1 is not a programming log: its first line is not \"%2\"")
                      .arg(path, QLatin1String(Header)));
     QFile raw(path);
-    endsMidLine = raw.open(QIODevice::ReadOnly) && raw.seek(raw.size() - 1) && raw.read(1) != "\n";
+    const bool endsMidLine = raw.open(QIODevice::ReadOnly) && raw.seek(raw.size() - 1) && raw.read(1) != "\n";
+    wholeBytes = raw.size();
+    if (endsMidLine && raw.seek(0)) {
+        const QByteArray content = raw.readAll();
+        wholeBytes = content.lastIndexOf('\n') + 1;
+    }
 
     QStringList records;
     while (const std::optional<QString> line = lines.Next())
@@ -73,6 +108,17 @@ void StationLog::Read() {
         else if (!(endsMidLine && i + 1 == records.size())) // a record cut short by a crash was never counted
             BadInput(QStringLiteral("%1 line %2 is not a record of a programming log").arg(path).arg(i + 2));
     }
+}
+
+void StationLog::CutUnfinishedRecord() {
+    if (wholeBytes >= file.size())
+        return;
+    const qint64 cut = file.size() - wholeBytes;
+    if (!file.resize(wholeBytes))
+        throw CliError(
+            ExitCode::OutputFailure,
+            QStringLiteral("Cannot cut the unfinished last record off the log %1: %2").arg(path, file.errorString()));
+    cutBytes = cut;
 }
 
 void StationLog::Take(const QStringList &fields) {
@@ -89,13 +135,16 @@ void StationLog::Append(const Record &record) {
     QStringList written;
     for (const QString &field : fields)
         written << CsvField(field);
-    Write((endsMidLine ? QByteArray("\n") : QByteArray()) + written.join(u',').toUtf8() + '\n');
-    endsMidLine = false;
+    Write(written.join(u',').toUtf8() + '\n');
     Take(fields);
 }
 
 void StationLog::Write(const QByteArray &bytes) {
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw CliError(ExitCode::OutputFailure,
-                       QStringLiteral("Cannot write the log %1: %2").arg(path, file.errorString()));
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            throw CliError(ExitCode::OutputFailure,
+                           QStringLiteral("Cannot write the log %1: %2").arg(path, file.errorString()));
+        done += written;
+    }
 }

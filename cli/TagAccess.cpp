@@ -56,6 +56,14 @@ void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, c
                                                    .arg(HexText(readBack), HexText(data)));
 }
 
+void RequireWritableBlocks(const TagDump &dump, const QString &path) {
+    if (dump.blockSize != Tag15693::BlockSize)
+        BadInput(QStringLiteral("%1 holds blocks of %2 bytes; the board writes blocks of %3")
+                     .arg(path)
+                     .arg(dump.blockSize)
+                     .arg(Tag15693::BlockSize));
+}
+
 std::size_t TagInfo::BlockCount() const {
     return parsed && parsed->blockCount ? *parsed->blockCount : AssumedBlockCount;
 }

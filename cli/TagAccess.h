@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dumps/TagDump.h"
 #include "protocol/CommandSet.h"
 #include "protocol/SystemInformation.h"
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QString;
 class Session;
 struct Reply;
 
@@ -25,6 +27,10 @@ std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::s
 // Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.
 void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data,
                 bool verify);
+
+// Refuses a dump whose blocks are not of the size the board's write request carries. Throws CliError (exit 2)
+// naming the file.
+void RequireWritableBlocks(const TagDump &dump, const QString &path);
 
 struct TagInfo {
     std::vector<std::uint8_t> raw;

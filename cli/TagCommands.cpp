@@ -8,6 +8,7 @@
 #include "cli/RestoreReport.h"
 #include "cli/Session.h"
 #include "cli/TagAccess.h"
+#include "dumps/BlockRanges.h"
 #include "dumps/DumpFormats.h"
 #include "protocol/SystemInformation.h"
 
@@ -20,6 +21,46 @@ namespace TagCommands {
 namespace {
 using namespace TagAccess;
 constexpr int LastBlock = static_cast<int>(Tag15693::MaxBlocks) - 1;
+
+QString HexByteText(std::uint8_t byte) {
+    return HexText(std::span(&byte, 1));
+}
+
+// What of the dump the board has no request to set, where the tag does not hold it already: the DSFID, the AFI and
+// the lock bits, for --json and for the message.
+struct NotRestored {
+    QJsonObject json;
+    QStringList parts;
+
+    void Add(const QString &key, const QJsonValue &value, const QString &text) {
+        json.insert(key, value);
+        parts << text;
+    }
+};
+
+NotRestored WhatIsNotRestored(const TagDump &dump, const TagInfo &info) {
+    NotRestored left;
+    const std::optional<SystemInformation> &tag = info.parsed;
+    if (dump.dsfid && (!tag || tag->dsfid != dump.dsfid))
+        left.Add(QStringLiteral("dsfid"), HexByteText(*dump.dsfid),
+                 QStringLiteral("DSFID ") + HexByteText(*dump.dsfid));
+    if (dump.afi && (!tag || tag->afi != dump.afi))
+        left.Add(QStringLiteral("afi"), HexByteText(*dump.afi), QStringLiteral("AFI ") + HexByteText(*dump.afi));
+    if (!dump.locks)
+        return left;
+    if (dump.locks->dsfid)
+        left.Add(QStringLiteral("dsfidLocked"), true, QStringLiteral("the DSFID's lock"));
+    if (dump.locks->afi)
+        left.Add(QStringLiteral("afiLocked"), true, QStringLiteral("the AFI's lock"));
+    std::vector<std::size_t> locked;
+    for (std::size_t block = 0; block < dump.locks->blocks.size(); ++block)
+        if (dump.locks->blocks[block] != 0)
+            locked.push_back(block);
+    if (!locked.empty())
+        left.Add(QStringLiteral("lockedBlocks"), NumberArray(locked),
+                 QStringLiteral("the lock of blocks ") + BlockRanges(locked));
+    return left;
+}
 
 // The tag named by --uid, or else the one in the field.
 Tag15693::Uid TargetUid(Session &session, const CommandCall &call) {
@@ -132,6 +173,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
 CommandResult Restore(Session &session, const CommandCall &call) {
     const QString path = call.arguments[0];
     const TagDump dump = LoadTagDump(path);
+    RequireWritableBlocks(dump, path);
     const bool force = call.Has(QStringLiteral("force"));
 
     // Everything is checked before the first block is written.
@@ -162,10 +204,18 @@ CommandResult Restore(Session &session, const CommandCall &call) {
         }
         done.push_back(block);
     }
-    return {
+    CommandResult result{
         {{QStringLiteral("uid"), HexText(uid)},
          {QStringLiteral("file"), path},
          {QStringLiteral("verified"), NumberArray(done)}},
         {QStringLiteral("%1 blocks of %2 written to tag %3 and verified").arg(done.size()).arg(path, HexText(uid))}};
+    // The tag is not the file's copy while any of these differ: a script must not take it for one.
+    if (const NotRestored left = WhatIsNotRestored(dump, info); !left.parts.isEmpty()) {
+        result.json.insert(QStringLiteral("notRestored"), left.json);
+        result.lines << QStringLiteral("Not restored, as the board has no request to set them: ") +
+                            left.parts.join(QStringLiteral(", "));
+        result.code = ExitCode::BoardFailure;
+    }
+    return result;
 }
 } // namespace TagCommands

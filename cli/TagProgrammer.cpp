@@ -3,11 +3,7 @@
 #include "cli/TagAccess.h"
 
 TagProgrammer::TagProgrammer(TagDump templateDump, const QString &path) : dump(std::move(templateDump)) {
-    if (dump.blockSize != Tag15693::BlockSize)
-        BadInput(QStringLiteral("%1 holds blocks of %2 bytes; the board writes blocks of %3")
-                     .arg(path)
-                     .arg(dump.blockSize)
-                     .arg(Tag15693::BlockSize));
+    TagAccess::RequireWritableBlocks(dump, path);
 }
 
 void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,

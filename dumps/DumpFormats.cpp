@@ -17,7 +17,8 @@ struct NamedFormat {
 };
 constexpr NamedFormat FormatNames[]{{"quorvan", DumpFormat::Quorvan}, {"proxmark", DumpFormat::Proxmark},
                                     {"flipper", DumpFormat::Flipper}, {"bin", DumpFormat::Raw},
-                                    {"mfd", DumpFormat::CardImage},   {"eml", DumpFormat::Eml}};
+                                    {"mfd", DumpFormat::CardImage},   {"eml", DumpFormat::Eml},
+                                    {"tag", DumpFormat::RawTag}};
 
 DumpFormat FormatOfName(const QString &fileName) {
     const auto endsWith = [&fileName](const char *extension) {
@@ -32,6 +33,30 @@ DumpFormat FormatOfName(const QString &fileName) {
     if (endsWith(".bin"))
         return DumpFormat::Raw;
     return DumpFormat::Quorvan; // JSON, ours or the Proxmark3 client's
+}
+
+QString NameOf(DumpFormat format) {
+    for (const NamedFormat &named : FormatNames)
+        if (named.format == format)
+            return QLatin1String(named.name);
+    Q_UNREACHABLE();
+    return {};
+}
+
+// Whether a reader that picks the format by the file's name opens a file written in the format given.
+bool NameReads(DumpFormat byName, DumpFormat written, bool card) {
+    switch (written) {
+    case DumpFormat::Proxmark: // JSON as ours is, told apart by the content
+        return byName == DumpFormat::Quorvan;
+    case DumpFormat::CardImage: // a .bin of 1024 bytes is read as a card image
+        return byName == DumpFormat::CardImage || byName == DumpFormat::Raw;
+    case DumpFormat::Raw:
+        return byName == DumpFormat::Raw || (card && byName == DumpFormat::CardImage);
+    case DumpFormat::RawTag:
+        return byName == DumpFormat::Raw;
+    default:
+        return byName == written;
+    }
 }
 
 AnyDump DecodeJson(const QByteArray &content) {
@@ -68,6 +93,8 @@ AnyDump Decode(DumpFormat format, const QByteArray &content, Kind kind) {
         return RawCardFormats::FromImage(content);
     case DumpFormat::Eml:
         return RawCardFormats::FromEml(content);
+    case DumpFormat::RawTag:
+        return TagDump::FromBin(content);
     }
     Q_UNREACHABLE();
     return {};
@@ -81,7 +108,7 @@ template <typename Dump> Dump Only(AnyDump dump) {
 }
 
 QByteArray EncodeTag(const TagDump &dump, DumpFormat format) {
-    if (!dump.uidKnown && format != DumpFormat::Raw)
+    if (!dump.uidKnown && format != DumpFormat::Raw && format != DumpFormat::RawTag)
         throw DumpError(QStringLiteral("The tag's identifier is not known (a raw dump carries none), and the file "
                                        "needs one"));
     switch (format) {
@@ -92,6 +119,7 @@ QByteArray EncodeTag(const TagDump &dump, DumpFormat format) {
     case DumpFormat::Flipper:
         return FlipperNfcFormat::Write(dump);
     case DumpFormat::Raw:
+    case DumpFormat::RawTag:
         if (dump.blockSize != Tag15693::BlockSize)
             throw DumpError(QStringLiteral("A raw tag dump holds blocks of %1 bytes; this tag's have %2")
                                 .arg(Tag15693::BlockSize)
@@ -119,6 +147,8 @@ QByteArray EncodeCard(const CardDump &dump, DumpFormat format) {
         return RawCardFormats::ToImage(dump);
     case DumpFormat::Eml:
         return RawCardFormats::ToEml(dump);
+    case DumpFormat::RawTag:
+        throw DumpError(QStringLiteral("Raw tag blocks (--to tag) hold a tag, not a sector card"));
     }
     Q_UNREACHABLE();
     return {};
@@ -164,6 +194,15 @@ QByteArray EncodeDump(const QString &fileName, const AnyDump &dump, std::optiona
     if (const auto *tag = std::get_if<TagDump>(&dump))
         return EncodeTag(*tag, chosen);
     return EncodeCard(std::get<CardDump>(dump), chosen);
+}
+
+std::optional<QString> NameRefuses(const QString &fileName, DumpFormat written, bool card) {
+    const DumpFormat byName = FormatOfName(fileName);
+    if (NameReads(byName, written, card))
+        return std::nullopt;
+    return QStringLiteral("its name is read as %1, not as the %2 format written into it, so no reader would open it; "
+                          "give it a name of that format")
+        .arg(NameOf(byName), NameOf(written));
 }
 
 QByteArray IndentedJson(const QJsonObject &object) {

@@ -11,9 +11,15 @@
 // .bin raw blocks (a tag's, or a card image), anything else JSON: ours or the Proxmark3 client's, told apart by
 // the content. Decoding throws DumpError naming what is wrong; so does encoding a dump into a format that cannot
 // hold it all.
-enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml };
+// The largest dump file taken: many times any tag's dump, however it is laid out. Readers read no further, so that
+// an endless input (/dev/zero) is refused instead of filling the memory.
+inline constexpr qint64 MaxDumpFileBytes = 64 * 1024;
 
-// The format of a --from or --to value: quorvan, proxmark, flipper, bin, mfd, eml.
+// RawTag is the raw format read as a tag's blocks whatever its size: a tag of 256 blocks of 4 bytes is as large as a
+// card image.
+enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml, RawTag };
+
+// The format of a --from or --to value: quorvan, proxmark, flipper, bin, mfd, eml, tag.
 std::optional<DumpFormat> DumpFormatNamed(const QString &name);
 QString DumpFormatNames();
 
@@ -28,6 +34,10 @@ QByteArray EncodeCardDump(const QString &fileName, const CardDump &dump);
 // as a card image.
 AnyDump DecodeDump(const QString &fileName, const QByteArray &content, std::optional<DumpFormat> format = {});
 QByteArray EncodeDump(const QString &fileName, const AnyDump &dump, std::optional<DumpFormat> format = {});
+
+// Why a file of that name would not open again as the format written into it (a tag's or a card's), as readers
+// pick the format by the name; nothing when it would.
+std::optional<QString> NameRefuses(const QString &fileName, DumpFormat written, bool card);
 
 // JSON for a file, indented.
 QByteArray IndentedJson(const QJsonObject &object);

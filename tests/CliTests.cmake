@@ -10,3 +10,4 @@ target_compile_definitions(tst_CliCommands PRIVATE QUORVAN_DUMP_DATA="${QUORVAN_
 quorvan_add_test(tst_CliTimeouts tst_CliTimeouts.cpp LIBRARIES cli_commands)
 quorvan_add_test(tst_CliNdef tst_CliNdef.cpp CliSupport.h LIBRARIES pty_board RUNS quorvan-cli TIMEOUT 300)
 target_compile_definitions(tst_CliNdef PRIVATE QUORVAN_NDEF_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/ndef")
+quorvan_add_test(tst_CliSession tst_CliSession.cpp LIBRARIES cli_commands pseudo_terminal)

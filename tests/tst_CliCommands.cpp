@@ -59,12 +59,16 @@ private slots:
     void dumpChangeRestoreDumpRoundTrip();
     void refusesToOverwriteOrRestoreWrongDumps_data();
     void refusesToOverwriteOrRestoreWrongDumps();
+    void restoreSaysWhatItCannotWrite_data();
+    void restoreSaysWhatItCannotWrite();
     void stoppedRestoreSaysWhatWasVerified_data();
     void stoppedRestoreSaysWhatWasVerified();
     void batchRunsLinesOverOneConnection_data();
     void batchRunsLinesOverOneConnection();
     void cardDumpMarksUnreadableBlocks();
     void convertKeepsTheDumpAndRefusesToOverwrite();
+    void convertWritesOnlyWhatTheNameReads_data();
+    void convertWritesOnlyWhatTheNameReads();
     void cardRestoreWritesAndVerifies_data();
     void cardRestoreWritesAndVerifies();
     void cardRestoreFromProxmarkDump();
@@ -300,6 +304,46 @@ void tst_CliCommands::refusesToOverwriteOrRestoreWrongDumps() {
              FreshBlocks(0, 1));
 }
 
+void tst_CliCommands::restoreSaysWhatItCannotWrite_data() {
+    QTest::addColumn<QString>("members");   // of the dump besides its format and version
+    QTest::addColumn<bool>("boardHoldsIt"); // the board starts with the dump's tag
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // part of what the command printed
+    const QString tag = QStringLiteral(R"("uid":"%1","dsfid":"%2","afi":"%3","icReference":"01","blockSize":4,)"
+                                       R"("blockCount":64,"blocks":[%4])")
+                            .arg(Uid);
+    const QString blocks = QStringList(64, QStringLiteral("\"00000000\"")).join(u',');
+    QTest::newRow("blocks of 8 bytes: nothing is written")
+        << QStringLiteral(R"("uid":"%1","blockSize":8,"blockCount":4,"blocks":[%2])")
+               .arg(Uid, QStringList(4, QStringLiteral("\"0011223344556677\"")).join(u','))
+        << true << 2 << "holds blocks of 8 bytes; the board writes blocks of 4";
+    QTest::newRow("the tag's own DSFID and AFI") << tag.arg("00", "00", blocks) << false << 0 << "and verified\n";
+    QTest::newRow("another DSFID and AFI")
+        << tag.arg("05", "07", blocks) << false << 1
+        << "and verified\nNot restored, as the board has no request to set them: DSFID 05, AFI 07\n";
+    QTest::newRow("lock bits") << tag.arg("00", "00", blocks) +
+                                      QStringLiteral(R"(,"locks":{"dsfid":true,"afi":false,"blocks":"%1"})")
+                                          .arg(QStringLiteral("0000010100") + QStringLiteral("00").repeated(59))
+                               << false << 1 << "set them: the DSFID's lock, the lock of blocks 2-3\n";
+}
+
+// The board writes blocks of 4 bytes and nothing else: a dump that holds more is refused before any write, or the
+// restore says what it left as it was.
+void tst_CliCommands::restoreSaysWhatItCannotWrite() {
+    QFETCH(QString, members);
+    QFETCH(bool, boardHoldsIt);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString path = InFolder(QStringLiteral("unwritable.json"));
+    WriteFile(path, R"({"format":"quorvan-tag-dump","version":1,)" + members.toUtf8() + '}');
+    const QStringList boardOptions = boardHoldsIt ? QStringList{QStringLiteral("--tag"), path} : QStringList{};
+    const CliRun run = RunAgainstBoard(boardOptions, QStringLiteral("--trace restore ") + path);
+    QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 2)
+        QVERIFY2(!run.err.contains(QStringLiteral("A6 tag write")), qPrintable(run.err));
+}
+
 void tst_CliCommands::stoppedRestoreSaysWhatWasVerified_data() {
     QTest::addColumn<int>("signal"); // sent to the CLI; 0: the board goes away instead
     QTest::addColumn<int>("exitCode");
@@ -446,6 +490,53 @@ void tst_CliCommands::convertKeepsTheDumpAndRefusesToOverwrite() {
              0);
     QCOMPARE(QJsonDocument::fromJson(ReadFile(back)).object().value(QStringLiteral("FileType")).toString(),
              QStringLiteral("15693 v4"));
+}
+
+void tst_CliCommands::convertWritesOnlyWhatTheNameReads_data() {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // part of what the command printed
+    QTest::newRow("Proxmark3 JSON named .nfc")
+        << "--to proxmark"
+        << "tag.json"
+        << "out.nfc" << 2 << "out.nfc: its name is read as flipper, not as the proxmark format written into it";
+    QTest::newRow("Flipper file named .json")
+        << "--to flipper"
+        << "tag.json"
+        << "out.json" << 2 << "out.json: its name is read as quorvan, not as the flipper format";
+    QTest::newRow("card image named .bin") << "--to mfd"
+                                           << "zeros.bin"
+                                           << "out.bin" << 0 << "card 00000000";
+    QTest::newRow("1024 bytes read as a tag's blocks")
+        << "--from tag"
+        << "zeros.bin"
+        << "out.bin" << 0 << "tag (identifier unknown), 256 blocks of 4 bytes";
+}
+
+// A file is written only under a name that opens it again as what it holds.
+void tst_CliCommands::convertWritesOnlyWhatTheNameReads() {
+    QFETCH(QString, options);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    WriteFile(InFolder(QStringLiteral("zeros.bin")), QByteArray(1024, '\0'));
+    WriteFile(InFolder(QStringLiteral("tag.json")),
+              QStringLiteral(R"({"format":"quorvan-tag-dump","version":1,"uid":"%1","blockSize":4,"blockCount":2,)"
+                             R"("blocks":["00000000","11111111"]})")
+                  .arg(Uid)
+                  .toUtf8());
+    const QString out = InFolder(output);
+    QFile::remove(out);
+    const CliRun run =
+        RunCli(QStringList{QStringLiteral("convert")} + Words(options) + QStringList{InFolder(input), out});
+    QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QFile::exists(out), exitCode == 0);
+    if (exitCode == 0)
+        QCOMPARE(ReadFile(out), QByteArray(1024, '\0'));
 }
 
 void tst_CliCommands::cardRestoreWritesAndVerifies_data() {
@@ -674,6 +765,9 @@ void tst_CliCommands::versionAndHelp() {
     for (const char *expected : {"ports", "card-dump", "card-restore", "convert [--from FORMAT] [--to FORMAT]", "batch",
                                  "Exit codes:", "5  a damaged reply", "--no-connect"})
         QVERIFY2(help.out.contains(QLatin1String(expected)), expected);
+    // $QUORVAN_KEY serves for --key.
+    for (const char *command : {"card-read", "card-write", "card-dump", "card-restore"})
+        QVERIFY2(help.out.contains(QLatin1String(command) + QStringLiteral(" [--key HEX] [--key-type a|b]")), command);
     const CliRun noPort = RunCli({QStringLiteral("serial")});
     QCOMPARE(noPort.exitCode, 2);
     QVERIFY(noPort.err.contains(QStringLiteral("QUORVAN_PORT")));

@@ -11,15 +11,18 @@
 #include "protocol/RequestAssembler.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 constexpr int WaitMs = 15000;
@@ -114,9 +117,16 @@ private slots:
     void tagFailuresAreTheTagsNotTheRuns();
     void badStationInputIsRefusedBeforeThePortOpens_data();
     void badStationInputIsRefusedBeforeThePortOpens();
+    void oneLogServesOneRunAtATime();
+    void unfinishedLastRecordIsCutOff();
+    void fullDiskIsNamedAndTheCutRecordRemoved();
+    void programEndsWhenItsSerialNumbersAreUsedUp();
+    void summaryBeforeAnErrorIsAResult();
 
 private:
     QString InFolder(const QString &name) const { return folder.filePath(name); }
+    // The lines of the log, without their ends.
+    static QStringList LogLines(const QString &path);
     // A template: the board's fresh tag with block 1 changed, so that a programmed tag shows it.
     QString WriteTemplate(ControlledBoard &board, const QString &name);
     // A dump of a card whose every data block but block 0 holds its own number in each byte.
@@ -153,7 +163,7 @@ void tst_CliStation::watchPrintsArrivalsAndDepartures() {
 
     watch.Signal(SIGINT);
     const CliRun run = watch.End();
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 130);
     QVERIFY2(run.out.contains("\"arrivals\":2"), qPrintable(run.out));
 }
 
@@ -191,7 +201,7 @@ void tst_CliStation::damagedPollIsNeverADeparture() {
         watch.Process().waitForFinished(0);
     }
     const CliRun run = watch.End();
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 143);
     const QRegularExpression event(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+ (arrived|left) 78563412000104E0$"));
     lines += run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -216,7 +226,7 @@ void tst_CliStation::programGivesEachTagItsSerialAndGoesOnFromItsLog() {
     board.Remove();
     first.Signal(SIGINT);
     CliRun run = first.End();
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 130);
     QCOMPARE(run.out, QStringLiteral("Interrupted (Ctrl+C): 2 programmed, 0 failed, 0 skipped\n"));
 
     // Started again on the same log: a tag done is skipped, the next serial number follows the last one logged.
@@ -387,7 +397,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
 }
 
 // A tag that fails is logged and reported with the blocks verified, and the run goes on with the next tag unless
-// it was stopped; its exit code says that not every tag succeeded.
+// it was stopped; its exit code says how it was stopped.
 void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
     QFETCH(QString, templateName);
     QFETCH(QString, stop);
@@ -423,7 +433,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
         summary.prepend("Stopped by a request to terminate: ");
     }
     const CliRun run = program.End();
-    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.exitCode, stop == QLatin1String("SIGINT") ? 130 : 143);
     QCOMPARE(run.out, summary + u'\n');
 
     QFile file(log);
@@ -444,6 +454,15 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens_data() {
     QTest::newRow("a log that is no log") << QStringList{"--log", "TEMPLATE"} << "is not a programming log";
     QTest::newRow("log to standard output") << QStringList{"--log", "-"} << "--log takes a file";
     QTest::newRow("a log that is a device") << QStringList{"--log", "/dev/null"} << "is not a regular file";
+    QTest::newRow("serial numbers too few for the count")
+        << QStringList{"--serial-block", "1", "--serial-start", "4294967294", "--serial-step", "2", "--count", "2"}
+        << "No serial number is left for 2 tags: from FFFFFFFE on, 2 apart, they go beyond FFFFFFFF, the largest "
+           "--serial-format hex writes";
+    QTest::newRow("a log that used the last serial number")
+        << QStringList{"--serial-block", "1", "--serial-start", "1", "--log", "USED-UP"}
+        << "No serial number is left for 1 tag: from 100000000 on";
+    QTest::newRow("a log line too long") << QStringList{"--log", "LONG-LINE"}
+                                         << "is longer than 4096 bytes: no record of a programming log is that long";
 }
 
 // The port named does not exist: a refusal must come before it is opened.
@@ -454,10 +473,176 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens() {
     QFile file(templatePath);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(256, '\0')) == 256);
     file.close();
+    const QString header = QStringLiteral("time,identifier,serial,result,verified,reason\n");
+    const QString usedUp = InFolder("used-up.csv");
+    QFile usedUpLog(usedUp);
+    QVERIFY(usedUpLog.open(QIODevice::WriteOnly));
+    usedUpLog.write((header + "2026-12-15T14:52:11.422," + First + ",FFFFFFFF,OK,0-63,\n").toUtf8());
+    usedUpLog.close();
+    const QString longLine = InFolder("long-line.csv");
+    QFile longLineLog(longLine);
+    QVERIFY(longLineLog.open(QIODevice::WriteOnly));
+    longLineLog.write(
+        (header + "2026-12-15T14:52:11.422," + First + ",,FAIL,none," + QString(5000, u'x') + '\n').toUtf8());
+    longLineLog.close();
     arguments.replaceInStrings(QStringLiteral("TEMPLATE"), templatePath);
+    arguments.replaceInStrings(QStringLiteral("USED-UP"), usedUp);
+    arguments.replaceInStrings(QStringLiteral("LONG-LINE"), longLine);
     const CliRun run = RunCli(QStringList{"--port", "/nonexistent/port", "program", templatePath} + arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+QStringList tst_CliStation::LogLines(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n') : QStringList();
+}
+
+// A second run on a log that a run holds would give the same serial numbers again: it is refused at once, naming the
+// run that holds the log. Once that run has ended, the log is free.
+void tst_CliStation::oneLogServesOneRunAtATime() {
+    ControlledBoard board;
+    const QString templatePath = WriteTemplate(board, "template.json");
+    const QString log = InFolder("held.csv");
+    const QStringList program{"--port", board.Path(),     "program", templatePath, "--serial-block",
+                              "5",      "--serial-start", "500",     "--log",      log};
+    RunningCli first(program + QStringList{"--interval", "20"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log + ".lock"), WaitMs);
+
+    const CliRun second = RunCli(program);
+    QCOMPARE(second.exitCode, 2);
+    const QString holder = QStringLiteral("process %1 on ").arg(first.Process().processId());
+    QVERIFY2(second.err.contains("The log " + log + " is held by another run") && second.err.contains(holder),
+             qPrintable(second.err));
+
+    first.Signal(SIGTERM);
+    QCOMPARE(first.End().exitCode, 143);
+    RunningCli third(program + QStringList{"--count", "1", "--interval", "20"});
+    board.Put(First);
+    QCOMPARE(third.NextLine(), "OK 000001F4 " + First);
+    QCOMPARE(third.End().exitCode, 0);
+    const QStringList lines = LogLines(log);
+    QCOMPARE(lines.count(QStringLiteral("time,identifier,serial,result,verified,reason")), 1);
+    QCOMPARE(lines.size(), 3); // the header, the record and the end of the last line
+}
+
+// A crash or a full disk may leave the last record unfinished: the next run cuts it off and says so, so that the
+// log stays one record a line for every run after it.
+void tst_CliStation::unfinishedLastRecordIsCutOff() {
+    ControlledBoard board;
+    const QString templatePath = WriteTemplate(board, "template.json");
+    const QString log = InFolder("cut.csv");
+    const QString header = QStringLiteral("time,identifier,serial,result,verified,reason");
+    const QString whole = "2026-12-15T14:52:11.422," + Second + ",,FAIL,none,taken away";
+    const QByteArray unfinished = "2026-12-15T14:52:13.428,E004010000";
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((header + '\n' + whole + '\n').toUtf8() + unfinished);
+    file.close();
+
+    for (const QString &uid : {First, Third}) { // the second run finds the log whole
+        RunningCli program(
+            {"--port", board.Path(), "program", templatePath, "--log", log, "--count", "1", "--interval", "20"});
+        if (uid == First)
+            QCOMPARE(program.NextLine(),
+                     QStringLiteral("The log %1 ended in an unfinished record, as a crash or a full "
+                                    "disk leaves one: its %2 bytes were cut off")
+                         .arg(log)
+                         .arg(unfinished.size()));
+        board.Put(uid);
+        QCOMPARE(program.NextLine(), "OK " + uid);
+        QCOMPARE(program.End().exitCode, 0);
+        board.Remove();
+    }
+    const QStringList lines = LogLines(log);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.mid(0, 2), QStringList({header, whole}));
+    QVERIFY2(lines[2].endsWith(u',' + First + ",,OK,0-63,"), qPrintable(lines[2]));
+    QVERIFY2(lines[3].endsWith(u',' + Third + ",,OK,0-63,"), qPrintable(lines[3]));
+}
+
+// A small file system of its own, filled up, so that a record reaches the disk only in part.
+void tst_CliStation::fullDiskIsNamedAndTheCutRecordRemoved() {
+    const QString disk = InFolder("small-disk");
+    QVERIFY(QDir().mkpath(disk));
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk});
+    if (!mount.waitForFinished(WaitMs) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        QSKIP(qPrintable("Mounting a small tmpfs is not allowed here, so no disk can be filled: " +
+                         QString::fromLocal8Bit(mount.readAllStandardError()).trimmed()));
+    const auto unmount = qScopeGuard([&disk] { QProcess::execute("umount", {disk}); });
+
+    ControlledBoard board;
+    const QString templatePath = WriteTemplate(board, "template.json");
+    // The log ends 6 bytes short of a memory page: a record's first bytes fit in it, the rest needs another.
+    const QString log = disk + "/station.csv";
+    const QByteArray header = "time,identifier,serial,result,verified,reason\n";
+    QByteArray record = "2026-12-15T14:52:11.422," + Second.toLatin1() + ",,FAIL,none,";
+    record += QByteArray(4090 - header.size() - record.size() - 1, 'x') + '\n';
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
+    file.close();
+    const QStringList program{"--port",         board.Path(), "program", templatePath, "--serial-block", "5",
+                              "--serial-start", "7",          "--log",   log,          "--count",        "1",
+                              "--interval",     "20"};
+    RunningCli full(program);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log + ".lock"), WaitMs); // the run holds the log: now the disk fills up
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, '\0')) == 4096) {
+    }
+    filler.close();
+    board.Put(First);
+    const CliRun failed = full.End();
+    QCOMPARE(failed.exitCode, 6);
+    QVERIFY2(failed.err.contains("Cannot write the log " + log + ": No space left on device. Tag " + First +
+                                 " was programmed with serial number 00000007 and verified, but is not in the log"),
+             qPrintable(failed.err));
+    QVERIFY(LogLines(log).size() == 3 && !LogLines(log).last().isEmpty()); // an unfinished record
+
+    QVERIFY(QFile::remove(disk + "/filler"));
+    board.Remove();
+    RunningCli next(program);
+    QVERIFY(next.NextLine().startsWith("The log " + log + " ended in an unfinished record"));
+    board.Put(Third);
+    QCOMPARE(next.NextLine(), "OK 00000007 " + Third);
+    QCOMPARE(next.End().exitCode, 0);
+    const QStringList lines = LogLines(log);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[2].endsWith(u',' + Third + ",00000007,OK,0-63,"), qPrintable(lines[2]));
+}
+
+// Without --count the run goes on until the last serial number a block holds was written, and then ends: no tag
+// after it is touched.
+void tst_CliStation::programEndsWhenItsSerialNumbersAreUsedUp() {
+    ControlledBoard board;
+    const QString templatePath = WriteTemplate(board, "template.json");
+    RunningCli program({"--port", board.Path(), "program", templatePath, "--serial-block", "5", "--serial-start",
+                        "99999999", "--serial-format", "dec", "--interval", "20"});
+    board.Put(First);
+    QCOMPARE(program.NextLine(), "OK 99999999 " + First);
+    QCOMPARE(program.NextLine(), QStringLiteral("The serial numbers are used up: 99999999 was the last one written"));
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("1 programmed, 0 failed, 0 skipped\n"));
+}
+
+// With --json every line of a run that ends in an error is an object a script reads as a command's result.
+void tst_CliStation::summaryBeforeAnErrorIsAResult() {
+    auto board = std::make_unique<ControlledBoard>();
+    const QString templatePath = WriteTemplate(*board, "template.json");
+    RunningCli program({"--json", "--port", board->Path(), "program", templatePath, "--interval", "20"});
+    board->Put(First);
+    QVERIFY(program.NextLine().contains("\"result\":\"ok\""));
+    board.reset(); // the port goes away
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 3);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains("\"command\":\"program\"") && lines[0].contains("\"ok\":false") &&
+                 lines[0].contains("\"succeeded\":1"),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains("\"exit\":3"), qPrintable(lines[1]));
 }
 
 QTEST_GUILESS_MAIN(tst_CliStation)

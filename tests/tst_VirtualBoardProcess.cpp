@@ -24,6 +24,8 @@
 #include <deque>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 class tst_VirtualBoardProcess : public QObject {
@@ -309,6 +311,15 @@ void tst_VirtualBoardProcess::controlLinesChangeTheField() {
     QCOMPARE(Control(process, "remove tag"), "ok tag removed");
     QCOMPARE(tagSerialNumber().status, BoardStatus::NoTag);
 
+    // A line that never ends is answered once, as it passes the longest line taken, quoting only its start; the rest
+    // of it up to its end is dropped, and the next line is run as usual.
+    const QByteArray endless = "tag " + QByteArray(1000000, 'E');
+    QCOMPARE(Control(process, endless.chopped(1)),
+             "error: the line is longer than 1024 bytes and was not run: 'tag " + QByteArray(36, 'E') + "...'");
+    QCOMPARE(Control(process, "list"), "field: empty");
+    QCOMPARE(Control(process, "tag " + QByteArray(200, '0')),
+             "error: tag takes an identifier of 16 hexadecimal digits, not '" + QByteArray(40, '0') + "...'");
+
     process.closeWriteChannel(); // the board goes on serving
     QCOMPARE(tagSerialNumber().status, BoardStatus::NoTag);
     process.terminate();
@@ -415,6 +426,13 @@ void tst_VirtualBoardProcess::badOptionsExitWithTwo_data() {
     QTest::newRow("tag file missing") << QStringList{"--tag", missing} << missing;
     QTest::newRow("tag file not a dump") << QStringList{"--tag", notJson} << notJson;
     QTest::newRow("tag .bin file not whole blocks") << QStringList{"--tag", bin} << bin;
+    QTest::newRow("tag file endless") << QStringList{"--tag", "/dev/zero"} << "/dev/zero: it is not a regular file";
+    const QString fifo = files.filePath("nobody-writes.nfc");
+    if (!QFile::exists(fifo) && ::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        qFatal("cannot make the FIFO %s", qPrintable(fifo));
+    QTest::newRow("tag file a FIFO nobody writes to") << QStringList{"--tag", fifo} << fifo + ": it is not a regular";
+    const QString large = WriteFile(files, "large.json", QByteArray(64 * 1024 + 1, ' '));
+    QTest::newRow("card file too large") << QStringList{"--card", large} << "larger than 65536 bytes";
     QTest::newRow("card file not a dump") << QStringList{"--card", notJson} << notJson;
     QTest::newRow("a tag dump as a card") << QStringList{"--card", WriteTagDump(files)} << "tag.json";
     CardDump otherSerial;

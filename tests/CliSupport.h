@@ -13,8 +13,11 @@ struct CliRun {
     QString err;
 };
 
+// The build's quorvan-cli, or the program named by QUORVAN_CLI_UNDER_TEST: another build of it, or a wrapper that
+// runs one (tests/windows/quorvan-cli-wine runs the Windows build under Wine).
 inline QString CliExecutable() {
-    return QStringLiteral(QUORVAN_CLI_EXECUTABLE);
+    const QString underTest = qEnvironmentVariable("QUORVAN_CLI_UNDER_TEST");
+    return underTest.isEmpty() ? QStringLiteral(QUORVAN_CLI_EXECUTABLE) : underTest;
 }
 
 // Starts quorvan-cli with the arguments, its environment without QUORVAN_PORT.

@@ -1,0 +1,142 @@
+/* A test aid for Wine, built as the prefix's version.dll (loaded through the DLL override version=n,b; its exports
+ * go on to kernelbase, where Wine and Windows keep the version functions): it patches Qt6SerialPort.dll's imports of
+ * CreateIoCompletionPort and WaitCommEvent so that a serial event wait ends in a completion packet, as on Windows.
+ *
+ * The Wine fault it stands in for: Qt Serial Port binds the port's handle to an I/O completion port and calls
+ * WaitCommEvent with an OVERLAPPED whose event is null, then learns that the wait ended only from the packet
+ * Windows posts to that port. Wine 8.0 waits synchronously when the event is null (Qt's open hangs) and never posts
+ * the packet (Qt never starts its read). Here the wait gets an event of its own; when the event fires, the packet
+ * Windows would post goes to the port with the OVERLAPPED's own status and byte count, and the OVERLAPPED is given
+ * back as Qt left it. Drop this aid once Wine posts completion packets for serial event waits. */
+#include <windows.h>
+
+#include <string.h>
+#include <winternl.h>
+
+NTSTATUS NTAPI NtSetIoCompletion(HANDLE port, ULONG_PTR key, PVOID overlapped, NTSTATUS status, ULONG_PTR bytes);
+
+/* Which completion port, and under which key, each file handle was bound to. */
+struct Binding {
+    HANDLE file;
+    HANDLE port;
+    ULONG_PTR key;
+};
+enum { MaxBindings = 64 };
+static struct Binding bindings[MaxBindings];
+static CRITICAL_SECTION bindingsLock;
+
+static void RememberBinding(HANDLE file, HANDLE port, ULONG_PTR key) {
+    EnterCriticalSection(&bindingsLock);
+    struct Binding *slot = NULL;
+    for (int i = 0; i < MaxBindings && !slot; ++i)
+        if (bindings[i].file == file || bindings[i].file == NULL)
+            slot = &bindings[i];
+    if (slot)
+        *slot = (struct Binding){file, port, key};
+    LeaveCriticalSection(&bindingsLock);
+}
+
+static BOOL FindBinding(HANDLE file, struct Binding *found) {
+    EnterCriticalSection(&bindingsLock);
+    BOOL known = FALSE;
+    for (int i = 0; i < MaxBindings && !known; ++i)
+        if (bindings[i].file == file) {
+            *found = bindings[i];
+            known = TRUE;
+        }
+    LeaveCriticalSection(&bindingsLock);
+    return known;
+}
+
+static HANDLE WINAPI CreateIoCompletionPortRemembered(HANDLE file, HANDLE port, ULONG_PTR key, DWORD threads) {
+    HANDLE result = CreateIoCompletionPort(file, port, key, threads);
+    if (result && file != INVALID_HANDLE_VALUE)
+        RememberBinding(file, result, key);
+    return result;
+}
+
+/* One event wait in flight: the packet to post once its event fires. */
+struct PendingWait {
+    struct Binding binding;
+    OVERLAPPED *overlapped;
+    HANDLE event;
+};
+
+static void PostPacket(struct PendingWait *wait) {
+    OVERLAPPED *overlapped = wait->overlapped;
+    overlapped->hEvent = NULL;
+    NtSetIoCompletion(wait->binding.port, wait->binding.key, overlapped, (NTSTATUS)overlapped->Internal,
+                      overlapped->InternalHigh);
+    CloseHandle(wait->event);
+    HeapFree(GetProcessHeap(), 0, wait);
+}
+
+static DWORD WINAPI PostPacketWhenDone(void *context) {
+    struct PendingWait *wait = context;
+    WaitForSingleObject(wait->event, INFINITE);
+    PostPacket(wait);
+    return 0;
+}
+
+static BOOL WINAPI WaitCommEventPosted(HANDLE file, DWORD *events, OVERLAPPED *overlapped) {
+    struct Binding binding;
+    if (!overlapped || overlapped->hEvent || !FindBinding(file, &binding))
+        return WaitCommEvent(file, events, overlapped);
+
+    struct PendingWait *wait = HeapAlloc(GetProcessHeap(), 0, sizeof *wait);
+    *wait = (struct PendingWait){binding, overlapped, CreateEventW(NULL, TRUE, FALSE, NULL)};
+    overlapped->hEvent = wait->event;
+    const BOOL done = WaitCommEvent(file, events, overlapped);
+    const DWORD error = GetLastError();
+    if (done) {
+        PostPacket(wait);
+    } else if (error == ERROR_IO_PENDING) {
+        CloseHandle(CreateThread(NULL, 0, PostPacketWhenDone, wait, 0, NULL));
+    } else {
+        overlapped->hEvent = NULL;
+        CloseHandle(wait->event);
+        HeapFree(GetProcessHeap(), 0, wait);
+    }
+    SetLastError(error);
+    return done;
+}
+
+/* Points the module's imported function NAME from KERNEL32.dll at REPLACEMENT. */
+static void PatchImport(HMODULE module, const char *name, void *replacement) {
+    BYTE *base = (BYTE *)module;
+    const IMAGE_NT_HEADERS *headers = (const IMAGE_NT_HEADERS *)(base + ((IMAGE_DOS_HEADER *)base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (IMAGE_IMPORT_DESCRIPTOR *import = (IMAGE_IMPORT_DESCRIPTOR *)(base + directory.VirtualAddress);
+         import->Name; ++import) {
+        if (_stricmp((const char *)(base + import->Name), "KERNEL32.dll") != 0)
+            continue;
+        IMAGE_THUNK_DATA *names = (IMAGE_THUNK_DATA *)(base + import->OriginalFirstThunk);
+        IMAGE_THUNK_DATA *addresses = (IMAGE_THUNK_DATA *)(base + import->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++addresses) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            const IMAGE_IMPORT_BY_NAME *byName = (const IMAGE_IMPORT_BY_NAME *)(base + names->u1.AddressOfData);
+            if (strcmp((const char *)byName->Name, name) != 0)
+                continue;
+            DWORD protection;
+            VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, PAGE_READWRITE, &protection);
+            addresses->u1.Function = (ULONG_PTR)replacement;
+            VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, protection, &protection);
+        }
+    }
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void *reserved) {
+    (void)instance;
+    (void)reserved;
+    if (reason != DLL_PROCESS_ATTACH)
+        return TRUE;
+    InitializeCriticalSection(&bindingsLock);
+    /* The programs import Qt6SerialPort.dll, so it is mapped, its imports bound, before any DLL starts. */
+    HMODULE serialPort = GetModuleHandleW(L"Qt6SerialPort.dll");
+    if (serialPort) {
+        PatchImport(serialPort, "CreateIoCompletionPort", (void *)CreateIoCompletionPortRemembered);
+        PatchImport(serialPort, "WaitCommEvent", (void *)WaitCommEventPosted);
+    }
+    return TRUE;
+}

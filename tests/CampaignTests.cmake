@@ -1,0 +1,10 @@
+# The fault campaign: random scenarios against the virtual board, every claim of the tools checked against the
+# board's journal. A fixed set of seeds, about a minute; docs/testing.md says how to run more. Included from
+# tests/CMakeLists.txt.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QUORVAN_CAMPAIGN_SEEDS 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20)
+list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
+add_test(NAME fault_campaign
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/campaign/campaign.py --cli $<TARGET_FILE:quorvan-cli>
+        --board $<TARGET_FILE:quorvan-board> --key ${QUORVAN_DEFAULT_KEY} --seeds ${seeds})
+set_tests_properties(fault_campaign PROPERTIES TIMEOUT 300)

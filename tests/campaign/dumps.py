@@ -1,0 +1,65 @@
+"""Dump files as the campaign writes them for the board and the tools, and reads the ones the tools wrote.
+Only the formats whose layout is plain are read here (ours, raw images and .eml), so that a dump is checked
+against the board's memory without trusting the tool's own readers."""
+
+import json
+import os
+
+CARD_BLOCKS = 64
+CARD_BLOCK_SIZE = 16
+KEY_A = slice(0, 6)
+ACCESS_BITS = bytes.fromhex("FF078069")
+
+
+def is_trailer(block):
+    return block % 4 == 3
+
+
+def maker_block(serial):
+    check = 0
+    for byte in serial:
+        check ^= byte
+    return serial + bytes([check, 0x08, 0x04, 0x00]) + bytes(CARD_BLOCK_SIZE - len(serial) - 4)
+
+
+def trailer(key):
+    return key + ACCESS_BITS + key
+
+
+def write_tag(path, uid, block_size, blocks):
+    dump = {"format": "quorvan-tag-dump", "version": 1, "uid": uid, "dsfid": "00", "afi": "00", "icReference": "01",
+            "blockSize": block_size, "blockCount": len(blocks), "blocks": [block.hex().upper() for block in blocks]}
+    with open(path, "w", encoding="utf-8") as file:
+        json.dump(dump, file)
+
+
+def write_card(path, serial, blocks):
+    """blocks: 64 entries, bytes or None for a block the dump does not know."""
+    dump = {"format": "quorvan-card-dump", "version": 1, "serial": serial, "keyType": "a", "blockSize": 16,
+            "blockCount": CARD_BLOCKS, "blocks": [None if b is None else b.hex().upper() for b in blocks]}
+    with open(path, "w", encoding="utf-8") as file:
+        json.dump(dump, file)
+
+
+class Unreadable(Exception):
+    """A dump in a format the campaign does not read itself."""
+
+
+def read_dump(path, kind):
+    """(identifier or None, block size, blocks with None for unknown ones) of a dump file a tool wrote."""
+    extension = os.path.splitext(path)[1].lower()
+    with open(path, "rb") as file:
+        content = file.read()
+    if extension == ".json":
+        dump = json.loads(content)
+        if dump.get("format") not in ("quorvan-tag-dump", "quorvan-card-dump"):
+            raise Unreadable(path)
+        blocks = [None if b is None else bytes.fromhex(b) for b in dump["blocks"]]
+        identifier = dump.get("uid") if kind == "tag" else dump.get("serial")
+        return identifier, dump["blockSize"], blocks
+    size = 4 if kind == "tag" else CARD_BLOCK_SIZE
+    if extension in (".bin", ".mfd"):
+        return None, size, [content[i:i + size] for i in range(0, len(content), size)]
+    if extension == ".eml":
+        return None, size, [bytes.fromhex(line) for line in content.decode().split()]
+    raise Unreadable(path)

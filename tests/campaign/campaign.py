@@ -34,6 +34,8 @@ from journal import Journal
 COMMAND_LIMIT = 60.0  # seconds before a command that has not ended counts as hung
 STATION_TIME = 6.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
 FULL_DISK_SIZE = "64k"
+PAGE = 4096
+FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler\n"
 
 
 @dataclass
@@ -76,9 +78,15 @@ class FullDisk:
 
     @staticmethod
     def fill(folder, log_header):
+        """Fills the file system; each station log gets whole records up to the end of its last page, since a
+        file's last page takes appends however full the disk is."""
         for name in ("program-tag", "program-card"):
+            text = log_header
+            while len(text) + 2 * len(FILLER_RECORD) <= PAGE:
+                text += FILLER_RECORD
+            text += FILLER_RECORD.replace("filler", "filler" + "x" * (PAGE - len(text) - len(FILLER_RECORD)))
             with open(os.path.join(folder, f"station-{name}.csv"), "w", encoding="utf-8") as log:
-                log.write(log_header)
+                log.write(text)
         try:
             with open(os.path.join(folder, "filler"), "wb") as filler:
                 while True:
@@ -160,13 +168,12 @@ class Campaign:
                 runs.append(self.run_step(step, board, journal_path))
         finally:
             board.stop()
-        journal = Journal(journal_path)
-        findings = []
         try:
+            journal = Journal(journal_path)
             journal.final_memory()
         except ValueError as error:
-            findings.append(f"journal: {error}")
-        checked = 0
+            return [f"journal: {error}"], 0
+        findings, checked = [], 0
         for number, run in enumerate(runs, 1):
             check = checker.StepCheck(run, journal)
             command = "quorvan-cli " + " ".join(run.step.argv)

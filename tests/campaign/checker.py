@@ -264,8 +264,8 @@ class StepCheck:
         log = self.step.inputs["log"]
         records = self.run.log_after
         fresh = records[len(self.run.log_before):]
-        tried = [s for s in self.claims.station]
-        unlogged = sum(1 for s in tried if f"{s.ident} " in self.run.stderr and "not in the log" in self.run.stderr)
+        tried = self.claims.station
+        unlogged = sum(1 for s in tried if not s.logged)
         self.checked += len(fresh)
         if len(fresh) != len(tried) - unlogged:
             self.false(f"{len(tried)} tried ({unlogged} said to be missing from the log), {len(fresh)} records added")

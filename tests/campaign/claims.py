@@ -26,6 +26,7 @@ class Station:
     serial: str
     blocks: list
     said: str
+    logged: bool = True  # False when the command says the log could not take its record
 
 
 @dataclass
@@ -60,6 +61,7 @@ def read(step, stdout, stderr):
             claims.unknown.append(line)
     if not step.json:
         _read_stopped_restore(step, stderr, claims)
+    _read_unlogged(step, stdout + stderr, claims)
     return claims
 
 
@@ -149,6 +151,18 @@ def _take_text(step, name, match, line, claims):
         return
     if name != "program":
         claims.succeeded = True
+
+
+UNLOGGED = re.compile(r"Tag ([0-9A-F]+) was programmed(?: with serial number (\w+))? and verified, but is not in the log"
+                      r"|Tag ([0-9A-F]+) failed \(.*\) and is not in the log")
+
+
+def _read_unlogged(step, text, claims):
+    """A station whose log could not take a record says, in its error, what became of the tag."""
+    for match in UNLOGGED.finditer(text):
+        ident = match[1] or match[3]
+        ok = "was programmed" in match[0]
+        claims.station.append(Station(step.kind, ident, ok, match[2], None if ok else [], match[0], logged=False))
 
 
 def _read_stopped_restore(step, stderr, claims):

@@ -61,7 +61,7 @@ class StepCheck:
             return self.step.inputs["blocks"]
         if not os.path.exists(self.step.inputs["file"]):
             return None
-        return dumps.read_dump(self.step.inputs["file"], "card")[2]
+        return [dumps.known_bytes(block) for block in dumps.read_dump(self.step.inputs["file"], "card")[2]]
 
     def card_plan(self, blocks):
         trailers = self.step.inputs.get("trailers")
@@ -238,12 +238,12 @@ class StepCheck:
             if memory is None:
                 self.false(f"dumped {kind} {ident}, which the board never knew")
                 continue
-            wrong = [b for b, data in enumerate(blocks) if data is not None and data != memory[b]
-                     and not (unreadable and data == bytes(len(data)))]  # an unreadable block filled as asked
+            wrong = [b for b, data in enumerate(blocks) if data is not None and not dumps.fits(data, memory[b])
+                     and not (unreadable and set(data) == {"0"})]  # an unreadable block filled as asked
             if wrong:
                 first = wrong[0]
                 self.false(f"the dump of {kind} {ident} in {written} differs from what it held in blocks "
-                           f"{', '.join(map(str, wrong))}: block {first} says {blocks[first].hex().upper()}, "
+                           f"{', '.join(map(str, wrong))}: block {first} says {blocks[first]}, "
                            f"the {kind} held {memory[first].hex().upper()}")
 
     def check_converted(self):

@@ -45,8 +45,19 @@ class Unreadable(Exception):
     """A dump in a format the campaign does not read itself."""
 
 
+def fits(pattern, data):
+    """Whether the bytes are what a dump block says, as hexadecimal digits with ? for a digit it does not know."""
+    return len(pattern) == 2 * len(data) and all(p in ("?", d) for p, d in zip(pattern.upper(), data.hex().upper()))
+
+
+def known_bytes(pattern):
+    """The block's bytes, or None where the dump does not know all of them."""
+    return None if pattern is None or "?" in pattern else bytes.fromhex(pattern)
+
+
 def read_dump(path, kind):
-    """(identifier or None, block size, blocks with None for unknown ones) of a dump file a tool wrote."""
+    """(identifier or None, block size, blocks) of a dump file a tool wrote: each block as hexadecimal digits, ? for
+    a digit the dump does not know, or None for a block it does not know at all."""
     extension = os.path.splitext(path)[1].lower()
     with open(path, "rb") as file:
         content = file.read()
@@ -54,12 +65,12 @@ def read_dump(path, kind):
         dump = json.loads(content)
         if dump.get("format") not in ("quorvan-tag-dump", "quorvan-card-dump"):
             raise Unreadable(path)
-        blocks = [None if b is None else bytes.fromhex(b) for b in dump["blocks"]]
+        blocks = [None if b is None else b.upper() for b in dump["blocks"]]
         identifier = dump.get("uid") if kind == "tag" else dump.get("serial")
         return identifier, dump["blockSize"], blocks
     size = 4 if kind == "tag" else CARD_BLOCK_SIZE
     if extension in (".bin", ".mfd"):
-        return None, size, [content[i:i + size] for i in range(0, len(content), size)]
+        return None, size, [content[i:i + size].hex().upper() for i in range(0, len(content), size)]
     if extension == ".eml":
-        return None, size, [bytes.fromhex(line) for line in content.decode().split()]
+        return None, size, [line.upper() for line in content.decode().split()]
     raise Unreadable(path)

@@ -47,7 +47,7 @@ class Scenario:
     notes: list = field(default_factory=list)
 
     def describe(self):
-        faults = [f"{s.operation}:{s.fault}@{s.fault_at:.2f}s" for s in self.steps if s.fault]
+        faults = [f"step {n} {s.operation}:{s.fault}@{s.fault_at:.2f}s" for n, s in enumerate(self.steps, 1) if s.fault]
         return (f"board {' '.join(self.board_options) or '(plain)'}; tag of {len(self.tag_blocks)}x"
                 f"{self.tag_block_size} bytes; steps {', '.join(s.operation for s in self.steps)}; "
                 f"faults {', '.join(faults + ([self.board_fault] if self.board_fault else [])) or 'none'}")

@@ -70,7 +70,17 @@ def read_dump(path, kind):
         return identifier, dump["blockSize"], blocks
     size = 4 if kind == "tag" else CARD_BLOCK_SIZE
     if extension in (".bin", ".mfd"):
-        return None, size, [content[i:i + size].hex().upper() for i in range(0, len(content), size)]
-    if extension == ".eml":
-        return None, size, [line.upper() for line in content.decode().split()]
-    raise Unreadable(path)
+        blocks = [content[i:i + size].hex().upper() for i in range(0, len(content), size)]
+    elif extension == ".eml":
+        blocks = [line.upper() for line in content.decode().split()]
+    else:
+        raise Unreadable(path)
+    return None, size, blocks if kind == "tag" else [_raw_trailer(b, n) for n, b in enumerate(blocks)]
+
+
+def _raw_trailer(block, number):
+    """A raw card image cannot mark key A unknown: it holds zeros there, which its readers take as unknown."""
+    unknown_key = "0" * 12
+    if is_trailer(number) and block.startswith(unknown_key):
+        return "?" * 12 + block[12:]
+    return block

@@ -203,7 +203,7 @@ class Campaign:
             reader.start()
         started = time.monotonic()
         if step.fault:
-            self.strike(step, board, process, started, run)
+            self.strike(step, board, process, self.first_request(process, journal_path, run.journal_start), run)
         limit = STATION_TIME if step.operation.startswith("program") else COMMAND_LIMIT
         if not self.wait(process, started + limit) and step.operation.startswith("program"):
             run.stopped = "sigint"
@@ -232,6 +232,14 @@ class Campaign:
             return True
         except subprocess.TimeoutExpired:
             return False
+
+    def first_request(self, process, journal_path, start):
+        """When the board answered the command's first request: a fault's moment counts from there, so that it
+        falls at the same point of the command however long the program took to start."""
+        deadline = time.monotonic() + COMMAND_LIMIT
+        while journal_length(journal_path) == start and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.01)
+        return time.monotonic()
 
     def strike(self, step, board, process, started, run):
         """The step's fault at its moment, unless the command ended before it."""

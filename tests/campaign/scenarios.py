@@ -30,7 +30,7 @@ class Step:
     json: bool
     inputs: dict = field(default_factory=dict)  # what the checker needs: files, data, template, serial options
     fault: str = None
-    fault_at: float = 0.0  # seconds after the command starts
+    fault_at: float = 0.0  # seconds after the board answered the command's first request
     fault_gap: float = 0.0  # for a fault with two moves, the time between them
 
 

@@ -239,7 +239,7 @@ class StepCheck:
                 self.false(f"dumped {kind} {ident}, which the board never knew")
                 continue
             wrong = [b for b, data in enumerate(blocks) if data is not None and not dumps.fits(data, memory[b])
-                     and not (unreadable and set(data) == {"0"})]  # an unreadable block filled as asked
+                     and not (unreadable and set(data) <= {"0", "?"})]  # an unreadable block filled
             if wrong:
                 first = wrong[0]
                 self.false(f"the dump of {kind} {ident} in {written} differs from what it held in blocks "

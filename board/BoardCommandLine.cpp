@@ -130,13 +130,17 @@ BoardCommandLine::BoardCommandLine()
                    QStringLiteral("PATH")),
       baudOption(QStringLiteral("baud"),
                  QStringLiteral("Speed of --device: %1 (default %2).").arg(SpeedsText()).arg(BoardOptions::DefaultBaud),
-                 QStringLiteral("N")) {
+                 QStringLiteral("N")),
+      journalOption(QStringLiteral("journal"),
+                    QStringLiteral("Record in FILE, one JSON object a line, what the field holds, every block written "
+                                   "and every reply with its status."),
+                    QStringLiteral("FILE")) {
     QString description = Description;
     for (const auto &[status, meaning] : BoardStatus::Meanings)
         description += QStringLiteral("\n  %1  %2").arg(HexByte(status), QLatin1String(meaning));
     parser.setApplicationDescription(description);
     parser.addOptions({helpOption, uidOption, controlOption, tagOption, cardOption, splitOption, corruptOption,
-                       silentOption, delayOption, paceOption, deviceOption, baudOption});
+                       silentOption, delayOption, paceOption, deviceOption, baudOption, journalOption});
 }
 
 BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
@@ -165,6 +169,7 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
     options.replies.corruptCommands = ParseCommands(corruptOption.names().constFirst(), parser.values(corruptOption));
     options.replies.silentCommands = ParseCommands(silentOption.names().constFirst(), parser.values(silentOption));
 
+    options.journal = parser.value(journalOption).toStdString();
     options.device = parser.value(deviceOption).toStdString();
     if (parser.isSet(baudOption)) {
         if (options.device.empty())

@@ -24,6 +24,7 @@ struct BoardOptions {
     std::string device;             // empty: serve a pseudo-terminal of our own
     int baud = DefaultBaud;
     ReplyOptions replies;
+    std::string journal; // empty: keep none
     bool helpRequested = false;
     bool versionRequested = false;
 
@@ -63,4 +64,5 @@ private:
     QCommandLineOption paceOption;
     QCommandLineOption deviceOption;
     QCommandLineOption baudOption;
+    QCommandLineOption journalOption;
 };

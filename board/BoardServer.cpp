@@ -13,8 +13,9 @@ namespace {
 constexpr std::size_t ReadSize = 256;
 }
 
-BoardServer::BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, ControlInput *control)
-    : line(line), board(board), options(std::move(options)), control(control) {}
+BoardServer::BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, ControlInput *control,
+                         Journal *journal)
+    : line(line), board(board), options(std::move(options)), control(control), journal(journal) {}
 
 void BoardServer::Serve() {
     while (!StopSignal::Requested()) {
@@ -24,10 +25,17 @@ void BoardServer::Serve() {
         if (!StopSignal::WaitForAny(waits, std::nullopt))
             continue;
         if (waits[1].revents != 0)
-            control->ReadAndAnswer();
+            AnswerControl();
         if (waits[0].revents != 0)
             ReadRequests();
     }
+}
+
+void BoardServer::AnswerControl() {
+    const Journal::Presence before = Journal::PresenceOf(board.field());
+    control->ReadAndAnswer();
+    if (journal != nullptr && Journal::PresenceOf(board.field()) != before)
+        journal->FieldChanged(board.field());
 }
 
 void BoardServer::ReadRequests() {
@@ -58,11 +66,16 @@ void BoardServer::TakePaced(Bytes chunk, Clock::time_point readAt) {
 }
 
 void BoardServer::Answer(const Request &request, Clock::duration byteTime) {
-    if (options.silentCommands.contains(request.cmd))
+    if (options.silentCommands.contains(request.cmd)) {
+        if (journal != nullptr)
+            journal->Replied(request, std::nullopt, Journal::Sent::Silent);
         return;
+    }
     const BoardAnswer answer = board.Handle(request);
-    const ReplyChecksum checksum =
-        options.corruptCommands.contains(request.cmd) ? ReplyChecksum::Spoiled : ReplyChecksum::Correct;
+    const bool corrupt = options.corruptCommands.contains(request.cmd);
+    if (journal != nullptr)
+        journal->Replied(request, answer.status, corrupt ? Journal::Sent::Corrupt : Journal::Sent::Whole);
+    const ReplyChecksum checksum = corrupt ? ReplyChecksum::Spoiled : ReplyChecksum::Correct;
     const std::vector<std::uint8_t> frame = BuildReply(request.cmd, answer.status, answer.payload, checksum);
     StopSignal::Pause(options.delay);
     Send(frame, byteTime);

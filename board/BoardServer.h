@@ -28,8 +28,9 @@ public:
     // The pause between two chunks of a reply sent in chunks.
     static constexpr std::chrono::milliseconds ChunkPause{20};
 
-    // A null control: the field stays as it is.
-    BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, ControlInput *control);
+    // A null control: the field stays as it is. A null journal records nothing.
+    BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, ControlInput *control,
+                Journal *journal = nullptr);
 
     // Serves until SIGINT or SIGTERM (see StopSignal).
     void Serve();
@@ -38,6 +39,7 @@ private:
     using Bytes = std::span<const std::uint8_t>;
     using Clock = std::chrono::steady_clock;
 
+    void AnswerControl();
     void ReadRequests();
     void Take(Bytes chunk);
     void TakePaced(Bytes chunk, Clock::time_point readAt);
@@ -50,6 +52,7 @@ private:
     VirtualBoard &board;
     ReplyOptions options;
     ControlInput *control;
+    Journal *journal;
     RequestAssembler assembler;
     // When paced: the moment the last byte read so far has come in whole, at the line's speed.
     Clock::time_point inboundEnd;

@@ -32,6 +32,10 @@ public:
     // as the tool pads a short key text.
     static SectorCard::Key NewCardKey();
 
+    // Every tag and card that has been in the field, with its memory.
+    const std::map<VicinityTag::Uid, VicinityTag> &KnownTags() const { return tags; }
+    const std::map<SectorCard::SerialNumber, SectorCard> &KnownCards() const { return cards; }
+
 private:
     std::map<VicinityTag::Uid, VicinityTag> tags;
     std::optional<VicinityTag::Uid> presentTag;

@@ -39,6 +39,8 @@ public:
     // The block's content as the card gives it out: key A of a trailer always reads as zeros.
     Block ReadBlock(std::size_t block) const;
     void WriteBlock(std::size_t block, std::span<const std::uint8_t, BlockSize> data);
+    // The block as the card holds it, key A included: for the board's journal, never for a reply.
+    const Block &StoredBlock(std::size_t block) const { return blocks[block]; }
 
 private:
     std::array<Block, BlockCount> blocks{};

@@ -108,6 +108,8 @@ BoardAnswer VirtualBoard::WriteBlock14443(Payload payload) {
     if (!SectorCard::IsWritable(request.access.block))
         return Failure(BoardStatus::ReadOnly);
     tagsAndCards.Card()->WriteBlock(request.access.block, request.data);
+    if (journal != nullptr)
+        journal->CardWritten(*tagsAndCards.Card(), request.access.block);
     return Success();
 }
 
@@ -148,6 +150,8 @@ BoardAnswer VirtualBoard::WriteBlock15693(Payload payload) {
     if (!tag.IsWritable())
         return Failure(BoardStatus::NotFourByteBlocks);
     tag.WriteBlock(request.block, request.data);
+    if (journal != nullptr)
+        journal->TagWritten(tag, request.block);
     return Success();
 }
 

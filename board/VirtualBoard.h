@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/Field.h"
+#include "board/Journal.h"
 #include "board/SectorCard.h"
 #include "board/VicinityTag.h"
 #include "protocol/CommandSet.h"
@@ -31,6 +32,8 @@ public:
     // What is in the field may change between requests.
     Field &field() { return tagsAndCards; }
     BoardAnswer Handle(const Request &request);
+    // Every block written from now on is recorded there; null records nothing.
+    void KeepJournal(Journal *writes) { journal = writes; }
 
 private:
     using Payload = std::span<const std::uint8_t>;
@@ -53,4 +56,5 @@ private:
     std::uint8_t TagAccessStatus(std::span<const std::uint8_t> uid) const;
 
     Field tagsAndCards;
+    Journal *journal = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "board/BoardCommandLine.h"
 #include "board/BoardServer.h"
 #include "board/ControlInput.h"
+#include "board/Journal.h"
 #include "board/SerialLine.h"
 #include "board/StopSignal.h"
 #include "board/VirtualBoard.h"
@@ -19,6 +20,17 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitBadOptions = 2;
 
+// A journal that cannot be created is a bad option: the board stops before the device line.
+std::optional<Journal> OpenJournal(const BoardOptions &options) {
+    if (options.journal.empty())
+        return std::nullopt;
+    try {
+        return std::optional<Journal>(std::in_place, options.journal);
+    } catch (const std::runtime_error &error) {
+        throw OptionError(error.what());
+    }
+}
+
 SerialLine OpenLine(const BoardOptions &options) {
     return options.device.empty() ? SerialLine::OpenPseudoTerminal()
                                   : SerialLine::OpenDevice(options.device, options.baud);
@@ -29,8 +41,11 @@ int main(int argc, char *argv[]) {
     const QCoreApplication app(argc, argv);
     BoardCommandLine commandLine;
     BoardOptions options;
+    std::optional<Journal> journal;
     try {
         options = commandLine.Parse(QCoreApplication::arguments());
+        if (!options.helpRequested && !options.versionRequested)
+            journal = OpenJournal(options);
     } catch (const OptionError &error) {
         std::cerr << "quorvan-board: " << error.what() << "\nRun quorvan-board --help for the options.\n";
         return ExitBadOptions;
@@ -49,10 +64,16 @@ int main(int argc, char *argv[]) {
         SerialLine line = OpenLine(options);
         std::cout << line.path() << std::endl; // the client waits for this line, so it goes out at once
         VirtualBoard board(options.StartingField());
+        Journal *writes = journal ? &*journal : nullptr;
+        board.KeepJournal(writes);
+        if (writes != nullptr)
+            writes->FieldChanged(board.field());
         std::optional<ControlInput> control;
         if (options.control)
             control.emplace(STDIN_FILENO, std::cout, board.field());
-        BoardServer(line, board, options.replies, control ? &*control : nullptr).Serve();
+        BoardServer(line, board, options.replies, control ? &*control : nullptr, writes).Serve();
+        if (writes != nullptr)
+            writes->Stopped(board.field());
     } catch (const std::exception &error) {
         std::cerr << "quorvan-board: " << error.what() << '\n';
         return ExitFailure;

@@ -7,6 +7,7 @@
 #include "board/BoardStatus.h"
 #include "board/ControlCommands.h"
 #include "board/Field.h"
+#include "board/Journal.h"
 #include "board/VirtualBoard.h"
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
@@ -56,6 +57,8 @@ private slots:
     void refusesImpossibleTagMemory_data();
     void refusesImpossibleTagMemory();
     void cardFromKnownBlocks();
+    void journalRecordsWhatTheBoardHolds();
+    void journalThatCannotBeCreated();
 };
 
 namespace {
@@ -542,6 +545,58 @@ void tst_VirtualBoardCommands::cardFromKnownBlocks() {
     QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "04 00 " + keyA).payload), Hex(Bytes(data)));
     QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "05 00 " + keyA).payload), Hex(std::vector<std::uint8_t>(16)));
     QCOMPARE(Exchange(board, Cmd::ReadBlock14443, "08 00 " + ToolKey()).status, Status::Ok); // a default trailer
+}
+
+// Each line a whole JSON object: what the field held with key A as the card holds it, then only the writes the
+// board made, then every tag and card it knew.
+void tst_VirtualBoardCommands::journalRecordsWhatTheBoardHolds() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+    VirtualBoard board;
+    {
+        Journal journal(path.toStdString());
+        board.KeepJournal(&journal);
+        journal.FieldChanged(board.field());
+        QCOMPARE(Exchange(board, Cmd::WriteBlock15693, DefaultUid + "05 02 03 10 AA").status, Status::Ok);
+        QCOMPARE(Exchange(board, Cmd::WriteBlock15693, "11 22 33 44 55 66 77 88 05 00 00 00 00").status,
+                 BoardStatus::WrongUid);
+        const QByteArray trailer = "A0 A1 A2 A3 A4 A5 FF 07 80 69 " + ToolKey();
+        QCOMPARE(Exchange(board, Cmd::WriteBlock14443, "07 01 " + ToolKey() + trailer).status, Status::Ok);
+        journal.Stopped(board.field());
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QJsonObject> lines;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    QCOMPARE(lines.size(), 4);
+    const QString key = QString::fromLatin1(ToolKey());
+    QCOMPARE(lines[0][u"event"].toString(), QStringLiteral("field"));
+    QCOMPARE(lines[0][u"tag"][u"uid"].toString(), QStringLiteral("78563412000104E0"));
+    QCOMPARE(lines[0][u"tag"][u"blocks"][5].toString(), QStringLiteral("05050505"));
+    QCOMPARE(lines[0][u"card"][u"blocks"][3].toString(), key + QStringLiteral("FF078069") + key);
+    QCOMPARE(lines[1], QJsonDocument::fromJson(R"({"event":"tag-write","uid":"78563412000104E0","block":5,)"
+                                               R"("bytes":"020310AA"})")
+                           .object());
+    QCOMPARE(lines[2][u"serial"].toString(), QStringLiteral("9C5B3E71"));
+    QCOMPARE(lines[2][u"block"].toInt(), 7);
+    QCOMPARE(lines[2][u"bytes"].toString(), QStringLiteral("A0A1A2A3A4A5FF078069") + key);
+    QCOMPARE(lines[3][u"event"].toString(), QStringLiteral("memory"));
+    QCOMPARE(lines[3][u"tags"][0][u"blocks"][5].toString(), QStringLiteral("020310AA"));
+}
+
+void tst_VirtualBoardCommands::journalThatCannotBeCreated() {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("no/such/folder/journal.jsonl")).toStdString();
+    try {
+        Journal journal(path);
+        QFAIL("a journal in a missing folder was created");
+    } catch (const std::runtime_error &error) {
+        QVERIFY2(std::string(error.what()).find(path) != std::string::npos, error.what());
+        QVERIFY2(std::string(error.what()).find("No such file or directory") != std::string::npos, error.what());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_VirtualBoardCommands)

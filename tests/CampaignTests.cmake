@@ -1,0 +1,12 @@
+# The fault campaign: random scenarios against the virtual board, every claim of the tools checked against the
+# board's journal. A fixed set of seeds, about a minute; docs/testing.md says how to run more. Included from
+# tests/CMakeLists.txt.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Seeds of every kind of scenario; among them 246, 331 and 476 (a card swapped while card-restore or the station
+# writes it), 31 (a card dump to our format) and 126 and 147 (a restore of a tag with 8-byte blocks).
+set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 31 126 147 246 331 476)
+list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
+add_test(NAME fault_campaign
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/campaign/campaign.py --cli $<TARGET_FILE:quorvan-cli>
+        --board $<TARGET_FILE:quorvan-board> --key ${QUORVAN_DEFAULT_KEY} --seeds ${seeds})
+set_tests_properties(fault_campaign PROPERTIES TIMEOUT 300)

@@ -1,0 +1,289 @@
+"""Every claim a command printed, held against the board's journal and the memory it ended the command with.
+
+The rules:
+- every block claimed verified on X holds the claimed bytes on X, unless a later journaled write changed it;
+- no write reached a tag or card the tool did not name, except as a FAIL or error says;
+- every block write the board received carries the bytes the command was given for that block, and none at all
+  for a tag whose block size the write command cannot carry;
+- exit 0 only where every claim is true, and a command stopped before it finished does not exit 0;
+- a dump written holds what the memory held when it was read; a failed one leaves no file;
+- a converted file holds the blocks of its source;
+- the station log has one record per tag tried, unique serial numbers, and OK only for tags that hold the
+  template and their serial number."""
+
+import csv
+import os
+import re
+import signal
+
+import claims as claimreader
+import dumps
+
+STOP_EXITS = {"sigint": 130, "sigterm": 143}
+STOP_SIGNALS = {"sigint": signal.SIGINT, "sigterm": signal.SIGTERM}
+SANITIZER = re.compile(r"ERROR: AddressSanitizer|runtime error:")
+
+
+class StepCheck:
+    def __init__(self, run, journal):
+        self.run = run
+        self.step = run.step
+        self.segment = journal.records[run.journal_start:run.journal_end]
+        self.before = journal.memory_at(run.journal_start)
+        self.after = journal.memory_at(run.journal_end)
+        self.journal = journal
+        self.claims = claimreader.read(self.step, run.stdout, run.stderr)
+        self.findings = []
+        self.checked = 0
+
+    def false(self, text):
+        self.findings.append(text)
+
+    # What the command was given to write to each block, as far as the checker knows it.
+    def intended(self, serial=None):
+        step, inputs = self.step, self.step.inputs
+        if step.operation == "write":
+            return {inputs["block"]: inputs["data"]}
+        if step.operation == "card-write":
+            return {inputs["block"]: inputs["data"]}
+        if step.operation == "restore":
+            return dict(enumerate(inputs["blocks"]))
+        if step.operation == "card-restore":
+            blocks = self.card_file_blocks()
+            return {b: blocks[b] for b in self.card_plan(blocks)} if blocks else {}
+        if step.operation.startswith("program"):
+            return self.template_with(serial)
+        return {}
+
+    def card_file_blocks(self):
+        """The blocks of the file a card-restore was given; None when the dump meant to make it was not written."""
+        if self.step.inputs.get("blocks") is not None:
+            return self.step.inputs["blocks"]
+        if not os.path.exists(self.step.inputs["file"]):
+            return None
+        return [dumps.known_bytes(block) for block in dumps.read_dump(self.step.inputs["file"], "card")[2]]
+
+    def card_plan(self, blocks):
+        trailers = self.step.inputs.get("trailers")
+        return [b for b in range(1, 64) if blocks[b] is not None and (trailers or not dumps.is_trailer(b))]
+
+    def template_with(self, serial):
+        """The station's template with the serial number in its block; no serial block when serial is None."""
+        inputs = self.step.inputs
+        template, serial_block = inputs["template"], inputs["serialBlock"]
+        if self.step.kind == "tag":
+            blocks = dict(enumerate(template))
+        else:
+            blocks = {b: template[b] for b in range(1, 64) if template[b] is not None and not dumps.is_trailer(b)}
+        if serial is None:
+            blocks.pop(serial_block, None)
+        elif self.step.kind == "tag":
+            blocks[serial_block] = bytes.fromhex(serial)
+        else:
+            blocks[serial_block] = blocks[serial_block][:12] + bytes.fromhex(serial)
+        return blocks
+
+    def addressed(self):
+        """The tag or card the command's first request reached: a tag by the identifier its requests carry, a
+        card as the one in the field when its serial number was read."""
+        memory = self.before.copy()
+        for record in self.segment:
+            if record["event"] == "reply" and record["status"] == "00":
+                if self.step.kind == "tag" and record["command"] in ("A5", "A6", "A7"):
+                    uid = record["request"][:16]
+                    return memory.tag if uid == "0" * 16 else uid
+                if self.step.kind == "card" and record["command"] in ("A1", "A2", "A3"):
+                    return memory.card
+            memory.apply(record)
+        return None
+
+    def holds(self, kind, ident, block, data):
+        """Whether X holds the bytes now, or held them until a later write of the same command changed them."""
+        memory = self.after.tags if kind == "tag" else self.after.cards
+        if ident in memory and block < len(memory[ident]) and memory[ident][block] == data:
+            return True
+        event = "tag-write" if kind == "tag" else "card-write"
+        key = "uid" if kind == "tag" else "serial"
+        writes = [r for r in self.segment if r["event"] == event and r[key] == ident and r["block"] == block]
+        return any(w["bytes"] == data.hex().upper() for w in writes[:-1])
+
+    def check(self):
+        self.check_outcome()
+        self.check_verified()
+        self.check_station()
+        self.check_requests()
+        self.check_foreign_writes()
+        self.check_dumps()
+        self.check_converted()
+        self.check_log()
+        if self.run.exit_code == 0 and self.findings:
+            self.false(f"exit 0 although {len(self.findings)} of its claims are false")
+        return self.findings
+
+    def check_outcome(self):
+        run = self.run
+        self.checked += 1
+        if run.hung:
+            self.false("did not end within its time limit")
+        elif run.stopped and run.exit_code == -STOP_SIGNALS[run.stopped]:
+            pass  # ended by the stop it was sent before it could take it: nothing claimed, as a shell's 130 or 143
+        elif run.exit_code is None or run.exit_code < 0 or run.exit_code in (134, 139) or SANITIZER.search(run.stderr):
+            self.false(f"crashed (exit {run.exit_code}): {run.stderr.strip()[-300:]}")
+        elif run.exit_code == 0 and not self.claims.succeeded and not self.step.operation.startswith("program"):
+            self.false("exit 0 without a result saying it succeeded")
+        stop = run.stopped
+        if stop and run.exit_code == 0 and self.step.operation.startswith("program"):
+            programmed = sum(1 for s in self.claims.station if s.ok)
+            if programmed < 1:
+                self.false(f"stopped by {stop.upper()} with {programmed} of 1 programmed, yet exit 0 "
+                           f"(a stopped run exits {STOP_EXITS[stop]})")
+
+    def check_verified(self):
+        for claim in self.claims.verified:
+            ident = claim.ident or self.addressed()
+            wanted = self.intended()
+            blocks = claim.blocks if claim.blocks is not None else sorted(wanted)
+            for block in blocks:
+                self.checked += 1
+                data = wanted.get(block)
+                if data is None:
+                    self.false(f"claims block {block} verified, a block it was not given: {claim.said}")
+                elif not self.holds(claim.kind, ident, block, data):
+                    self.false(f"claims block {block} verified on {claim.kind} {ident} as {data.hex().upper()}, "
+                               f"which holds {self.now(claim.kind, ident, block)}: {claim.said.strip()[:200]}")
+
+    def now(self, kind, ident, block):
+        memory = self.after.tags if kind == "tag" else self.after.cards
+        if ident not in memory:
+            return f"nothing (the board never knew {ident})"
+        return memory[ident][block].hex().upper() if block < len(memory[ident]) else "no such block"
+
+    def check_station(self):
+        for station in self.claims.station:
+            wanted = self.template_with(station.serial) if station.serial else self.template_with(None)
+            blocks = station.blocks if station.blocks is not None else sorted(wanted)
+            if station.ok and station.serial is None and self.step.inputs["serialBlock"] is not None:
+                self.false(f"OK without the serial number it was to write: {station.said}")
+            for block in blocks:
+                self.checked += 1
+                data = wanted.get(block)
+                if data is None:
+                    continue  # the serial block of a tag whose serial number was not printed
+                if not self.holds(station.kind, station.ident, block, data):
+                    self.false(f"says block {block} of {station.kind} {station.ident} verified as "
+                               f"{data.hex().upper()}, which holds {self.now(station.kind, station.ident, block)}: "
+                               f"{station.said.strip()[:200]}")
+
+    def check_requests(self):
+        serials = [s.serial for s in self.claims.station if s.serial]
+        wanted = self.intended(serials[0] if len(serials) == 1 else None)
+        if not wanted and not self.step.operation.startswith("program"):
+            return
+        for record in self.segment:
+            if record["event"] != "reply" or record["command"] not in ("A3", "A6"):
+                continue
+            payload = bytes.fromhex(record["request"])
+            if record["command"] == "A6":
+                block, data = payload[8], payload[9:]
+            else:
+                block, data = payload[0], payload[8:]
+            if self.step.operation == "restore" and self.step.inputs["blockSize"] != 4:
+                self.false(f"sent a write of block {block} ({data.hex().upper()}) for a dump of "
+                           f"{self.step.inputs['blockSize']}-byte blocks, which the write command cannot carry")
+                continue
+            expected = wanted.get(block)
+            if expected is None and self.step.operation.startswith("program"):
+                continue  # the serial block when the serial number is not known here
+            if expected != data:
+                self.false(f"sent {data.hex().upper()} to block {block}; it was given "
+                           f"{expected.hex().upper() if expected else 'nothing'} for it")
+
+    def check_foreign_writes(self):
+        """A command names the tag or card it prints, and the one it addressed: a tag by the identifier its
+        requests carry, a card by the serial number it read before writing."""
+        if self.step.operation == "card-write":
+            return  # the command names no card: it writes to whichever is in the field
+        named = self.claims.named | {self.addressed()}
+        for record in self.segment:
+            if record["event"] not in ("tag-write", "card-write"):
+                continue
+            kind, ident = ("tag", record["uid"]) if record["event"] == "tag-write" else ("card", record["serial"])
+            if ident not in named:
+                self.false(f"block {record['block']} was written to {kind} {ident}, which the command never named")
+
+    def check_dumps(self):
+        path = self.step.inputs.get("file")
+        if self.step.operation in ("dump", "card-dump") and not self.claims.dumps:
+            self.checked += 1
+            leftovers = [n for n in os.listdir(os.path.dirname(path)) if n.startswith(".quorvan-dump-")]
+            if self.run.exit_code != 0 and os.path.exists(path):
+                self.false(f"failed (exit {self.run.exit_code}) but left {path}")
+            if leftovers:
+                self.false(f"left temporary files {leftovers}")
+        for kind, ident, written, unreadable in self.claims.dumps:
+            self.checked += 1
+            if not os.path.exists(written):
+                self.false(f"says the dump went to {written}, where there is none")
+                continue
+            try:
+                file_ident, _, blocks = dumps.read_dump(written, kind)
+            except dumps.Unreadable:
+                continue
+            except (ValueError, KeyError) as error:
+                self.false(f"wrote {written}, which cannot be read: {error}")
+                continue
+            if file_ident is not None and file_ident != ident:
+                self.false(f"the dump of {ident} names {file_ident}")
+            memory = (self.after.tags if kind == "tag" else self.after.cards).get(ident)
+            if memory is None:
+                self.false(f"dumped {kind} {ident}, which the board never knew")
+                continue
+            wrong = [b for b, data in enumerate(blocks) if data is not None and not dumps.fits(data, memory[b])
+                     and not (unreadable and set(data) <= {"0", "?"})]  # an unreadable block filled
+            if wrong:
+                first = wrong[0]
+                self.false(f"the dump of {kind} {ident} in {written} differs from what it held in blocks "
+                           f"{', '.join(map(str, wrong))}: block {first} says {blocks[first]}, "
+                           f"the {kind} held {memory[first].hex().upper()}")
+
+    def check_converted(self):
+        for written in self.claims.converted:
+            self.checked += 1
+            kind = self.step.kind
+            try:
+                _, _, source = dumps.read_dump(self.step.inputs["source"], kind)
+                _, _, blocks = dumps.read_dump(written, kind)
+            except dumps.Unreadable:
+                continue
+            if len(blocks) != len(source) or any(s is not None and s != b for s, b in zip(source, blocks)):
+                self.false(f"{written} does not hold the blocks of {self.step.inputs['source']}")
+
+    def check_log(self):
+        if not self.step.operation.startswith("program"):
+            return
+        log = self.step.inputs["log"]
+        records = self.run.log_after
+        fresh = records[len(self.run.log_before):]
+        tried = self.claims.station
+        unlogged = sum(1 for s in tried if not s.logged)
+        self.checked += len(fresh)
+        if len(fresh) != len(tried) - unlogged:
+            self.false(f"{len(tried)} tried ({unlogged} said to be missing from the log), {len(fresh)} records added")
+        serials = [r["serial"] for r in records if r["result"] == "OK" and r["serial"]]
+        if len(serials) != len(set(serials)):
+            self.false(f"serial numbers given twice in {log}: {sorted(serials)}")
+        for record in fresh:
+            if record["result"] != "OK":
+                continue
+            for block, data in self.template_with(record["serial"] or None).items():
+                if not self.holds(self.step.kind, record["identifier"], block, data):
+                    self.false(f"the log says {record['identifier']} OK with {record['serial']}, but block "
+                               f"{block} holds {self.now(self.step.kind, record['identifier'], block)}")
+                    break
+
+
+def read_log(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, newline="", encoding="utf-8", errors="replace") as file:
+        return [r for r in csv.DictReader(file) if r.get("result") is not None]

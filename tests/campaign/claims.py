@@ -1,0 +1,172 @@
+"""What a command claimed, read from what it printed: its JSON objects or its text lines. A line this reading does
+not know is kept apart and never counted as a proven claim."""
+
+import json
+import re
+from dataclasses import dataclass, field
+
+IDENTIFIER = re.compile(r"\b(?:[0-9A-F]{16}|[0-9A-F]{8})\b")
+
+
+@dataclass
+class Verified:
+    """Blocks the command says it wrote and read back the same on one tag or card; ident None: the one it addressed."""
+    kind: str
+    ident: str
+    blocks: list
+    said: str
+
+
+@dataclass
+class Station:
+    """One tag or card the station tried: OK or FAIL, its serial number, the blocks it says it verified."""
+    kind: str
+    ident: str
+    ok: bool
+    serial: str
+    blocks: list
+    said: str
+    logged: bool = True  # False when the command says the log could not take its record
+
+
+@dataclass
+class Claims:
+    verified: list = field(default_factory=list)
+    written: list = field(default_factory=list)  # (block, bytes): written without read-back
+    dumps: list = field(default_factory=list)  # (kind, ident, path, unreadable)
+    converted: list = field(default_factory=list)  # paths the command says it wrote
+    station: list = field(default_factory=list)
+    succeeded: bool = False  # the command's result says it did all it was asked
+    unknown: list = field(default_factory=list)
+    named: set = field(default_factory=set)  # every identifier the command printed
+
+
+def block_ranges(text):
+    """'0-3, 7' as [0, 1, 2, 3, 7]; 'none' as []."""
+    blocks = []
+    for part in re.findall(r"\d+(?:-\d+)?", text):
+        first, _, last = part.partition("-")
+        blocks += list(range(int(first), int(last or first) + 1))
+    return blocks
+
+
+def read(step, stdout, stderr):
+    claims = Claims()
+    claims.named = set(IDENTIFIER.findall((stdout + stderr).upper()))
+    for line in stdout.splitlines():
+        if not line.strip():
+            continue
+        understood = _read_json(step, line, claims) if step.json else _read_text(step, line, claims)
+        if not understood:
+            claims.unknown.append(line)
+    if not step.json:
+        _read_stopped_restore(step, stderr, claims)
+    _read_unlogged(step, stdout + stderr, claims)
+    return claims
+
+
+def _read_json(step, line, claims):
+    try:
+        result = json.loads(line)
+    except ValueError:
+        return False
+    if not isinstance(result, dict):
+        return False
+    if "result" in result:  # one tag or card of the station
+        if result["result"] in ("ok", "failed"):
+            ident = result.get("uid") or result.get("card")
+            claims.station.append(Station(step.kind, ident, result["result"] == "ok", result.get("serial"),
+                                          result.get("verified", []), line))
+        return True
+    if "ok" not in result:
+        return False
+    ok = result["ok"] is True
+    command = result.get("command")
+    if ok and command != "program":
+        claims.succeeded = True
+    if command == "write" and ok:
+        if result.get("verified") is True:
+            claims.verified.append(Verified("tag", result["uid"], [result["block"]], line))
+        else:
+            claims.written.append((result["block"], bytes.fromhex(result["data"])))
+    elif command == "card-write" and ok:
+        claims.written.append((result["sector"] * 4 + result["block"], bytes.fromhex(result["data"])))
+    elif command in ("restore", "card-restore") and "verified" in result:
+        ident = result.get("uid") or result.get("serial")
+        claims.verified.append(Verified(step.kind, ident, result["verified"], line))
+    elif command in ("dump", "card-dump") and ok and result.get("file") not in (None, "-"):
+        claims.dumps.append((step.kind, result.get("uid") or result.get("serial"), result["file"],
+                             result.get("unreadable", 0)))
+    elif command == "convert" and ok:
+        claims.converted.append(step.inputs["file"])
+    elif command == "program" and ok:
+        claims.succeeded = True
+    return True
+
+
+TEXT = [
+    ("write", re.compile(r"^block (\d+) written and verified$")),
+    ("restore", re.compile(r"^(\d+) blocks of (.+) written to tag ([0-9A-F]{16}) and verified$")),
+    ("card-write", re.compile(r"^sector (\d+) block (\d+) written$")),
+    ("card-restore", re.compile(r"^(\d+) blocks of (.+) written to card ([0-9A-F]{8}) and verified")),
+    ("dump", re.compile(r"^(\d+) blocks of tag ([0-9A-F]{16}) written to (.+)$")),
+    ("card-dump", re.compile(r"^\d+ blocks of card ([0-9A-F]{8}) written to (.+), (\d+) unreadable with this key$")),
+    ("convert", re.compile(r"^(tag .*, \d+ blocks of \d+ bytes|card [0-9A-F]+, \d+ blocks unknown), converted from ")),
+    ("program", re.compile(r"^\a?OK (?:(\w{8}) )?([0-9A-F]+)$")),
+    ("program", re.compile(r"^\a?FAIL (?:(\w{8}) )?([0-9A-F]+) \((.*); verified: ([^)]*)\)$")),
+    ("program", re.compile(r"^(?:.*: )?\d+ programmed, \d+ failed, \d+ skipped$")),
+]
+
+
+def _read_text(step, line, claims):
+    command = "program" if step.operation.startswith("program") else step.operation.removesuffix("-back")
+    for name, pattern in TEXT:
+        match = pattern.match(line) if name == command else None
+        if match:
+            _take_text(step, name, match, line, claims)
+            return True
+    return False
+
+
+def _take_text(step, name, match, line, claims):
+    if name == "write":
+        claims.verified.append(Verified("tag", None, [int(match[1])], line))
+    elif name == "restore":
+        claims.verified.append(Verified("tag", match[3], list(range(int(match[1]))), line))
+    elif name == "card-write":
+        claims.written.append((int(match[1]) * 4 + int(match[2]), None))
+    elif name == "card-restore":
+        claims.verified.append(Verified("card", match[3], None, line))  # the blocks of the file's plan
+    elif name == "dump":
+        claims.dumps.append(("tag", match[2], match[3], 0))
+    elif name == "card-dump":
+        claims.dumps.append(("card", match[1], match[2], int(match[3])))
+    elif name == "convert":
+        claims.converted.append(step.inputs["file"])
+    elif line.lstrip("\a").startswith("OK "):
+        claims.station.append(Station(step.kind, match[2], True, match[1], None, line))
+        return
+    elif line.lstrip("\a").startswith("FAIL "):
+        claims.station.append(Station(step.kind, match[2], False, match[1], block_ranges(match[4]), line))
+        return
+    if name != "program":
+        claims.succeeded = True
+
+
+UNLOGGED = re.compile(r"Tag ([0-9A-F]+) was programmed(?: with serial number (\w+))? and verified, but is not in the log"
+                      r"|Tag ([0-9A-F]+) failed \(.*\) and is not in the log")
+
+
+def _read_unlogged(step, text, claims):
+    """A station whose log could not take a record says, in its error, what became of the tag."""
+    for match in UNLOGGED.finditer(text):
+        ident = match[1] or match[3]
+        ok = "was programmed" in match[0]
+        claims.station.append(Station(step.kind, ident, ok, match[2], None if ok else [], match[0], logged=False))
+
+
+def _read_stopped_restore(step, stderr, claims):
+    """A restore that stopped names, on standard error, the blocks it wrote and verified."""
+    match = re.search(r"Written and verified: (.*?)\. Not verified", stderr)
+    if match and step.operation in ("restore", "card-restore"):
+        claims.verified.append(Verified(step.kind, None, block_ranges(match[1]), match[0]))

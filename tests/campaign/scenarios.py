@@ -1,0 +1,210 @@
+"""Random scenarios from a seed: the tag and card the board starts with, a few tool commands one after the other,
+and the faults that strike them. The same seed gives the same scenario; what the machine's load does to its
+timing is the only thing left to chance."""
+
+import os
+import random
+from dataclasses import dataclass, field
+
+import dumps
+
+TAG_A = "E004010000000A01"
+TAG_B = "E004010000000B02"
+CARD_A = "AAAAAAAA"
+CARD_B = "BBBBBBBB"
+TIMEOUT_MS = 200  # the tools' time-out, against which the board's delays are set
+
+OPERATIONS = ["write", "restore", "dump", "card-write", "card-dump", "card-restore", "card-dump-restore",
+              "program-tag", "program-card", "convert"]
+# Faults that strike one command at a moment, and faults of the whole board or of the disk.
+MOMENT_FAULTS = ["swap", "swap", "swap-back", "swap-back", "remove", "remove-back", "kill", "sigint", "sigterm"]
+BOARD_FAULTS = ["delay", "corrupt", "silent", "split", "full-disk"]
+COMMAND_CODES = ["A1", "A2", "A3", "A4", "A5", "A6", "A7"]
+
+
+@dataclass
+class Step:
+    operation: str
+    kind: str  # "tag" or "card": what the command works on
+    argv: list
+    json: bool
+    inputs: dict = field(default_factory=dict)  # what the checker needs: files, data, template, serial options
+    fault: str = None
+    fault_at: float = 0.0  # seconds after the board answered the command's first request
+    fault_gap: float = 0.0  # for a fault with two moves, the time between them
+
+
+@dataclass
+class Scenario:
+    seed: int
+    board_options: list
+    tag_block_size: int
+    tag_blocks: list
+    card_blocks: list
+    steps: list
+    board_fault: str = None
+    key: str = ""
+    notes: list = field(default_factory=list)
+
+    def describe(self):
+        faults = [f"step {n} {s.operation}:{s.fault}@{s.fault_at:.2f}s" for n, s in enumerate(self.steps, 1) if s.fault]
+        return (f"board {' '.join(self.board_options) or '(plain)'}; tag of {len(self.tag_blocks)}x"
+                f"{self.tag_block_size} bytes; steps {', '.join(s.operation for s in self.steps)}; "
+                f"faults {', '.join(faults + ([self.board_fault] if self.board_fault else [])) or 'none'}")
+
+
+class Maker:
+    def __init__(self, seed, workdir, key, full_disk):
+        self.rng = random.Random(seed)
+        self.workdir = workdir
+        self.key = key
+        self.full_disk = full_disk  # a folder on a full file system, or None where none can be made
+        self.files = 0
+
+    def path(self, stem, extension, folder=None):
+        self.files += 1
+        return os.path.join(folder or self.workdir, f"{stem}{self.files}{extension}")
+
+    def data(self, size):
+        return bytes(self.rng.randrange(256) for _ in range(size))
+
+    def card_image(self, serial, known_share=1.0):
+        """A card's 64 blocks: its maker's block, trailers with the key, data blocks at random, some unknown."""
+        blocks = []
+        for block in range(dumps.CARD_BLOCKS):
+            if block == 0:
+                blocks.append(dumps.maker_block(bytes.fromhex(serial)))
+            elif dumps.is_trailer(block):
+                blocks.append(dumps.trailer(bytes.fromhex(self.key)))
+            else:
+                blocks.append(self.data(16) if self.rng.random() < known_share else None)
+        return blocks
+
+    def make(self, seed):
+        rng = self.rng
+        block_size = rng.choice([4, 4, 4, 4, 8])
+        tag_blocks = [self.data(block_size) for _ in range(rng.randrange(6, 17))]
+        card_blocks = self.card_image(CARD_A)
+        scenario = Scenario(seed, [], block_size, tag_blocks, card_blocks, [], key=self.key)
+        board_fault = rng.choice(BOARD_FAULTS + [None] * 3)
+        if board_fault == "full-disk" and self.full_disk is None:
+            scenario.notes.append("full disk skipped: no small file system can be mounted here")
+            board_fault = None
+        scenario.board_fault = board_fault
+        delay = rng.choice([0, 0, 5, 10, 20])
+        if board_fault == "delay":
+            delay = rng.choice([TIMEOUT_MS - 40, TIMEOUT_MS - 10, TIMEOUT_MS + 10, TIMEOUT_MS + 60])
+        if delay:
+            scenario.board_options += ["--delay", str(delay)]
+        if board_fault in ("corrupt", "silent"):
+            scenario.board_options += [f"--{board_fault}", rng.choice(COMMAND_CODES)]
+        if board_fault == "split":
+            scenario.board_options += ["--split", str(rng.randrange(1, 6))]
+
+        for _ in range(rng.randrange(1, 4)):
+            scenario.steps += self.operation(rng.choice(OPERATIONS), scenario)
+        if scenario.steps and rng.random() < 0.7:
+            struck = rng.choice(scenario.steps)
+            struck.fault = rng.choice(MOMENT_FAULTS)
+            struck.fault_at = rng.uniform(0.02, 1.5)
+            struck.fault_gap = rng.uniform(0.05, 0.8)
+        return scenario
+
+    def output_folder(self, scenario):
+        return self.full_disk if scenario.board_fault == "full-disk" and self.rng.random() < 0.7 else None
+
+    def operation(self, name, scenario):
+        rng = self.rng
+        as_json = rng.random() < 0.6
+        key = ["--key", self.key]
+        if name == "write":
+            block = rng.randrange(len(scenario.tag_blocks))
+            data = self.data(4)
+            return [Step(name, "tag", ["write", "--verify", str(block), data.hex().upper()], as_json,
+                         {"block": block, "data": data})]
+        if name == "restore":
+            path = self.path("restore", ".json")
+            blocks = [self.data(scenario.tag_block_size) for _ in scenario.tag_blocks]
+            dumps.write_tag(path, TAG_A, scenario.tag_block_size, blocks)
+            return [Step(name, "tag", ["restore", path], as_json,
+                         {"file": path, "blocks": blocks, "blockSize": scenario.tag_block_size})]
+        if name == "dump":
+            path = self.path("dump", rng.choice([".json", ".bin"]), self.output_folder(scenario))
+            return [Step(name, "tag", ["dump", "-o", path], as_json, {"file": path})]
+        if name == "card-write":
+            sector, block = rng.randrange(1, 16), rng.randrange(3)
+            data = self.data(16)
+            return [Step(name, "card", ["card-write"] + key + [str(sector), str(block), data.hex().upper()], as_json,
+                         {"block": sector * 4 + block, "data": data})]
+        if name == "card-dump":
+            extension = rng.choice([".json", ".json", ".mfd", ".eml", ".bin"])
+            path = self.path("card-dump", extension, self.output_folder(scenario))
+            fill = [] if extension == ".json" else ["--fill", "00"]
+            return [Step(name, "card", ["card-dump"] + key + fill + ["-o", path], as_json, {"file": path})]
+        if name == "card-restore":
+            path = self.path("card-restore", ".json")
+            blocks = self.card_image(CARD_A, known_share=0.8)
+            dumps.write_card(path, CARD_A, blocks)
+            return [self.card_restore(path, blocks, as_json)]
+        if name == "card-dump-restore":
+            path = self.path("card-dump", ".json")
+            dump = Step("card-dump", "card", ["card-dump"] + key + ["-o", path], as_json, {"file": path})
+            return [dump, self.card_restore(path, None, rng.random() < 0.6, trailers=True)]
+        if name in ("program-tag", "program-card"):
+            return [self.program(name, scenario, as_json)]
+        if name == "convert":
+            return self.convert(scenario, as_json)
+        raise ValueError(name)
+
+    def card_restore(self, path, blocks, as_json, trailers=None):
+        trailers = self.rng.random() < 0.5 if trailers is None else trailers
+        argv = ["card-restore", "--key", self.key] + (["--trailers"] if trailers else []) + [path]
+        return Step("card-restore", "card", argv, as_json, {"file": path, "blocks": blocks, "trailers": trailers})
+
+    def program(self, name, scenario, as_json):
+        rng = self.rng
+        log_folder = self.output_folder(scenario)
+        log = os.path.join(log_folder or self.workdir, f"station-{name}.csv")
+        # A later run on the same log finds the tag or card programmed already: it programs it again.
+        again = ["--again"] if any(s.operation == name for s in scenario.steps) else []
+        serial_format = rng.choice(["hex", "dec"])
+        start = rng.randrange(1, 99999999 if serial_format == "dec" else 0xFFFFFFF0)
+        if name == "program-tag":
+            path = self.path("template", ".json")
+            template = [self.data(scenario.tag_block_size) for _ in scenario.tag_blocks]
+            dumps.write_tag(path, TAG_B, scenario.tag_block_size, template)
+            serial_block = rng.randrange(len(template))
+            extra, kind = [], "tag"
+        else:
+            path = self.path("template", ".json")
+            template = self.card_image(CARD_B, known_share=rng.uniform(0.2, 1.0))
+            dumps.write_card(path, CARD_B, template)
+            data_blocks = [b for b in range(1, 64) if template[b] is not None and not dumps.is_trailer(b)]
+            if not data_blocks:
+                template[1] = self.data(16)
+                dumps.write_card(path, CARD_B, template)
+                data_blocks = [1]
+            serial_block = rng.choice(data_blocks)
+            extra, kind = ["--key", self.key], "card"
+        argv = ["program", path, "--count", "1", "--interval", "50", "--log", log, "--serial-block", str(serial_block),
+                "--serial-start", str(start), "--serial-format", serial_format] + again + extra
+        return Step(name, kind, argv, as_json,
+                    {"template": template, "serialBlock": serial_block, "log": log, "file": path})
+
+    def convert(self, scenario, as_json):
+        rng = self.rng
+        if rng.random() < 0.5:
+            source = self.path("convert-in", ".json")
+            dumps.write_tag(source, TAG_A, 4, [self.data(4) for _ in range(rng.randrange(1, 65))])
+            kind, targets = "tag", [".nfc", ".bin", ".json", "proxmark"]
+        else:
+            source = self.path("convert-in", ".json")
+            dumps.write_card(source, CARD_A, self.card_image(CARD_A, known_share=1.0))
+            kind, targets = "card", [".nfc", ".mfd", ".eml", ".json", "proxmark"]
+        target = rng.choice(targets)
+        extension = ".json" if target == "proxmark" else target
+        out = self.path("convert-out", extension, self.output_folder(scenario))
+        to = ["--to", "proxmark"] if target == "proxmark" else []
+        back = self.path("convert-back", ".json")
+        return [Step("convert", kind, ["convert"] + to + [source, out], as_json, {"source": source, "file": out}),
+                Step("convert-back", kind, ["convert", out, back], as_json, {"source": source, "file": back})]

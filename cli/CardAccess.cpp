@@ -35,13 +35,32 @@ std::size_t SectorOf(std::size_t block) {
 }
 
 // The card named is gone: `now` is the serial number in the field, or nothing when no card answered.
+// The serial number of the card in the field; nothing when no card answers.
+std::optional<std::vector<std::uint8_t>> SerialInField(Session &session) {
+    const Reply reply = session.Exchange(Cmd::ReadSerial14443, {});
+    if (reply.status != Status::Ok)
+        return std::nullopt;
+    return reply.payload;
+}
+
+QJsonObject CardChange(const QString &was, const std::optional<std::vector<std::uint8_t>> &now,
+                       const std::vector<std::size_t> &blocks) {
+    return {{QStringLiteral("from"), was},
+            {QStringLiteral("to"), now ? QJsonValue(HexText(*now)) : QJsonValue()},
+            {QStringLiteral("blocks"), NumberArray(blocks)}};
+}
+
+QString CardGone(const QString &was, const std::optional<std::vector<std::uint8_t>> &now) {
+    const QString where = now ? QStringLiteral("card %1 is in the field instead").arg(HexText(*now))
+                              : QStringLiteral("no card answers in the field");
+    return QStringLiteral("Card %1 was taken away: %2").arg(was, where);
+}
+
 [[noreturn]] void ThrowCardChanged(const std::vector<std::uint8_t> &was,
                                    const std::optional<std::vector<std::uint8_t>> &now,
                                    const std::vector<std::size_t> &unconfirmed) {
     const QString wasText = HexText(was);
-    const QString where = now ? QStringLiteral("card %1 is in the field instead").arg(HexText(*now))
-                              : QStringLiteral("no card answers in the field");
-    QString message = QStringLiteral("Card %1 was taken away: %2").arg(wasText, where);
+    QString message = CardGone(wasText, now);
     if (!unconfirmed.empty())
         message += QStringLiteral("; %1 %2, written since card %3 was last seen, went to it, to %4 or nowhere, "
                                   "and count as verified on none")
@@ -49,12 +68,22 @@ std::size_t SectorOf(std::size_t block) {
                             BlockRanges(unconfirmed), wasText,
                             now ? QStringLiteral("card %1").arg(HexText(*now)) : QStringLiteral("another card"));
     throw CliError(ExitCode::BoardFailure, message,
-                   {{QStringLiteral("cardChanged"),
-                     QJsonObject{{QStringLiteral("from"), wasText},
-                                 {QStringLiteral("to"), now ? QJsonValue(HexText(*now)) : QJsonValue()},
-                                 {QStringLiteral("blocks"), NumberArray(unconfirmed)}}}});
+                   {{QStringLiteral("cardChanged"), CardChange(wasText, now, unconfirmed)}});
 }
 } // namespace
+
+void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, const std::vector<std::size_t> &read) {
+    const auto now = SerialInField(session);
+    if (now == serial)
+        return;
+    const QString wasText = HexText(serial);
+    QString message = CardGone(wasText, now);
+    if (!read.empty())
+        message +=
+            QStringLiteral("; %1 %2, read since card %3 was last seen, may be another card's")
+                .arg(read.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"), BlockRanges(read), wasText);
+    throw CliError(ExitCode::BoardFailure, message, {{QStringLiteral("cardChanged"), CardChange(wasText, now, read)}});
+}
 
 void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data) {
     access.block = static_cast<std::uint8_t>(block);
@@ -81,7 +110,7 @@ void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
         if (error.code != ExitCode::BoardFailure)
             throw;
         // A card swapped between the write and its read-back fails them as well: say which it was.
-        if (const auto now = SerialInField(); now != serial)
+        if (const auto now = SerialInField(session); now != serial)
             ThrowCardChanged(serial, now, unconfirmed);
         unconfirmed.pop_back();
         CountVerified();
@@ -95,15 +124,8 @@ void CardWriter::Finish() {
         ConfirmCard();
 }
 
-std::optional<std::vector<std::uint8_t>> CardWriter::SerialInField() {
-    const Reply reply = session.Exchange(Cmd::ReadSerial14443, {});
-    if (reply.status != Status::Ok)
-        return std::nullopt;
-    return reply.payload;
-}
-
 void CardWriter::ConfirmCard() {
-    if (const auto now = SerialInField(); now != serial)
+    if (const auto now = SerialInField(session); now != serial)
         ThrowCardChanged(serial, now, unconfirmed);
     CountVerified();
 }

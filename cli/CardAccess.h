@@ -20,6 +20,10 @@ void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, c
 // commands carry no identifier: a card swapped for another between two requests would take the writes that follow
 // without a word. So the serial number is asked for before the first block of every sector after the first and once
 // more at the end.
+// Throws CliError 1, with "cardChanged" in its details, when the card in the field is no longer the one whose serial
+// number is `serial`: the blocks `read` since it was last seen may then be another card's.
+void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, const std::vector<std::size_t> &read);
+
 class CardWriter {
 public:
     // `serial` is the card's serial number as just read, before any block is written; `verified` receives each block
@@ -40,8 +44,6 @@ public:
     const std::vector<std::size_t> &Unconfirmed() const { return unconfirmed; }
 
 private:
-    // The serial number of the card in the field; nothing when no card answers.
-    std::optional<std::vector<std::uint8_t>> SerialInField();
     // Throws when the card in the field is not the one named; else the blocks written since count as verified.
     void ConfirmCard();
     void CountVerified();

@@ -1,5 +1,6 @@
 #include "cli/CardCommands.h"
 
+#include "cli/CardAccess.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
@@ -51,6 +52,28 @@ void KeepKeyA(CardDump &dump, const CardBlockRead &access) {
     }
 }
 
+// Every block the key opens, with the card's serial number read again after each sector, so that a dump never mixes
+// the blocks of two cards.
+void ReadBlocksOfOneCard(Session &session, const CardBlockRead &head, CardDump &dump) {
+    std::vector<std::size_t> sinceSeen;
+    for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
+        CardBlockRead request = head;
+        request.block = static_cast<std::uint8_t>(block);
+        const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
+        if (reply.status == Status::Ok)
+            dump.blocks[block] = ExactBytes<Card14443::BlockSize>(reply.payload);
+        sinceSeen.push_back(block);
+        if (Card14443::IsTrailer(block)) {
+            try {
+                CardAccess::RequireCard(session, dump.serial, sinceSeen);
+            } catch (CliError &error) {
+                error.message += QStringLiteral(". No dump was written");
+                throw;
+            }
+            sinceSeen.clear();
+        }
+    }
+}
 } // namespace
 
 CardBlockRead Access(const CommandCall &call, std::uint8_t block) {
@@ -113,13 +136,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
                                                             : QStringLiteral("card-%1.json").arg(serial);
     const bool force = call.Has(QStringLiteral("force"));
     CheckDumpTarget(path, force);
-    for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
-        CardBlockRead request = head;
-        request.block = static_cast<std::uint8_t>(block);
-        const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
-        if (reply.status == Status::Ok)
-            dump.blocks[block] = ExactBytes<Card14443::BlockSize>(reply.payload);
-    }
+    ReadBlocksOfOneCard(session, head, dump);
     KeepKeyA(dump, head);
     const int unreadable = static_cast<int>(dump.UnknownBlocks());
     if (fill)

@@ -113,6 +113,7 @@ private slots:
     void programWritesACardTemplateToEachCard();
     void cardSwappedMidWriteFailsThatCard_data();
     void cardSwappedMidWriteFailsThatCard();
+    void cardSwappedMidDumpWritesNoDump();
     void tagFailuresAreTheTagsNotTheRuns_data();
     void tagFailuresAreTheTagsNotTheRuns();
     void badStationInputIsRefusedBeforeThePortOpens_data();
@@ -374,6 +375,32 @@ void tst_CliStation::cardSwappedMidWriteFailsThatCard() {
     const QJsonArray held = QJsonDocument::fromJson(dumpFile.readAll()).object().value("blocks").toArray();
     for (const QJsonValue block : verified)
         QCOMPARE(held[block.toInt()].toString(), CardBlockOf(block.toInt()));
+}
+
+// A card swapped for another while it is dumped: the dump would hold blocks of both, so none is written.
+void tst_CliStation::cardSwappedMidDumpWritesNoDump() {
+    const QString key = QString::fromLatin1(BuildSettings::DefaultKey);
+    ControlledBoard board({"--delay", "60"});
+    QCOMPARE(board.Control("card AAAAAAAA"), "ok card AAAAAAAA in the field");
+    const QString dumpPath = InFolder("mixed.json");
+    QFile::remove(dumpPath);
+    RunningCli run({"--port", board.Path(), "--trace", "--json", "card-dump", "--key", key, "-o", dumpPath});
+    // The swap comes after the tenth block read, in the card's third sector.
+    QByteArray trace;
+    const QDeadlineTimer deadline(WaitMs);
+    run.Process().setReadChannel(QProcess::StandardError);
+    while (trace.count("| A2 ") < 20 && !deadline.hasExpired() && run.Process().waitForReadyRead(1000))
+        trace += run.Process().readAllStandardError();
+    run.Process().setReadChannel(QProcess::StandardOutput);
+    QCOMPARE(board.Control("card BBBBBBBB"), "ok card BBBBBBBB in the field");
+
+    const CliRun dump = run.End();
+    QCOMPARE(dump.exitCode, 1);
+    const QJsonObject report = QJsonDocument::fromJson(dump.out.toUtf8()).object();
+    QVERIFY2(report.value("error").toString().contains("No dump was written"), qPrintable(dump.out));
+    QCOMPARE(report.value("cardChanged").toObject().value("from").toString(), "AAAAAAAA");
+    QCOMPARE(report.value("cardChanged").toObject().value("to").toString(), "BBBBBBBB");
+    QVERIFY(!QFile::exists(dumpPath));
 }
 
 void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {

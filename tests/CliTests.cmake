@@ -8,3 +8,6 @@ quorvan_add_test(tst_CliStation tst_CliStation.cpp CliSupport.h LIBRARIES pty_bo
     RUNS quorvan-cli TIMEOUT 180)
 target_compile_definitions(tst_CliCommands PRIVATE QUORVAN_DUMP_DATA="${QUORVAN_DUMP_DATA}")
 quorvan_add_test(tst_CliTimeouts tst_CliTimeouts.cpp LIBRARIES cli_commands)
+# The same against the board behind ser2net, on 127.0.0.1.
+quorvan_add_test(tst_NetworkPort tst_NetworkPort.cpp CliSupport.h LIBRARIES pty_board ser2net_server
+    RUNS quorvan-cli TIMEOUT 240)

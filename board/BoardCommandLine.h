@@ -22,6 +22,7 @@ struct BoardOptions {
     bool control = false;           // commands on standard input change the field
     std::string device;             // empty: serve a pseudo-terminal of our own
     int baud = DefaultBaud;
+    std::optional<std::size_t> mostBlocksPerRead; // reads of more tag blocks are refused
     ReplyOptions replies;
     bool helpRequested = false;
     bool versionRequested = false;
@@ -61,5 +62,6 @@ private:
     QCommandLineOption delayOption;
     QCommandLineOption paceOption;
     QCommandLineOption deviceOption;
+    QCommandLineOption readLimitOption;
     QCommandLineOption baudOption;
 };

@@ -30,6 +30,8 @@ public:
 
     // What is in the field may change between requests.
     Field &field() { return tagsAndCards; }
+    // Reads of more blocks than this are refused (status ReplyTooLong), as by a board that reads one at a time.
+    void LimitBlocksPerRead(std::size_t most) { mostBlocksPerRead = most; }
     BoardAnswer Handle(const Request &request);
 
 private:
@@ -53,4 +55,5 @@ private:
     std::uint8_t TagAccessStatus(std::span<const std::uint8_t> uid) const;
 
     Field tagsAndCards;
+    std::size_t mostBlocksPerRead = SIZE_MAX;
 };

@@ -49,6 +49,8 @@ int main(int argc, char *argv[]) {
         SerialLine line = OpenLine(options);
         std::cout << line.path() << std::endl; // the client waits for this line, so it goes out at once
         VirtualBoard board(options.StartingField());
+        if (options.mostBlocksPerRead)
+            board.LimitBlocksPerRead(*options.mostBlocksPerRead);
         std::optional<ControlInput> control;
         if (options.control)
             control.emplace(STDIN_FILENO, std::cout, board.field());

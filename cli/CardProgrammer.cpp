@@ -24,12 +24,13 @@ bool CardProgrammer::Writes(std::size_t block) const {
 }
 
 void CardProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &,
-                              const std::optional<SerialBlock> &serial, std::vector<std::size_t> &verified) const {
+                              const std::optional<SerialBlock> &serial, Outcome &progress) const {
     for (const std::size_t block : writes) {
         Interruption::StopIfRequested();
         const Interruption::Deferral writeAndVerify;
         CardAccess::WriteAndVerify(session, access, block, Content(block, serial));
-        verified.push_back(block);
+        progress.written.push_back(block);
+        progress.verified.push_back(block);
     }
 }
 

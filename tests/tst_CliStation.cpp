@@ -100,6 +100,8 @@ private slots:
     void damagedPollIsNeverADeparture();
     void programGivesEachTagItsSerialAndGoesOnFromItsLog();
     void programWritesACardTemplateToEachCard();
+    void programWritesEachBlockThenReadsThemBackInRuns_data();
+    void programWritesEachBlockThenReadsThemBackInRuns();
     void tagFailuresAreTheTagsNotTheRuns_data();
     void tagFailuresAreTheTagsNotTheRuns();
     void badStationInputIsRefusedBeforeThePortOpens_data();
@@ -263,6 +265,42 @@ void tst_CliStation::programWritesACardTemplateToEachCard() {
     QVERIFY(block("0", "0").startsWith("11111111")); // the maker's block keeps the card's own serial number
 }
 
+void tst_CliStation::programWritesEachBlockThenReadsThemBackInRuns_data() {
+    QTest::addColumn<QStringList>("boardOptions");
+    QTest::addColumn<int>("reads");
+    // 64 blocks: a run of 62, as many as one reply holds, and one of 2.
+    QTest::newRow("runs") << QStringList{} << 2;
+    // Both runs refused, then every block read alone.
+    QTest::newRow("a board that reads one block at a time") << QStringList{"--read-limit", "1"} << 2 + 64;
+}
+
+void tst_CliStation::programWritesEachBlockThenReadsThemBackInRuns() {
+    QFETCH(QStringList, boardOptions);
+    QFETCH(int, reads);
+    ControlledBoard templateBoard; // reads runs, for the template's dump
+    const QString templatePath = WriteTemplate(templateBoard, "template.json");
+    ControlledBoard board(boardOptions);
+    RunningCli program({"--port", board.Path(), "--trace", "program", templatePath, "--serial-block", "7",
+                        "--serial-start", "9", "--count", "1", "--interval", "20"});
+    board.Put(First);
+    QCOMPARE(program.NextLine(), "OK 00000009 " + First);
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 0);
+    const auto sent = [&](const char *command) {
+        return run.err.count(QRegularExpression(QStringLiteral(" TX [^|]*\\| %1").arg(QLatin1String(command))));
+    };
+    QCOMPARE(sent("A6 tag write"), 64);
+    QCOMPARE(sent("A5 tag read"), reads);
+
+    // What the tag holds, a block at a time: the template's blocks, and the serial number in block 7.
+    const auto block = [&](const char *number) {
+        return RunCli({"--port", board.Path(), "read", number}).out.trimmed();
+    };
+    QCOMPARE(block("1"), "1 CAFEBABE");
+    QCOMPARE(block("7"), "7 00000009");
+    QCOMPARE(block("63"), "63 " + FreshBlock(63));
+}
+
 void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<QString>("stop");
@@ -270,16 +308,16 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
     QTest::addColumn<QString>("summary");
     QTest::newRow("taken away mid-write") << "template.json"
                                           << "remove"
-                                          << "status 0x0A; verified: 0-"
+                                          << "status 0x0A; written: 0-"
                                           << "1 programmed, 1 failed, 0 skipped";
     QTest::newRow("memory unlike the template's")
         << "short.bin"
         << ""
-        << "the template 2 blocks of 4 bytes; nothing was written; verified: none"
+        << "the template 2 blocks of 4 bytes; nothing was written; written: none; verified: none"
         << "0 programmed, 1 failed, 0 skipped";
     QTest::newRow("Ctrl+C mid-write") << "template.json"
                                       << "SIGINT"
-                                      << "Interrupted (Ctrl+C); verified: 0-"
+                                      << "Interrupted (Ctrl+C); written: 0-"
                                       << "Interrupted (Ctrl+C): 0 programmed, 1 failed, 0 skipped";
 }
 

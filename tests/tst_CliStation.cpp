@@ -308,7 +308,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
     QTest::addColumn<QString>("summary");
     QTest::newRow("taken away mid-write") << "template.json"
                                           << "remove"
-                                          << "status 0x0A; written: 0-"
+                                          << "status 0x0A; written: 0"
                                           << "1 programmed, 1 failed, 0 skipped";
     QTest::newRow("memory unlike the template's")
         << "short.bin"
@@ -317,7 +317,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
         << "0 programmed, 1 failed, 0 skipped";
     QTest::newRow("Ctrl+C mid-write") << "template.json"
                                       << "SIGINT"
-                                      << "Interrupted (Ctrl+C); written: 0-"
+                                      << "Interrupted (Ctrl+C); written: 0"
                                       << "Interrupted (Ctrl+C): 0 programmed, 1 failed, 0 skipped";
 }
 
@@ -328,7 +328,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
     QFETCH(QString, stop);
     QFETCH(QString, failure);
     QFETCH(QString, summary);
-    ControlledBoard board({"--delay", "15"}); // a write and its read-back take some 30 ms a block
+    ControlledBoard board({"--delay", "15"}); // each write takes some 15 ms
     const QString log = InFolder(templateName + ".csv");
     QString templatePath = WriteTemplate(board, "template.json");
     if (templateName == QLatin1String("short.bin")) {
@@ -336,13 +336,19 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
         QFile file(templatePath);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(8, 'x')) == 8);
     }
-    RunningCli program({"--port", board.Path(), "program", templatePath, "--log", log, "--interval", "20"});
+    RunningCli program({"--port", board.Path(), "--trace", "program", templatePath, "--log", log, "--interval", "20"});
     board.Put(First);
+    // Stopped once the tag's first block went out, however busy the machine.
+    QByteArray trace;
+    const auto writing = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT((trace += program.Process().readAllStandardError()).contains("| A6 tag write"),
+                                 WaitMs);
+    };
     if (stop == QLatin1String("remove")) {
-        QTest::qWait(500);
+        writing();
         board.Remove();
     } else if (stop == QLatin1String("SIGINT")) {
-        QTest::qWait(500);
+        writing();
         program.Signal(SIGINT);
     }
     const QString failed = program.NextLine();

@@ -36,10 +36,15 @@ TracedExchange ReadTrace(const QByteArray &trace) {
 PacedDumpFigures MeasureAt(int baud) {
     PtyBoard board;
     StartBoard(board, {QStringLiteral("--pace")});
+    return MeasureDumpThrough(board.path(), baud);
+}
+} // namespace
+
+PacedDumpFigures MeasureDumpThrough(const QString &port, int baud) {
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw std::runtime_error("Cannot make a scratch folder: " + scratch.errorString().toStdString());
-    const QStringList arguments{QStringLiteral("-p"),      board.path(),
+    const QStringList arguments{QStringLiteral("-p"),      port,
                                 QStringLiteral("-b"),      QString::number(baud),
                                 QStringLiteral("--trace"), QStringLiteral("dump"),
                                 QStringLiteral("-o"),      scratch.filePath(QStringLiteral("tag.json")),
@@ -66,7 +71,6 @@ PacedDumpFigures MeasureAt(int baud) {
             .wireBytes = wireBytes,
             .wireSeconds = std::chrono::duration<double>(WireTime::Of(wireBytes, baud)).count()};
 }
-} // namespace
 
 std::vector<PacedDumpFigures> MeasurePacedDump() {
     std::vector<PacedDumpFigures> figures;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <vector>
 
@@ -17,3 +19,5 @@ struct PacedDumpFigures {
 // `quorvan-cli dump` of the whole tag of a virtual board that paces its line, at 19,200 and 57,600 baud,
 // beside the wire time of the frames each dump exchanged.
 std::vector<PacedDumpFigures> MeasurePacedDump();
+// The same through the port given: a paced board's device, or a network address in front of one.
+PacedDumpFigures MeasureDumpThrough(const QString &port, int baud);

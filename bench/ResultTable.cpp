@@ -11,6 +11,7 @@ constexpr double MinAssemblyMBps = 100;
 constexpr double MaxRoundTripTimeRatio = 1.5;
 constexpr double MaxSerialTimeOverScript = 0.5;
 constexpr double MaxDumpTimeOverWire = 1.05;
+constexpr double MaxNetworkDumpOverLocal = 1.10;
 constexpr double MaxProgramTimeOverWire = 1.05;
 constexpr double MaxMedianLatencyMs = 0.5;
 constexpr double MaxP99LatencyMs = 2;
@@ -137,6 +138,22 @@ std::vector<Row> PacedDumpRows(const std::vector<PacedDumpFigures> &dumps) {
     return rows;
 }
 
+std::vector<Row> NetworkDumpRows(const NetworkDumpFigures &dumps) {
+    std::vector<Row> rows;
+    const std::string what = "quorvan-cli dump of the whole tag, board paced at " + std::to_string(dumps.local.baud) +
+                             " baud, median of " + std::to_string(dumps.local.runs) + " runs, process start to exit";
+    const std::string local = Fixed(dumps.local.runSeconds * MillisecondsPerSecond, 1) + " ms on the device";
+    for (const auto &[kind, figures] :
+         {std::pair{"socket://", &dumps.socket}, std::pair{"rfc2217://", &dumps.rfc2217}}) {
+        const double ratio = figures->runSeconds / dumps.local.runSeconds;
+        rows.push_back({what + ", through ser2net on 127.0.0.1 as " + kind + ", ms",
+                        Fixed(figures->runSeconds * MillisecondsPerSecond, 1), local,
+                        Fixed(ratio, 3) + " × the local dump", "≤ 1.10 × the local dump",
+                        Met(ratio <= MaxNetworkDumpOverLocal)});
+    }
+    return rows;
+}
+
 std::vector<Row> ProgramRows(const std::vector<ProgramFigures> &programs) {
     std::vector<Row> rows;
     for (const ProgramFigures &program : programs) {
@@ -226,6 +243,7 @@ void PrintTable(const BenchResults &results, std::ostream &out) {
     append(results.batch, BatchRows);
     append(results.serial, SerialRows);
     append(results.pacedDump, PacedDumpRows);
+    append(results.networkDump, NetworkDumpRows);
     append(results.program, ProgramRows);
     append(results.watch, WatchRows);
     append(results.idle, IdleRows);

@@ -3,6 +3,7 @@
 #include "BatchBench.h"
 #include "CodecBench.h"
 #include "IdleBench.h"
+#include "NetworkDumpBench.h"
 #include "PacedDumpBench.h"
 #include "ProgramBench.h"
 #include "RoundTripBench.h"
@@ -20,6 +21,7 @@ struct BenchResults {
     std::optional<BatchFigures> batch;
     std::optional<SerialFigures> serial;
     std::optional<std::vector<PacedDumpFigures>> pacedDump;
+    std::optional<NetworkDumpFigures> networkDump;
     std::optional<std::vector<ProgramFigures>> program;
     std::optional<WatchFigures> watch;
     std::optional<IdleFigures> idle;

@@ -1,7 +1,8 @@
 // quorvan-bench [PART ...]: measures the tool's codec, round trip, idle load and start-up, and the command-line
 // companion's batch, serial, paced dump, programming station and field watch, beside their floors and peer
-// programs, and prints one Markdown table. PART (codec, roundtrip, batch, serial, dump, program, watch, startup,
-// idle) limits the run to those parts; without one, all run. Runs offscreen; the whole run takes about two minutes.
+// programs, and prints one Markdown table. PART (codec, roundtrip, batch, serial, dump, network, program, watch,
+// startup, idle) limits the run to those parts; without one, all run. Runs offscreen; the whole run takes about two
+// minutes.
 #include "ResultTable.h"
 #include "ui/ApplicationSetup.h"
 
@@ -30,9 +31,10 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     SetUpApplication();
     const QStringList parts = QApplication::arguments().mid(1);
-    const QStringList known{QStringLiteral("codec"),  QStringLiteral("roundtrip"), QStringLiteral("batch"),
-                            QStringLiteral("serial"), QStringLiteral("dump"),      QStringLiteral("program"),
-                            QStringLiteral("watch"),  QStringLiteral("startup"),   QStringLiteral("idle")};
+    const QStringList known{QStringLiteral("codec"),   QStringLiteral("roundtrip"), QStringLiteral("batch"),
+                            QStringLiteral("serial"),  QStringLiteral("dump"),      QStringLiteral("network"),
+                            QStringLiteral("program"), QStringLiteral("watch"),     QStringLiteral("startup"),
+                            QStringLiteral("idle")};
     for (const QString &part : parts)
         if (!known.contains(part)) {
             std::cerr << "quorvan-bench: unknown part '" << part.toStdString() << "'; the parts are "
@@ -47,6 +49,8 @@ int main(int argc, char *argv[]) {
         RunPart(parts, "serial", "quorvan-cli serial beside a pySerial script", results.serial, MeasureSerial);
         RunPart(parts, "dump", "quorvan-cli dump beside the wire time, paced board", results.pacedDump,
                 MeasurePacedDump);
+        RunPart(parts, "network", "quorvan-cli dump through ser2net beside the local dump, paced board",
+                results.networkDump, MeasureNetworkDump);
         RunPart(parts, "program", "quorvan-cli program beside the wire time, paced board", results.program,
                 MeasureProgram);
         RunPart(parts, "watch", "quorvan-cli watch beside the poll interval, paced board", results.watch, MeasureWatch);

@@ -128,6 +128,11 @@ BoardCommandLine::BoardCommandLine()
       deviceOption(QStringLiteral("device"),
                    QStringLiteral("Serve the serial device PATH instead of a pseudo-terminal of our own."),
                    QStringLiteral("PATH")),
+      readLimitOption(QStringLiteral("read-limit"),
+                      QStringLiteral("Refuse reads of more than N tag blocks in one request (status %1), as a board "
+                                     "whose firmware reads fewer at a time.")
+                          .arg(HexByte(BoardStatus::ReplyTooLong)),
+                      QStringLiteral("N")),
       baudOption(QStringLiteral("baud"),
                  QStringLiteral("Speed of --device: %1 (default %2).").arg(SpeedsText()).arg(BoardOptions::DefaultBaud),
                  QStringLiteral("N")),
@@ -140,7 +145,8 @@ BoardCommandLine::BoardCommandLine()
         description += QStringLiteral("\n  %1  %2").arg(HexByte(status), QLatin1String(meaning));
     parser.setApplicationDescription(description);
     parser.addOptions({helpOption, uidOption, controlOption, tagOption, cardOption, splitOption, corruptOption,
-                       silentOption, delayOption, paceOption, deviceOption, baudOption, journalOption});
+                       silentOption, delayOption, paceOption, readLimitOption, deviceOption, baudOption,
+                       journalOption});
 }
 
 BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
@@ -166,6 +172,8 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
         options.replies.delay =
             std::chrono::milliseconds(ParseNumber(delayOption.names().constFirst(), parser.value(delayOption), 0));
     options.replies.paced = parser.isSet(paceOption);
+    if (parser.isSet(readLimitOption))
+        options.mostBlocksPerRead = ParseNumber(readLimitOption.names().constFirst(), parser.value(readLimitOption), 1);
     options.replies.corruptCommands = ParseCommands(corruptOption.names().constFirst(), parser.values(corruptOption));
     options.replies.silentCommands = ParseCommands(silentOption.names().constFirst(), parser.values(silentOption));
 

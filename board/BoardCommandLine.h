@@ -23,6 +23,7 @@ struct BoardOptions {
     bool control = false;           // commands on standard input change the field
     std::string device;             // empty: serve a pseudo-terminal of our own
     int baud = DefaultBaud;
+    std::optional<std::size_t> mostBlocksPerRead; // reads of more tag blocks are refused
     ReplyOptions replies;
     std::string journal; // empty: keep none
     bool helpRequested = false;
@@ -63,6 +64,7 @@ private:
     QCommandLineOption delayOption;
     QCommandLineOption paceOption;
     QCommandLineOption deviceOption;
+    QCommandLineOption readLimitOption;
     QCommandLineOption baudOption;
     QCommandLineOption journalOption;
 };

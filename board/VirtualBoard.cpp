@@ -135,7 +135,7 @@ BoardAnswer VirtualBoard::ReadBlocks15693(Payload payload) {
     const VicinityTag &tag = *tagsAndCards.Tag();
     if (!tag.BlocksExist(request.first, request.count))
         return Failure(BoardStatus::NoSuchBlock);
-    if (!FitsOneReply(request.count, tag.blockSize()))
+    if (!FitsOneReply(request.count, tag.blockSize()) || request.count > mostBlocksPerRead)
         return Failure(BoardStatus::ReplyTooLong);
     return Success(ReplyLayout::TagBlocksReply(tag.Blocks(request.first, request.count)));
 }

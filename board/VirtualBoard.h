@@ -31,6 +31,8 @@ public:
 
     // What is in the field may change between requests.
     Field &field() { return tagsAndCards; }
+    // Reads of more blocks than this are refused (status ReplyTooLong), as by a board that reads one at a time.
+    void LimitBlocksPerRead(std::size_t most) { mostBlocksPerRead = most; }
     BoardAnswer Handle(const Request &request);
     // Every block written from now on is recorded there; null records nothing.
     void KeepJournal(Journal *writes) { journal = writes; }
@@ -57,4 +59,5 @@ private:
 
     Field tagsAndCards;
     Journal *journal = nullptr;
+    std::size_t mostBlocksPerRead = SIZE_MAX;
 };

@@ -68,6 +68,8 @@ int main(int argc, char *argv[]) {
         board.KeepJournal(writes);
         if (writes != nullptr)
             writes->FieldChanged(board.field());
+        if (options.mostBlocksPerRead)
+            board.LimitBlocksPerRead(*options.mostBlocksPerRead);
         std::optional<ControlInput> control;
         if (options.control)
             control.emplace(STDIN_FILENO, std::cout, board.field());

@@ -77,7 +77,9 @@ const QList<OptionDeclaration> &ProgramOptions() {
         described[speeds.indexOf(QString::number(::GlobalOptions::DefaultBaud))] += QStringLiteral(" (default)");
         return QList<OptionDeclaration>{
             {QStringLiteral("port"), QStringLiteral("p"), ValueKind::Device, QStringLiteral("PATH"),
-             QStringLiteral("The serial device (default: $%1).").arg(PortVariable)},
+             QStringLiteral("The serial device, or socket://HOST:PORT or rfc2217://HOST:PORT for one on the "
+                            "network (default: $%1).")
+                 .arg(PortVariable)},
             {QStringLiteral("baud"), QStringLiteral("b"), ValueKind::Choice, QStringLiteral("N"),
              QStringLiteral("%1; 8 data bits, no parity, 1 stop bit.").arg(Alternatives(described)), speeds},
             {QStringLiteral("timeout"), QStringLiteral("t"), ValueKind::Text, QStringLiteral("MS"),

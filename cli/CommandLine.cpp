@@ -4,6 +4,8 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "dumps/DumpFormats.h"
+#include "link/PortAddress.h"
+#include "link/SerialError.h"
 #include "protocol/Frame.h"
 #include "protocol/LineSpeeds.h"
 #include "protocol/WireTime.h"
@@ -35,12 +37,16 @@ QString Description() {
                  "Dump files by extension: .json ours or the Proxmark3 client's (told by content), .nfc Flipper "
                  "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")
                  .arg(DumpFormatNames())
+          << QStringLiteral("The port is a serial device, or a serial port on the network: socket://HOST:PORT (raw "
+                            "TCP) or rfc2217://HOST:PORT (Telnet with the COM-port option, which sets the speed on "
+                            "the far side). Over the network the time-out grows by three times the round trip "
+                            "measured on connecting, and at least 100 ms.")
           << QStringLiteral("Exit codes:") << QStringLiteral("  0  success")
           << QStringLiteral("  1  the board answered with a failure status, a block read back differs, a restore "
                             "left what the board cannot set, a programmed tag failed, or the NDEF found is "
                             "malformed or refuses the write")
           << QStringLiteral("  2  usage or input error (bad argument, hex or dump file; a log another run holds)")
-          << QStringLiteral("  3  the port could not be opened or was lost")
+          << QStringLiteral("  3  the port could not be opened or connected to, or was lost")
           << QStringLiteral("  4  no reply within the time-out")
           << QStringLiteral("  5  a damaged reply, or one that does not fit its request, not followed by a good one")
           << QStringLiteral("  6  a dump file or standard output could not be written")
@@ -79,6 +85,15 @@ struct GlobalParser {
     bool IsSet(const char *option) const { return parser.isSet(QLatin1String(option)); }
     QString Value(const char *option) const { return parser.value(QLatin1String(option)); }
 };
+
+// A malformed network address is a usage error, told before anything runs.
+void CheckNetworkAddress(const QString &port) {
+    try {
+        PortAddress::Parse(port);
+    } catch (const SerialError &error) {
+        BadInput(QString::fromStdString(error.what()));
+    }
+}
 } // namespace
 
 int DefaultTimeoutMs(int baud) {
@@ -116,6 +131,7 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.noConnect = p.IsSet("no-connect");
     if (NeedsPort(options.command) && options.port.isEmpty())
         BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
+    CheckNetworkAddress(options.port);
     return {Action::Run, options};
 }
 

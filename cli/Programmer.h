@@ -26,7 +26,8 @@ public:
 
     struct Outcome {
         ExitCode code = ExitCode::Success; // what failed the tag
-        std::vector<std::size_t> verified; // blocks written and read back the same
+        std::vector<std::size_t> written;  // blocks the board reported written
+        std::vector<std::size_t> verified; // of those, the blocks read back the same
         QString reason;                    // why the tag failed
         QJsonObject details;               // what the failure adds for --json
 
@@ -42,12 +43,12 @@ public:
     virtual std::size_t BlockCount() const = 0;
 
     // A tag whose memory differs from the template's, that stops answering or is taken away fails with the
-    // blocks verified so far. A stop asked for by Ctrl+C fails it between two blocks.
+    // blocks written and verified so far. A stop asked for by Ctrl+C fails it between two requests.
     Outcome Program(Session &session, const FieldWatch::Identifier &identifier,
                     const std::optional<SerialBlock> &serial) const {
         Outcome outcome;
         try {
-            WriteAll(session, identifier, serial, outcome.verified);
+            WriteAll(session, identifier, serial, outcome);
         } catch (const CliError &error) {
             outcome.code = error.code;
             outcome.reason = error.message;
@@ -57,7 +58,8 @@ public:
     }
 
 private:
-    // Writes every block, adding each one read back the same to `verified`; throws CliError on a failure.
+    // Writes every block, adding each one written to the outcome's `written` and each one read back the same to
+    // its `verified`; throws CliError on a failure.
     virtual void WriteAll(Session &session, const FieldWatch::Identifier &identifier,
-                          const std::optional<SerialBlock> &serial, std::vector<std::size_t> &verified) const = 0;
+                          const std::optional<SerialBlock> &serial, Outcome &progress) const = 0;
 };

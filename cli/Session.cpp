@@ -38,6 +38,14 @@ Session::Session(BoardLink &link, Timing timing, std::function<void()> open, QOb
             [this](const QString &message) { lostMessage = message; });
 }
 
+int Session::ReplyMs() const {
+    return timing.replyMs + static_cast<int>(link.commBoard().ReplyAllowance().count());
+}
+
+int Session::QuietMs() const {
+    return timing.quietMs + static_cast<int>(link.commBoard().ReplyAllowance().count());
+}
+
 void Session::Open() {
     if (opened)
         return;
@@ -73,9 +81,9 @@ void Session::WaitForQuietLine() {
     quiet.setSingleShot(true);
     connect(&quiet, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
-    connect(&link.commBoard(), &SerialControl::OnComm, &quiet, [&quiet, this] { quiet.start(timing.quietMs); });
-    QTimer::singleShot(QuietTimesAtMost * timing.quietMs, &wait, &QEventLoop::quit);
-    quiet.start(timing.quietMs);
+    connect(&link.commBoard(), &SerialControl::OnComm, &quiet, [&quiet, this] { quiet.start(QuietMs()); });
+    QTimer::singleShot(QuietTimesAtMost * QuietMs(), &wait, &QEventLoop::quit);
+    quiet.start(QuietMs());
     wait.exec();
     ThrowIfLost();
     if (quiet.isActive())
@@ -83,7 +91,7 @@ void Session::WaitForQuietLine() {
                        QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; the next request "
                                       "was not sent")
                            .arg(link.commBoard().DevicePath())
-                           .arg(QuietTimesAtMost * timing.quietMs));
+                           .arg(QuietTimesAtMost * QuietMs()));
 }
 
 Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
@@ -120,7 +128,7 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     }
     // The reply may already have come while the request was draining.
     if (!answer && lostMessage.isEmpty()) {
-        deadline.start(timing.replyMs);
+        deadline.start(ReplyMs());
         wait.exec();
     }
 
@@ -133,9 +141,9 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
                        QStringLiteral("The reply to %1 arrived damaged (checksum or length) or did not fit the "
                                       "request, and no good one followed within %2 ms")
                            .arg(CommandText(cmd))
-                           .arg(timing.replyMs));
+                           .arg(ReplyMs()));
     throw CliError(ExitCode::NoReply,
-                   QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(timing.replyMs));
+                   QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(ReplyMs()));
 }
 
 Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {

@@ -20,6 +20,7 @@
 class Session : public QObject {
     Q_OBJECT
 public:
+    // Over the network, both add the round trip the port allows for (SerialControl::ReplyAllowance).
     struct Timing {
         int replyMs; // how long to wait for a reply
         int quietMs; // how long the line must stay quiet before a request that follows an unanswered one
@@ -44,6 +45,8 @@ private:
     void Settle();
     void WaitForQuietLine();
     void ThrowIfLost() const;
+    int ReplyMs() const;
+    int QuietMs() const;
 
     BoardLink &link;
     Timing timing;

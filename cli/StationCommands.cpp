@@ -227,6 +227,7 @@ private:
         QJsonObject json{{QStringLiteral("time"), record.time},
                          {IdentifierKey(), record.uid},
                          {QStringLiteral("result"), record.ok ? QStringLiteral("ok") : QStringLiteral("failed")},
+                         {QStringLiteral("written"), NumberArray(outcome.written)},
                          {QStringLiteral("verified"), NumberArray(outcome.verified)}};
         if (!record.serial.isEmpty())
             json.insert(QStringLiteral("serial"), record.serial);
@@ -235,10 +236,10 @@ private:
         for (auto detail = outcome.details.begin(); detail != outcome.details.end(); ++detail)
             json.insert(detail.key(), detail.value());
         const QString who = record.serial.isEmpty() ? record.uid : record.serial + u' ' + record.uid;
-        const QString line =
-            record.ok ? QStringLiteral("OK %1").arg(who)
-                      : QStringLiteral("%1FAIL %2 (%3; verified: %4)")
-                            .arg(StandardOutputIsTerminal() ? Bell : QString(), who, record.reason, record.verified);
+        const QString line = record.ok ? QStringLiteral("OK %1").arg(who)
+                                       : QStringLiteral("%1FAIL %2 (%3; written: %4; verified: %5)")
+                                             .arg(StandardOutputIsTerminal() ? Bell : QString(), who, record.reason,
+                                                  BlockRanges(outcome.written), record.verified);
         return {json, {line}};
     }
 

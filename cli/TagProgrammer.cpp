@@ -1,13 +1,17 @@
 #include "cli/TagProgrammer.h"
 
+#include "cli/HexArgument.h"
+#include "cli/Session.h"
 #include "cli/TagAccess.h"
+
+#include <algorithm>
 
 TagProgrammer::TagProgrammer(TagDump templateDump, const QString &path) : dump(std::move(templateDump)) {
     TagAccess::RequireWritableBlocks(dump, path);
 }
 
 void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,
-                             const std::optional<SerialBlock> &serial, std::vector<std::size_t> &verified) const {
+                             const std::optional<SerialBlock> &serial, Outcome &progress) const {
     const Tag15693::Uid uid = *ExactBytes<Tag15693::UidSize>(identifier);
     const TagAccess::TagInfo info = TagAccess::ReadInfo(session, uid);
     if (info.BlockSize() != dump.blockSize || info.BlockCount() != dump.blocks.size())
@@ -17,12 +21,48 @@ void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &ide
                                                    .arg(info.BlockSize())
                                                    .arg(dump.blocks.size())
                                                    .arg(dump.blockSize));
-    for (std::size_t block = 0; block < dump.blocks.size(); ++block) {
-        Interruption::StopIfRequested();
-        const Interruption::Deferral writeAndVerify;
-        const Tag15693::Block data =
-            serial && serial->block == block ? serial->bytes : *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]);
-        TagAccess::WriteBlock(session, uid, block, data, true);
-        verified.push_back(block);
+    const std::vector<Tag15693::Block> contents = Contents(serial);
+    for (std::size_t first = 0; first < contents.size(); first += ReplyLayout::MaxBlocksPerRead) {
+        const std::size_t end = std::min(first + ReplyLayout::MaxBlocksPerRead, contents.size());
+        for (std::size_t block = first; block < end; ++block) {
+            TagAccess::WriteBlock(session, uid, block, contents[block], false);
+            progress.written.push_back(block);
+        }
+        ReadBack(session, uid, contents, first, end, progress);
     }
+}
+
+std::vector<Tag15693::Block> TagProgrammer::Contents(const std::optional<SerialBlock> &serial) const {
+    std::vector<Tag15693::Block> contents;
+    for (std::size_t block = 0; block < dump.blocks.size(); ++block)
+        contents.push_back(serial && serial->block == block ? serial->bytes
+                                                            : *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]));
+    return contents;
+}
+
+void TagProgrammer::ReadBack(Session &session, const Tag15693::Uid &uid, const std::vector<Tag15693::Block> &contents,
+                             std::size_t first, std::size_t end, Outcome &progress) {
+    std::vector<TagAccess::Block> readBack;
+    try {
+        readBack = TagAccess::ReadBlocks(session, uid, first, end - first);
+    } catch (const CliError &error) {
+        // A failure status to a run may be a board that reads fewer blocks at a time: one by one says which.
+        if (error.code != ExitCode::BoardFailure || end - first == 1)
+            throw;
+        readBack.clear();
+        for (std::size_t block = first; block < end; ++block)
+            readBack.push_back(TagAccess::ReadBlocks(session, uid, block, 1).front());
+    }
+    std::optional<std::size_t> firstDifferent;
+    for (std::size_t block = first; block < end; ++block) {
+        if (std::ranges::equal(readBack[block - first], contents[block]))
+            progress.verified.push_back(block);
+        else if (!firstDifferent)
+            firstDifferent = block;
+    }
+    if (firstDifferent)
+        throw CliError(ExitCode::BoardFailure,
+                       QStringLiteral("Block %1 reads back %2, not the %3 written")
+                           .arg(*firstDifferent)
+                           .arg(HexText(readBack[*firstDifferent - first]), HexText(contents[*firstDifferent])));
 }

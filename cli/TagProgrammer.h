@@ -4,6 +4,8 @@
 #include "dumps/TagDump.h"
 
 // The template is an ISO15693 tag dump, written to tags of the same memory; a serial number takes a whole block.
+// Each block is written, then the blocks are read back in runs of as many as one reply holds: the least traffic
+// that writes every block and proves it. A board that refuses such runs has them read one block at a time.
 class TagProgrammer : public Programmer {
 public:
     // The template's blocks must be of the size the board writes. Throws CliError (exit 2) naming the file.
@@ -14,7 +16,13 @@ public:
 
 private:
     void WriteAll(Session &session, const FieldWatch::Identifier &identifier, const std::optional<SerialBlock> &serial,
-                  std::vector<std::size_t> &verified) const override;
+                  Outcome &progress) const override;
+
+    // What each block of the tag is given: the template's, or the serial number.
+    std::vector<Tag15693::Block> Contents(const std::optional<SerialBlock> &serial) const;
+    // Blocks first .. end - 1, each read back and compared with what was written.
+    static void ReadBack(Session &session, const Tag15693::Uid &uid, const std::vector<Tag15693::Block> &contents,
+                         std::size_t first, std::size_t end, Outcome &progress);
 
     TagDump dump;
 };

@@ -1,43 +1,31 @@
 #include "link/SerialControl.h"
 
+#include "link/NetworkChannel.h"
+#include "link/PortAddress.h"
+#include "link/SerialChannel.h"
 #include "link/SerialError.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-#else
-#include <QSerialPortInfo>
-#endif
-
-namespace {
-// False for something that opens but is no terminal device (a plain file, /dev/null).
-bool IsTerminalOrUnknown(const QString &path) {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return true;
-    const bool terminal = ::isatty(fd) == 1;
-    ::close(fd);
-    return terminal;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
+SerialControl::SerialControl(PortBindings bindings, QObject *parent) : QObject(parent), bindings(std::move(bindings)) {
+    MakeChannel();
 }
-} // namespace
 
-SerialControl::SerialControl(PortBindings bindings, QObject *parent)
-    : QObject(parent), bindings(std::move(bindings)), port(this) {
-    connect(&port, &QSerialPort::readyRead, this, [this] {
+void SerialControl::MakeChannel() {
+    delete channel;
+    channel = nullptr;
+    const QString path = DevicePath();
+    if (PortAddress::KindOf(path) == PortAddress::Kind::Device)
+        channel = new SerialChannel(path, this);
+    else
+        channel = new NetworkChannel(path, this);
+    connect(channel, &PortChannel::ReadyRead, this, [this] {
         commEvent = EventReceive;
         emit OnComm();
     });
-    connect(&port, &QSerialPort::bytesWritten, this, &SerialControl::OutputProgress);
-    connect(&port, &QSerialPort::errorOccurred, this, &SerialControl::HandleError);
+    connect(channel, &PortChannel::BytesWritten, this, &SerialControl::OutputProgress);
+    connect(channel, &PortChannel::Lost, this, [this](const QString &message) {
+        emit OutputProgress();
+        emit PortLost(message);
+    });
 }
 
 void SerialControl::setCommPort(int portNumber) {
@@ -45,7 +33,10 @@ void SerialControl::setCommPort(int portNumber) {
         throw SerialError(QStringLiteral("The port number cannot be changed while the port is open"));
     if (bindings.PathOf(portNumber).isEmpty())
         throw SerialError(QStringLiteral("There is no serial port number %1").arg(portNumber));
+    if (portNumber == commPort)
+        return;
     commPort = portNumber;
+    MakeChannel();
 }
 
 void SerialControl::setSettings(const QString &text) {
@@ -59,108 +50,46 @@ void SerialControl::setPortOpen(bool open) {
             throw SerialError(QStringLiteral("The port %1 is already open").arg(DevicePath()));
         return;
     }
-    open ? Open() : Close();
-}
-
-void SerialControl::Open() {
-    port.setPortName(DevicePath());
-    if (!port.open(QIODevice::ReadWrite))
-        throw SerialError(OpenFailureText());
-
-    const bool configured = port.setBaudRate(line.baudRate) && port.setParity(line.parity) &&
-                            port.setDataBits(line.dataBits) && port.setStopBits(line.stopBits) &&
-                            port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!configured) {
-        const QString reason = port.errorString();
-        port.close();
-        throw SerialError(
-            QStringLiteral("The port %1 cannot take the settings %2: %3").arg(DevicePath(), settings, reason));
+    if (!open) {
+        Close();
+        return;
     }
-    // Bytes the device received before we opened it are not ours to read.
-    port.clear();
+    channel->Open(line);
 }
 
 void SerialControl::Close() {
-    port.close();
+    channel->Close();
     emit OutputProgress();
-}
-
-QString SerialControl::OpenFailureText() const {
-    const QString path = DevicePath();
-    switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("Cannot open %1: there is no such serial device").arg(path);
-    case QSerialPort::PermissionError:
-#ifdef Q_OS_WIN
-        return QStringLiteral("Cannot open %1: another program holds the port. Close the other program").arg(path);
-#else
-        return QStringLiteral("Cannot open %1: permission denied, or another program holds the port. "
-                              "Add your user to the dialout group and log in again, or close the other program")
-            .arg(path);
-#endif
-    default:
-        if (!IsTerminalOrUnknown(path))
-            return QStringLiteral("Cannot open %1: it is not a serial device").arg(path);
-        return QStringLiteral("Cannot open %1: %2").arg(path, port.errorString());
-    }
 }
 
 void SerialControl::Output(const QByteArray &bytes) {
     if (!PortOpen())
         throw SerialError(QStringLiteral("The port is not open"));
-    if (port.write(bytes) != bytes.size())
-        throw SerialError(QStringLiteral("Writing to %1 failed: %2").arg(DevicePath(), port.errorString()));
-    port.flush(); // hand the bytes to the driver now, as far as it takes them without waiting
+    channel->Write(bytes);
 }
 
 qint64 SerialControl::OutBufferCount() const {
-    return PortOpen() ? port.bytesToWrite() : 0;
+    return PortOpen() ? channel->BytesToWrite() : 0;
 }
 
 void SerialControl::DiscardOutput() {
     if (PortOpen())
-        port.clear(QSerialPort::Output);
+        channel->DiscardOutput();
 }
 
 void SerialControl::DiscardInput() {
     if (PortOpen())
-        port.clear(QSerialPort::Input);
+        channel->DiscardInput();
 }
 
 qint64 SerialControl::InBufferCount() const {
     if (!PortOpen())
         throw SerialError(QStringLiteral("The port is not open"));
-    return port.bytesAvailable();
+    return channel->BytesAvailable();
 }
 
 QByteArray SerialControl::Input() {
     if (!PortOpen())
         throw SerialError(QStringLiteral("The port is not open"));
-    return port.readAll();
-}
-
-void SerialControl::HandleError(QSerialPort::SerialPortError error) {
-    if (!PortOpen())
-        return;
-    // On Linux a vanished device may only show as read errors with nothing read, again and again. A
-    // resource error also comes from a write the driver has no room for (its output is stalled), which
-    // leaves the bytes queued: only a device that is really gone counts as lost.
-    const bool lost = (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && DeviceGone();
-    if (!lost)
-        return;
-    const QString path = DevicePath();
-    Close();
-    emit PortLost(QStringLiteral("The serial port %1 was lost: the device was disconnected or disappeared").arg(path));
-}
-
-bool SerialControl::DeviceGone() const {
-#ifdef Q_OS_UNIX
-    if (!QFileInfo::exists(DevicePath()))
-        return true;
-    pollfd probe{static_cast<int>(port.handle()), POLLIN, 0};
-    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    // An unplugged adapter leaves the system's list of ports.
-    return QSerialPortInfo(port).isNull();
-#endif
+    return channel->ReadAll();
 }

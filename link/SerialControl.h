@@ -2,14 +2,17 @@
 
 #include "link/LineSettings.h"
 #include "link/PortBindings.h"
+#include "link/PortChannel.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
+
+#include <chrono>
 
 // The serial control the window talks to the board through: a port number and a settings text,
 // open/close, an output written in one piece, the count still queued, a notification when bytes
-// arrive, and a read of everything waiting. Failures throw SerialError.
+// arrive, and a read of everything waiting. Failures throw SerialError. A port number stands for a local
+// serial device or for a serial port on the network (see PortAddress).
 class SerialControl : public QObject {
     Q_OBJECT
 public:
@@ -24,10 +27,10 @@ public:
     void setSettings(const QString &text);
     // The settings text as a value.
     const LineSettings &Line() const { return line; }
-    // The device the current port number stands for.
+    // The device or network address the current port number stands for.
     QString DevicePath() const { return bindings.PathOf(commPort); }
 
-    bool PortOpen() const { return port.isOpen(); }
+    bool PortOpen() const { return channel->IsOpen(); }
     void setPortOpen(bool open);
 
     void Output(const QByteArray &bytes);
@@ -42,6 +45,9 @@ public:
     qint64 InBufferCount() const;
     QByteArray Input();
 
+    // What a reply's time-out must allow beyond the line's own time: the network's round trip, or none.
+    std::chrono::milliseconds ReplyAllowance() const { return channel->Allowance(); }
+
 signals:
     // Raised with CommEvent() == EventReceive whenever received bytes are waiting.
     void OnComm();
@@ -51,14 +57,12 @@ signals:
     void PortLost(const QString &message);
 
 private:
-    void Open();
+    // Makes the channel for the current port number's device or address, replacing the previous one.
+    void MakeChannel();
     void Close();
-    void HandleError(QSerialPort::SerialPortError error);
-    bool DeviceGone() const;
-    QString OpenFailureText() const;
 
     PortBindings bindings;
-    QSerialPort port;
+    PortChannel *channel = nullptr;
     int commPort = 1;
     QString settings = QStringLiteral("9600,n,8,1");
     LineSettings line = LineSettings::Parse(settings);

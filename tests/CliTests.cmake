@@ -11,3 +11,6 @@ quorvan_add_test(tst_CliTimeouts tst_CliTimeouts.cpp LIBRARIES cli_commands)
 quorvan_add_test(tst_CliNdef tst_CliNdef.cpp CliSupport.h LIBRARIES pty_board RUNS quorvan-cli TIMEOUT 300)
 target_compile_definitions(tst_CliNdef PRIVATE QUORVAN_NDEF_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/ndef")
 quorvan_add_test(tst_CliSession tst_CliSession.cpp LIBRARIES cli_commands pseudo_terminal)
+# The same against the board behind ser2net, on 127.0.0.1.
+quorvan_add_test(tst_NetworkPort tst_NetworkPort.cpp CliSupport.h LIBRARIES pty_board ser2net_server
+    RUNS quorvan-cli TIMEOUT 240)

@@ -114,6 +114,8 @@ private slots:
     void cardSwappedMidWriteFailsThatCard_data();
     void cardSwappedMidWriteFailsThatCard();
     void cardSwappedMidDumpWritesNoDump();
+    void programWritesEachBlockThenReadsThemBackInRuns_data();
+    void programWritesEachBlockThenReadsThemBackInRuns();
     void tagFailuresAreTheTagsNotTheRuns_data();
     void tagFailuresAreTheTagsNotTheRuns();
     void badStationInputIsRefusedBeforeThePortOpens_data();
@@ -403,6 +405,42 @@ void tst_CliStation::cardSwappedMidDumpWritesNoDump() {
     QVERIFY(!QFile::exists(dumpPath));
 }
 
+void tst_CliStation::programWritesEachBlockThenReadsThemBackInRuns_data() {
+    QTest::addColumn<QStringList>("boardOptions");
+    QTest::addColumn<int>("reads");
+    // 64 blocks: a run of 62, as many as one reply holds, and one of 2.
+    QTest::newRow("runs") << QStringList{} << 2;
+    // Both runs refused, then every block read alone.
+    QTest::newRow("a board that reads one block at a time") << QStringList{"--read-limit", "1"} << 2 + 64;
+}
+
+void tst_CliStation::programWritesEachBlockThenReadsThemBackInRuns() {
+    QFETCH(QStringList, boardOptions);
+    QFETCH(int, reads);
+    ControlledBoard templateBoard; // reads runs, for the template's dump
+    const QString templatePath = WriteTemplate(templateBoard, "template.json");
+    ControlledBoard board(boardOptions);
+    RunningCli program({"--port", board.Path(), "--trace", "program", templatePath, "--serial-block", "7",
+                        "--serial-start", "9", "--count", "1", "--interval", "20"});
+    board.Put(First);
+    QCOMPARE(program.NextLine(), "OK 00000009 " + First);
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 0);
+    const auto sent = [&](const char *command) {
+        return run.err.count(QRegularExpression(QStringLiteral(" TX [^|]*\\| %1").arg(QLatin1String(command))));
+    };
+    QCOMPARE(sent("A6 tag write"), 64);
+    QCOMPARE(sent("A5 tag read"), reads);
+
+    // What the tag holds, a block at a time: the template's blocks, and the serial number in block 7.
+    const auto block = [&](const char *number) {
+        return RunCli({"--port", board.Path(), "read", number}).out.trimmed();
+    };
+    QCOMPARE(block("1"), "1 CAFEBABE");
+    QCOMPARE(block("7"), "7 00000009");
+    QCOMPARE(block("63"), "63 " + FreshBlock(63));
+}
+
 void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<QString>("stop");
@@ -410,16 +448,16 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
     QTest::addColumn<QString>("summary");
     QTest::newRow("taken away mid-write") << "template.json"
                                           << "remove"
-                                          << "status 0x0A; verified: 0-"
+                                          << "status 0x0A; written: 0"
                                           << "1 programmed, 1 failed, 0 skipped";
     QTest::newRow("memory unlike the template's")
         << "short.bin"
         << ""
-        << "the template 2 blocks of 4 bytes; nothing was written; verified: none"
+        << "the template 2 blocks of 4 bytes; nothing was written; written: none; verified: none"
         << "0 programmed, 1 failed, 0 skipped";
     QTest::newRow("Ctrl+C mid-write") << "template.json"
                                       << "SIGINT"
-                                      << "Interrupted (Ctrl+C); verified: 0-"
+                                      << "Interrupted (Ctrl+C); written: 0"
                                       << "Interrupted (Ctrl+C): 0 programmed, 1 failed, 0 skipped";
 }
 
@@ -430,7 +468,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
     QFETCH(QString, stop);
     QFETCH(QString, failure);
     QFETCH(QString, summary);
-    ControlledBoard board({"--delay", "15"}); // a write and its read-back take some 30 ms a block
+    ControlledBoard board({"--delay", "15"}); // each write takes some 15 ms
     const QString log = InFolder(templateName + ".csv");
     QString templatePath = WriteTemplate(board, "template.json");
     if (templateName == QLatin1String("short.bin")) {
@@ -438,13 +476,19 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
         QFile file(templatePath);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(8, 'x')) == 8);
     }
-    RunningCli program({"--port", board.Path(), "program", templatePath, "--log", log, "--interval", "20"});
+    RunningCli program({"--port", board.Path(), "--trace", "program", templatePath, "--log", log, "--interval", "20"});
     board.Put(First);
+    // Stopped once the tag's first block went out, however busy the machine.
+    QByteArray trace;
+    const auto writing = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT((trace += program.Process().readAllStandardError()).contains("| A6 tag write"),
+                                 WaitMs);
+    };
     if (stop == QLatin1String("remove")) {
-        QTest::qWait(500);
+        writing();
         board.Remove();
     } else if (stop == QLatin1String("SIGINT")) {
-        QTest::qWait(500);
+        writing();
         program.Signal(SIGINT);
     }
     const QString failed = program.NextLine();

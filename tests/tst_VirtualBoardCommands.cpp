@@ -37,6 +37,7 @@ private slots:
     void readsSerialNumbers();
     void readsBlockRuns_data();
     void readsBlockRuns();
+    void readLimitRefusesLongerRuns();
     void tagWriteThenRead();
     void tagInformation();
     void chosenUid();
@@ -185,6 +186,18 @@ void tst_VirtualBoardCommands::readsSerialNumbers() {
     const Reply makerBlock = Exchange(board, Cmd::ReadBlock14443, "00 00 " + ToolKey());
     QCOMPARE(makerBlock.status, Status::Ok);
     QCOMPARE(Hex(std::span(makerBlock.payload).first(4)), Hex(card.payload)); // the serial heads the maker block
+}
+
+void tst_VirtualBoardCommands::readLimitRefusesLongerRuns() {
+    VirtualBoard board;
+    board.LimitBlocksPerRead(1);
+
+    const Reply one = Exchange(board, Cmd::ReadBlocks15693, DefaultUid + "05 01");
+    QCOMPARE(one.status, Status::Ok);
+    QCOMPARE(Hex(one.payload), Hex(Bytes("00" + InitialBlocks(5, 1))));
+    const Reply two = Exchange(board, Cmd::ReadBlocks15693, DefaultUid + "05 02");
+    QCOMPARE(two.status, BoardStatus::ReplyTooLong);
+    QVERIFY(two.payload.empty());
 }
 
 void tst_VirtualBoardCommands::readsBlockRuns_data() {

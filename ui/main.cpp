@@ -45,10 +45,16 @@ WindowOptions ParseOptions(const QApplication &app) {
     parser.setApplicationDescription(QStringLiteral("Host tool for the Quorvan-1 RFID reader development board."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption com1(QStringLiteral("com1"), QStringLiteral("Serial device used for port COM1."),
-                                  QStringLiteral("PATH"));
-    const QCommandLineOption com2(QStringLiteral("com2"), QStringLiteral("Serial device used for port COM2."),
-                                  QStringLiteral("PATH"));
+    const QCommandLineOption com1(
+        QStringLiteral("com1"),
+        QStringLiteral("Serial device, or socket://HOST:PORT or rfc2217://HOST:PORT on the network, "
+                       "used for port COM1."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption com2(
+        QStringLiteral("com2"),
+        QStringLiteral("Serial device, or socket://HOST:PORT or rfc2217://HOST:PORT on the network, "
+                       "used for port COM2."),
+        QStringLiteral("PATH"));
     const QCommandLineOption cardPage(QStringLiteral("card-page"),
                                       QStringLiteral("Also offer the ISO14443 card page, as the first tab."));
     const QCommandLineOption language(

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "link/LineSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <chrono>
+
+// One way to the board's serial line, a local device or a server on the network: bytes out, bytes in, and
+// notice of a line that went away. Failures throw SerialError with a text for the operator.
+class PortChannel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Opens and sets the line's speed and format; bytes waiting from before are dropped.
+    virtual void Open(const LineSettings &line) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    virtual void Write(const QByteArray &bytes) = 0;
+    virtual qint64 BytesToWrite() const = 0;
+    // Drops every byte not yet sent, here and on the far side, or ends a connection that cannot drop them.
+    virtual void DiscardOutput() = 0;
+    // Drops every received byte waiting, here and on the far side.
+    virtual void DiscardInput() = 0;
+    virtual qint64 BytesAvailable() const = 0;
+    virtual QByteArray ReadAll() = 0;
+
+    // What a reply's time-out must allow beyond the line's own time: the network's round trip, or none.
+    virtual std::chrono::milliseconds Allowance() const { return {}; }
+
+signals:
+    void ReadyRead();
+    void BytesWritten();
+    // The open line went away; the channel is closed already.
+    void Lost(const QString &message);
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// Runs Debian's ser2net on 127.0.0.1 for the length of a test, in front of one serial device, with two
+// accepters: raw TCP (socket://) and Telnet with the COM-port option (rfc2217://). Its own side of the line
+// starts at `baud`, which an RFC 2217 client changes.
+class Ser2netServer {
+public:
+    static constexpr int StartTimeoutMs = 10000;
+
+    Ser2netServer() = default;
+    Ser2netServer(const Ser2netServer &) = delete;
+    Ser2netServer &operator=(const Ser2netServer &) = delete;
+    ~Ser2netServer();
+
+    // False when ser2net is not installed or did not come up; errorString() says why.
+    bool start(const QString &devicePath, int baud);
+    // Ends ser2net at once, as a server that goes away does.
+    void kill();
+
+    QString socketAddress() const { return QStringLiteral("socket://127.0.0.1:%1").arg(socketPort); }
+    QString rfc2217Address() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfc2217Port); }
+    QString errorString() const { return error; }
+
+private:
+    bool WaitUntilListening(quint16 port);
+
+    QTemporaryDir folder;
+    QProcess process;
+    quint16 socketPort = 0;
+    quint16 rfc2217Port = 0;
+    QString error;
+};

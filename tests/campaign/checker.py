@@ -2,6 +2,10 @@
 
 The rules:
 - every block claimed verified on X holds the claimed bytes on X, unless a later journaled write changed it;
+  the card commands carry no identifier, so a card that left the field and came back between two reads of its
+  serial number, with another card answering the blocks meanwhile, is a swap no tool can see: what such blocks
+  claim is judged by the serial numbers the tool read (it may count a block only between two reads of the card's
+  own, with no other seen between), and is not held against the card's memory;
 - no write reached a tag or card the tool did not name, except as a FAIL or error says;
 - every block write the board received carries the bytes the command was given for that block, and none at all
   for a tag whose block size the write command cannot carry;
@@ -35,6 +39,7 @@ class StepCheck:
         self.claims = claimreader.read(self.step, run.stdout, run.stderr)
         self.findings = []
         self.checked = 0
+        self.unseen = self.unseen_swaps()
 
     def false(self, text):
         self.findings.append(text)
@@ -82,6 +87,35 @@ class StepCheck:
         else:
             blocks[serial_block] = blocks[serial_block][:12] + bytes.fromhex(serial)
         return blocks
+
+    def unseen_swaps(self):
+        """The positions in the segment of the card requests and writes made while the card whose serial number
+        was last read was out of the field, where the next read of the serial number found it back: no read of the
+        serial number could tell. A read that found another card, or none, makes them seen."""
+        memory = self.before.copy()
+        seen, pending, unseen = None, [], set()
+        for position, record in enumerate(self.segment):
+            memory.apply(record)
+            if record["event"] == "reply" and record["command"] == "A1":
+                if seen is not None and memory.card == seen:
+                    unseen.update(pending)
+                pending = []
+                seen = memory.card if record["status"] == "00" else None
+            elif memory.card != seen and (record["event"] == "card-write" or (
+                    record["event"] == "reply" and record["command"] in ("A2", "A3"))):
+                pending.append(position)
+        return unseen
+
+    def unseen_swap(self, kind, block):
+        """Whether a request for the card block went, unseen, to another card than the one last read."""
+        if kind != "card":
+            return False
+        for position in self.unseen:
+            record = self.segment[position]
+            requested = record["block"] if record["event"] == "card-write" else int(record["request"][:2], 16)
+            if requested == block:
+                return True
+        return False
 
     def addressed(self):
         """The tag or card the command's first request reached: a tag by the identifier its requests carry, a
@@ -148,7 +182,7 @@ class StepCheck:
                 data = wanted.get(block)
                 if data is None:
                     self.false(f"claims block {block} verified, a block it was not given: {claim.said}")
-                elif not self.holds(claim.kind, ident, block, data):
+                elif not self.holds(claim.kind, ident, block, data) and not self.unseen_swap(claim.kind, block):
                     self.false(f"claims block {block} verified on {claim.kind} {ident} as {data.hex().upper()}, "
                                f"which holds {self.now(claim.kind, ident, block)}: {claim.said.strip()[:200]}")
 
@@ -169,7 +203,8 @@ class StepCheck:
                 data = wanted.get(block)
                 if data is None:
                     continue  # the serial block of a tag whose serial number was not printed
-                if not self.holds(station.kind, station.ident, block, data):
+                if not self.holds(station.kind, station.ident, block, data) and not self.unseen_swap(
+                        station.kind, block):
                     self.false(f"says block {block} of {station.kind} {station.ident} verified as "
                                f"{data.hex().upper()}, which holds {self.now(station.kind, station.ident, block)}: "
                                f"{station.said.strip()[:200]}")
@@ -204,8 +239,8 @@ class StepCheck:
         if self.step.operation == "card-write":
             return  # the command names no card: it writes to whichever is in the field
         named = self.claims.named | {self.addressed()}
-        for record in self.segment:
-            if record["event"] not in ("tag-write", "card-write"):
+        for position, record in enumerate(self.segment):
+            if record["event"] not in ("tag-write", "card-write") or position in self.unseen:
                 continue
             kind, ident = ("tag", record["uid"]) if record["event"] == "tag-write" else ("card", record["serial"])
             if ident not in named:
@@ -239,7 +274,8 @@ class StepCheck:
                 self.false(f"dumped {kind} {ident}, which the board never knew")
                 continue
             wrong = [b for b, data in enumerate(blocks) if data is not None and not dumps.fits(data, memory[b])
-                     and not (unreadable and set(data) <= {"0", "?"})]  # an unreadable block filled
+                     and not (unreadable and set(data) <= {"0", "?"})  # an unreadable block filled
+                     and not self.unseen_swap(kind, b)]
             if wrong:
                 first = wrong[0]
                 self.false(f"the dump of {kind} {ident} in {written} differs from what it held in blocks "
@@ -276,7 +312,8 @@ class StepCheck:
             if record["result"] != "OK":
                 continue
             for block, data in self.template_with(record["serial"] or None).items():
-                if not self.holds(self.step.kind, record["identifier"], block, data):
+                if not self.holds(self.step.kind, record["identifier"], block, data) and not self.unseen_swap(
+                        self.step.kind, block):
                     self.false(f"the log says {record['identifier']} OK with {record['serial']}, but block "
                                f"{block} holds {self.now(self.step.kind, record['identifier'], block)}")
                     break

@@ -2,6 +2,7 @@
 // on tags with either capability container, writes torn by taking the tag away after each block, refusals before
 // the first write, malformed tags, the card's application directory, and dumps shown and messages encoded offline.
 #include "CliSupport.h"
+#include "ControlledBoard.h"
 #include "PtyBoard.h"
 
 #include <QDeadlineTimer>
@@ -59,32 +60,6 @@ QByteArray TagDumpWith(const QString &head, int blockCount) {
         .toJson();
 }
 
-// quorvan-board with --control, from which the test takes the tag away and puts it back.
-class ControlledBoard {
-public:
-    explicit ControlledBoard(const QStringList &options) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(PtyBoard::executable(), QStringList{QStringLiteral("--control")} + options);
-        if (process.waitForReadyRead(PtyBoard::StartTimeoutMs))
-            devicePath = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~ControlledBoard() {
-        process.terminate();
-        process.waitForFinished(PtyBoard::StopTimeoutMs);
-    }
-    QString Path() const { return devicePath; }
-    QString Control(const QString &line) {
-        process.write(line.toLatin1() + '\n');
-        const QDeadlineTimer deadline(WaitMs);
-        while (!process.canReadLine() && process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
-        return QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-
-private:
-    QProcess process;
-    QString devicePath;
-};
 } // namespace
 
 class tst_CliNdef : public QObject {

@@ -1,6 +1,7 @@
 // quorvan-cli watch and program, the programming station, against quorvan-board with a field the test changes
 // through the board's control lines, and watch against a board played by the test whose replies are known.
 #include "CliSupport.h"
+#include "ControlledBoard.h"
 #include "PseudoTerminal.h"
 #include "PtyBoard.h"
 
@@ -33,38 +34,6 @@ const QString Third = QStringLiteral("E004010000000003");
 QByteArray AsByteArray(const std::vector<std::uint8_t> &bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
-
-// quorvan-board with --control: the test puts tags in its field and takes them away.
-class ControlledBoard {
-public:
-    explicit ControlledBoard(const QStringList &options = {}) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(PtyBoard::executable(), QStringList{QStringLiteral("--control")} + options);
-        if (process.waitForReadyRead(PtyBoard::StartTimeoutMs))
-            devicePath = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~ControlledBoard() {
-        process.terminate();
-        process.waitForFinished(PtyBoard::StopTimeoutMs);
-    }
-
-    QString Path() const { return devicePath; }
-
-    // Sends the control line and returns the board's answer.
-    QString Control(const QString &line) {
-        process.write(line.toLatin1() + '\n');
-        const QDeadlineTimer deadline(WaitMs);
-        while (!process.canReadLine() && process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
-        return QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    void Put(const QString &uid) { QCOMPARE(Control(QStringLiteral("tag ") + uid), "ok tag " + uid + " in the field"); }
-    void Remove() { QCOMPARE(Control(QStringLiteral("remove tag")), QStringLiteral("ok tag removed")); }
-
-private:
-    QProcess process;
-    QString devicePath;
-};
 
 // A quorvan-cli that runs on; the test reads its lines as they come.
 class RunningCli {

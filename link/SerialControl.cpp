@@ -1,9 +1,37 @@
 #include "link/SerialControl.h"
 
-#include "link/NetworkChannel.h"
 #include "link/PortAddress.h"
 #include "link/SerialChannel.h"
 #include "link/SerialError.h"
+
+#ifdef QUORVAN_NETWORK_PORTS
+#include "link/NetworkChannel.h"
+#else
+namespace {
+// The channel of a network address in a build without Qt Network: it says so when it is opened.
+class NetworkChannel : public PortChannel {
+public:
+    NetworkChannel(const QString &address, QObject *parent) : PortChannel(parent), address(address) {}
+
+    void Open(const LineSettings &) override {
+        throw SerialError(QStringLiteral("Cannot connect to %1: this build has no ports on the network (it was "
+                                         "built without Qt Network)")
+                              .arg(address));
+    }
+    void Close() override {}
+    bool IsOpen() const override { return false; }
+    void Write(const QByteArray &) override {}
+    qint64 BytesToWrite() const override { return 0; }
+    void DiscardOutput() override {}
+    void DiscardInput() override {}
+    qint64 BytesAvailable() const override { return 0; }
+    QByteArray ReadAll() override { return {}; }
+
+private:
+    QString address;
+};
+} // namespace
+#endif
 
 SerialControl::SerialControl(PortBindings bindings, QObject *parent) : QObject(parent), bindings(std::move(bindings)) {
     MakeChannel();

@@ -215,6 +215,8 @@ private:
         } catch (CliError &error) {
             const QString serial =
                 record.serial.isEmpty() ? QString() : QStringLiteral(" with serial number ") + record.serial;
+            if (error.message.endsWith(u'.')) // Windows ends its reasons with one: "Disk full."
+                error.message.chop(1);
             error.message +=
                 record.ok ? QStringLiteral(". Tag %1 was programmed%2 and verified, but is not in the log")
                                 .arg(record.uid, serial)

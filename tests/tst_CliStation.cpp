@@ -306,7 +306,8 @@ void tst_CliStation::cardSwappedMidWriteFailsThatCard() {
     QByteArray trace;
     const QDeadlineTimer deadline(WaitMs);
     run.Process().setReadChannel(QProcess::StandardError);
-    while (trace.count("| A3 ") < 40 && !deadline.hasExpired() && run.Process().waitForReadyRead(1000))
+    while (trace.count("| A3 ") < 40 && !deadline.hasExpired() &&
+           run.Process().waitForReadyRead(static_cast<int>(deadline.remainingTime())))
         trace += run.Process().readAllStandardError();
     run.Process().setReadChannel(QProcess::StandardOutput);
     QCOMPARE(board.Control("card " + now), "ok card " + now + " in the field");
@@ -360,7 +361,8 @@ void tst_CliStation::cardSwappedMidDumpWritesNoDump() {
     QByteArray trace;
     const QDeadlineTimer deadline(WaitMs);
     run.Process().setReadChannel(QProcess::StandardError);
-    while (trace.count("| A2 ") < 20 && !deadline.hasExpired() && run.Process().waitForReadyRead(1000))
+    while (trace.count("| A2 ") < 20 && !deadline.hasExpired() &&
+           run.Process().waitForReadyRead(static_cast<int>(deadline.remainingTime())))
         trace += run.Process().readAllStandardError();
     run.Process().setReadChannel(QProcess::StandardOutput);
     QCOMPARE(board.Control("card BBBBBBBB"), "ok card BBBBBBBB in the field");

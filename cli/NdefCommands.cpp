@@ -33,11 +33,7 @@ public:
                   ? HexArgument<Tag15693::UidSize>(QStringLiteral("--uid"), call.Value(QStringLiteral("uid")))
                   : ReadUid(session);
         const TagInfo info = ReadInfo(session, uid);
-        if (info.BlockSize() != Tag15693::BlockSize)
-            throw CliError(ExitCode::BoardFailure,
-                           QStringLiteral("The tag has %1-byte blocks; the board reads %2-byte ones")
-                               .arg(info.BlockSize())
-                               .arg(Tag15693::BlockSize));
+        RequireReadableBlocks(info);
         blockCount = info.BlockCount();
     }
 

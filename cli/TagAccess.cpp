@@ -77,4 +77,12 @@ TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid) {
     return {reply.payload, SystemInformation::Parse(reply.payload)};
 }
 
+void RequireReadableBlocks(const TagInfo &info) {
+    if (info.BlockSize() != Tag15693::BlockSize)
+        throw CliError(ExitCode::BoardFailure,
+                       QStringLiteral("The tag has %1-byte blocks; the board reads %2-byte ones")
+                           .arg(info.BlockSize())
+                           .arg(Tag15693::BlockSize));
+}
+
 } // namespace TagAccess

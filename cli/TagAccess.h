@@ -41,4 +41,6 @@ struct TagInfo {
 };
 
 TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid);
+// Refuses (CliError, exit 1) a tag whose blocks are not of the size the board's read and write requests carry.
+void RequireReadableBlocks(const TagInfo &info);
 } // namespace TagAccess

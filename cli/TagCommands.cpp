@@ -142,11 +142,7 @@ CommandResult Dump(Session &session, const CommandCall &call) {
     const bool force = call.Has(QStringLiteral("force"));
     CheckDumpTarget(path, force);
     const TagInfo info = ReadInfo(session, uid);
-    if (info.BlockSize() != Tag15693::BlockSize)
-        throw CliError(ExitCode::BoardFailure,
-                       QStringLiteral("The tag has %1-byte blocks; the board reads %2-byte ones")
-                           .arg(info.BlockSize())
-                           .arg(Tag15693::BlockSize));
+    RequireReadableBlocks(info);
 
     TagDump dump;
     dump.uid = uid;

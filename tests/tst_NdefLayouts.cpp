@@ -166,7 +166,7 @@ void tst_NdefLayouts::longAndChunkedRecordsReadAsOne() {
     QCOMPARE(Bytes(encoded.begin() + 2, encoded.begin() + 6), Hex("0000012C"));
     QCOMPARE(NdefMessage::Parse(encoded), std::vector<NdefRecord>{big});
 
-    // The NDEF specification's chunking: the first chunk (CF) carries the type, the others TNF 6 and no type.
+    // Chunked records: the first chunk (CF) carries the type, the others TNF 6 and no type.
     const std::vector<NdefRecord> chunked = NdefMessage::Parse(Hex("B1 01 03 54 02 656E  36 00 02 4869  56 00 01 21"));
     QCOMPARE(chunked.size(), 1u);
     QCOMPARE(chunked.front().chunks, 3u);

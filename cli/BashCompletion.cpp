@@ -86,10 +86,10 @@ QString CommandBranches() {
     QString text;
     for (const CommandDeclaration &command : CliCommands::All()) {
         QStringList options;
-        for (const QString &name : command.options)
-            options << CliCommands::CommandOption(name).Typed();
+        for (const TakenOption &taken : command.options)
+            options << CliCommands::CommandOption(taken.name).Typed();
         QString branch = QStringLiteral("options='%1'").arg(options.join(u' '));
-        if (command.arguments == ArgumentKind::Files)
+        if (command.TakesFiles())
             branch += QStringLiteral(" files=1");
         text += QStringLiteral("    '%1') %2 ;;\n").arg(command.name, branch);
     }

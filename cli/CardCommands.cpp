@@ -5,6 +5,7 @@
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "cli/OptionNames.h"
 #include "cli/Session.h"
 #include "protocol/CommandSet.h"
 
@@ -15,17 +16,14 @@
 namespace CardCommands {
 namespace {
 
-// Where a script may keep the key instead of the command line, which every user of the machine can read.
-const char *const KeyVariable = "QUORVAN_KEY";
-
 // The key of --key, or else of the environment, as the option's or the variable's name and its text.
 std::pair<QString, QString> KeyText(const CommandCall &call) {
-    if (call.Has(QStringLiteral("key")))
-        return {QStringLiteral("--key"), call.Value(QStringLiteral("key"))};
-    const QString fromEnvironment = qEnvironmentVariable(KeyVariable);
+    if (call.Has(Opt::Key))
+        return {Opt::Dashed(Opt::Key), call.Value(Opt::Key)};
+    const QString fromEnvironment = qEnvironmentVariable(KeyVariable.data());
     if (fromEnvironment.isEmpty())
-        BadInput(QStringLiteral("%1 needs --key HEX or the key in %2").arg(call.name, QLatin1String(KeyVariable)));
-    return {QLatin1String(KeyVariable), fromEnvironment};
+        BadInput(QStringLiteral("%1 needs --key HEX or the key in %2").arg(call.name, KeyVariable));
+    return {KeyVariable, fromEnvironment};
 }
 
 struct BlockAddress {
@@ -78,11 +76,11 @@ void ReadBlocksOfOneCard(Session &session, const CardBlockRead &head, CardDump &
 
 CardBlockRead Access(const CommandCall &call, std::uint8_t block) {
     const auto [keySource, key] = KeyText(call);
-    const QString type =
-        call.Has(QStringLiteral("key-type")) ? call.Value(QStringLiteral("key-type")).toLower() : QStringLiteral("a");
-    if (type != QLatin1String("a") && type != QLatin1String("b"))
-        BadInput(QStringLiteral("--key-type takes a or b, not '%1'").arg(call.Value(QStringLiteral("key-type"))));
-    return {block, type == QLatin1String("a") ? Card14443::KeyTypeA : Card14443::KeyTypeB, KeyArgument(keySource, key)};
+    // The parser took only a key type's name.
+    const std::uint8_t type = call.Has(Opt::KeyType)
+                                  ? static_cast<std::uint8_t>(KeyTypeNames().indexOf(call.Value(Opt::KeyType)))
+                                  : Card14443::KeyTypeA;
+    return {block, type, KeyArgument(keySource, key)};
 }
 
 std::vector<std::uint8_t> CardSerial(Session &session) {
@@ -110,7 +108,7 @@ CommandResult Write(Session &session, const CommandCall &call) {
                                  HexArgument<Card14443::BlockSize>(QStringLiteral("DATA"), call.arguments[2])};
     const bool protectedBlock =
         address.Absolute() == 0 || static_cast<std::size_t>(address.block) == Card14443::TrailerInSector;
-    if (protectedBlock && !call.Has(QStringLiteral("force")))
+    if (protectedBlock && !call.Has(Opt::Force))
         BadInput(QStringLiteral("Sector %1 block %2 is %3; give --force to write it")
                      .arg(address.sector)
                      .arg(address.block)
@@ -132,9 +130,8 @@ CommandResult Dump(Session &session, const CommandCall &call) {
     dump.serial = CardSerial(session);
     dump.keyType = head.keyType;
     const QString serial = HexText(dump.serial);
-    const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
-                                                            : QStringLiteral("card-%1.json").arg(serial);
-    const bool force = call.Has(QStringLiteral("force"));
+    const QString path = call.Has(Opt::Output) ? call.Value(Opt::Output) : QStringLiteral("card-%1.json").arg(serial);
+    const bool force = call.Has(Opt::Force);
     CheckDumpTarget(path, force);
     ReadBlocksOfOneCard(session, head, dump);
     KeepKeyA(dump, head);

@@ -7,6 +7,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Interruption.h"
+#include "cli/OptionNames.h"
 #include "cli/RestoreReport.h"
 #include "cli/Session.h"
 #include "dumps/BlockRanges.h"
@@ -68,12 +69,12 @@ CommandResult CardRestore(Session &session, const CommandCall &call) {
     CardDump dump = LoadCardDump(path);
     JudgeZeroKeysA(call, dump);
     const CardBlockRead access = CardCommands::Access(call, MakerBlock);
-    const Plan plan = PlanOf(dump, call.Has(QStringLiteral("trailers")));
+    const Plan plan = PlanOf(dump, call.Has(Opt::Trailers));
     RefuseUnknownKeysA(path, dump, plan);
 
     // Everything is checked before the first block is written.
     const std::vector<std::uint8_t> serial = CardCommands::CardSerial(session);
-    if (serial != dump.serial && !call.Has(QStringLiteral("force")))
+    if (serial != dump.serial && !call.Has(Opt::Force))
         BadInput(QStringLiteral("%1 was taken from card %2, not from card %3; give --force to write it anyway")
                      .arg(path, HexText(dump.serial), HexText(serial)));
 

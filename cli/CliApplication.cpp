@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/InputFile.h"
 #include "cli/Interruption.h"
+#include "cli/OptionNames.h"
 #include "link/SerialError.h"
 #include "protocol/CommandSet.h"
 
@@ -90,7 +91,7 @@ ExitCode CliApplication::RunBatch(const CommandCall &call) {
     if (inBatch)
         BadInput(QStringLiteral("A batch cannot run another batch"));
     inBatch = true;
-    const bool keepGoing = call.Has(QStringLiteral("keep-going"));
+    const bool keepGoing = call.Has(Opt::KeepGoing);
     const QString path = call.arguments.value(0, StandardStream);
     InputLines lines(path);
     ExitCode first = ExitCode::Success;

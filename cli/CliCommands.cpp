@@ -4,8 +4,12 @@
 #include "cli/CardRestore.h"
 #include "cli/CommandLine.h"
 #include "cli/ConvertCommand.h"
+#include "cli/FieldWatch.h"
 #include "cli/NdefCommands.h"
+#include "cli/NdefMessageOptions.h"
+#include "cli/OptionNames.h"
 #include "cli/PortList.h"
+#include "cli/SerialNumbers.h"
 #include "cli/Session.h"
 #include "cli/StationCommands.h"
 #include "cli/TagCommands.h"
@@ -15,21 +19,58 @@
 
 #include "BuildSettings.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
-// Values as a sentence names them: "a, b or c".
-QString Alternatives(const QStringList &values) {
-    if (values.size() < 2)
-        return values.join(QString());
-    return QStringLiteral("%1 or %2").arg(values.first(values.size() - 1).join(QStringLiteral(", ")), values.last());
-}
-
 QStringList SpeedValues() {
     QStringList speeds;
     for (const int baud : LineSpeeds::All)
         speeds << QString::number(baud);
     return speeds;
+}
+
+const OptionDeclaration &Named(const QList<OptionDeclaration> &options, const QString &name) {
+    for (const OptionDeclaration &option : options)
+        if (option.name == name)
+            return option;
+    throw std::out_of_range("no option named --" + name.toStdString());
+}
+
+// The values, the default marked: "a (default) or b".
+QString Choices(const QStringList &values, const QString &byDefault) {
+    QStringList described = values;
+    described[values.indexOf(byDefault)] += QStringLiteral(" (default)");
+    return CliCommands::Alternatives(described);
+}
+
+// A command code as the board's documents write it: A4.
+QString Code(std::uint8_t code) {
+    return QString::number(code, 16).toUpper();
+}
+
+// How many hexadecimal digits write so many bytes.
+std::size_t HexDigits(std::size_t bytes) {
+    return 2 * bytes;
+}
+
+ArgumentDeclaration Word(const char *name) {
+    return {QLatin1String(name)};
+}
+
+ArgumentDeclaration File(const char *name) {
+    return {QLatin1String(name), ArgumentDeclaration::Kind::File};
+}
+
+ArgumentDeclaration Optional(ArgumentDeclaration argument) {
+    argument.optional = true;
+    return argument;
+}
+
+// The name of a serial number format, marked where it is the default: "hex (default)".
+QString SerialFormatName(SerialNumbers::Format format) {
+    const QString name = SerialNumbers::FormatName(format);
+    return format == SerialNumbers::DefaultFormat ? name + QStringLiteral(" (default)") : name;
 }
 
 QStringList FormatValues() {
@@ -69,30 +110,79 @@ QString OptionDeclaration::ValueName() const {
     return valueName.isEmpty() && kind == ValueKind::Choice ? values.join(u'|') : valueName;
 }
 
+qsizetype CommandDeclaration::MinArguments() const {
+    return std::ranges::count(arguments, false, &ArgumentDeclaration::optional);
+}
+
+bool CommandDeclaration::TakesFiles() const {
+    return std::ranges::any_of(arguments, [](const ArgumentDeclaration &argument) {
+        return argument.kind == ArgumentDeclaration::Kind::File;
+    });
+}
+
+QString CommandDeclaration::Usage() const {
+    QStringList words{name};
+    bool inBrackets = false;
+    const auto close = [&] {
+        if (inBrackets)
+            words.last() += u']';
+        inBrackets = false;
+    };
+    for (const TakenOption &taken : options) {
+        const OptionDeclaration &option = CliCommands::CommandOption(taken.name);
+        const QString typed =
+            option.kind == ValueKind::None ? option.Typed() : option.Typed() + u' ' + option.ValueName();
+        switch (taken.use) {
+        case OptionUse::Optional:
+            close();
+            words << u'[' + typed;
+            inBrackets = true;
+            break;
+        case OptionUse::Required:
+            close();
+            words << typed;
+            break;
+        case OptionUse::With:
+            words << typed;
+            break;
+        case OptionUse::Within:
+            words << u'[' + typed + u']';
+            break;
+        }
+    }
+    close();
+    for (const ArgumentDeclaration &argument : arguments)
+        words << (argument.optional ? u'[' + argument.name + u']' : argument.name);
+    return words.join(u' ');
+}
+
 namespace CliCommands {
+QString Alternatives(const QStringList &values) {
+    if (values.size() < 2)
+        return values.join(QString());
+    return QStringLiteral("%1 or %2").arg(values.first(values.size() - 1).join(QStringLiteral(", ")), values.last());
+}
+
 const QList<OptionDeclaration> &ProgramOptions() {
-    static const QList<OptionDeclaration> options = [] {
-        const QStringList speeds = SpeedValues();
-        QStringList described = speeds;
-        described[speeds.indexOf(QString::number(::GlobalOptions::DefaultBaud))] += QStringLiteral(" (default)");
-        return QList<OptionDeclaration>{
-            {QStringLiteral("port"), QStringLiteral("p"), ValueKind::Device, QStringLiteral("PATH"),
-             QStringLiteral("The serial device, or socket://HOST:PORT or rfc2217://HOST:PORT for one on the "
-                            "network (default: $%1).")
-                 .arg(PortVariable)},
-            {QStringLiteral("baud"), QStringLiteral("b"), ValueKind::Choice, QStringLiteral("N"),
-             QStringLiteral("%1; 8 data bits, no parity, 1 stop bit.").arg(Alternatives(described)), speeds},
-            {QStringLiteral("timeout"), QStringLiteral("t"), ValueKind::Text, QStringLiteral("MS"),
-             QStringLiteral("How long to wait for each reply (default: from the speed).")},
-            {QStringLiteral("json"),
-             {},
-             ValueKind::None,
-             {},
-             QStringLiteral("Results as JSON, one object per command.")},
-            {QStringLiteral("trace"), {}, ValueKind::None, {}, QStringLiteral("Every frame on standard error.")},
-            {QStringLiteral("no-connect"), {}, ValueKind::None, {}, QStringLiteral("Skip the A0 handshake.")},
-        };
-    }();
+    static const QList<OptionDeclaration> options{
+        {Opt::Port, QStringLiteral("p"), ValueKind::Device, QStringLiteral("PATH"),
+         QStringLiteral("The serial device, or socket://HOST:PORT or rfc2217://HOST:PORT for one on the "
+                        "network (default: $%1).")
+             .arg(PortVariable)},
+        {Opt::Baud, QStringLiteral("b"), ValueKind::Choice, QStringLiteral("N"),
+         QStringLiteral("%1; 8 data bits, no parity, 1 stop bit.")
+             .arg(Choices(SpeedValues(), QString::number(GlobalOptions::DefaultBaud))),
+         SpeedValues()},
+        {Opt::Timeout, QStringLiteral("t"), ValueKind::Text, QStringLiteral("MS"),
+         QStringLiteral("How long to wait for each reply (default: from the speed).")},
+        {Opt::Json, {}, ValueKind::None, {}, QStringLiteral("Results as JSON, one object per command.")},
+        {Opt::Trace, {}, ValueKind::None, {}, QStringLiteral("Every frame on standard error.")},
+        {Opt::NoConnect,
+         {},
+         ValueKind::None,
+         {},
+         QStringLiteral("Skip the %1 handshake.").arg(Code(ConnectRequest::Code))},
+    };
     return options;
 }
 
@@ -100,143 +190,126 @@ const QList<OptionDeclaration> &CommandOptions() {
     static const QList<OptionDeclaration> options = [] {
         const QString formats = Alternatives(FormatValues());
         return QList<OptionDeclaration>{
-            {QStringLiteral("uid"),
+            {Opt::Uid,
              {},
              ValueKind::Text,
              QStringLiteral("HEX"),
-             QStringLiteral("The tag's identifier, 16 hexadecimal digits.")},
-            {QStringLiteral("verify"),
-             {},
-             ValueKind::None,
-             {},
-             QStringLiteral("Read the block back and fail if it differs.")},
-            {QStringLiteral("output"), QStringLiteral("o"), ValueKind::File, QStringLiteral("FILE"),
-             QStringLiteral("The file to write; - is standard output.")},
-            {QStringLiteral("force"),
+             QStringLiteral("The tag's identifier, %1 hexadecimal digits.").arg(HexDigits(Tag15693::UidSize))},
+            {Opt::Verify, {}, ValueKind::None, {}, QStringLiteral("Read the block back and fail if it differs.")},
+            {Opt::Output, QStringLiteral("o"), ValueKind::File, QStringLiteral("FILE"),
+             QStringLiteral("The file to write; %1 is standard output.").arg(StandardStream)},
+            {Opt::Force,
              {},
              ValueKind::None,
              {},
              QStringLiteral("Overwrite, write to another tag or a protected block.")},
-            {QStringLiteral("key"),
+            {Opt::Key,
              {},
              ValueKind::Text,
              QStringLiteral("HEX"),
-             QStringLiteral("The sector key, 12 hexadecimal digits (default: $QUORVAN_KEY).")},
-            {QStringLiteral("key-type"),
+             QStringLiteral("The sector key, %1 hexadecimal digits (default: $%2).")
+                 .arg(HexDigits(Card14443::KeySize))
+                 .arg(CardCommands::KeyVariable)},
+            {Opt::KeyType,
              {},
              ValueKind::Choice,
              {},
-             QStringLiteral("Which key it is: a (default) or b."),
-             {QStringLiteral("a"), QStringLiteral("b")}},
-            {QStringLiteral("keep-going"),
-             {},
-             ValueKind::None,
-             {},
-             QStringLiteral("Run every line even after a failure.")},
-            {QStringLiteral("interval"),
+             QStringLiteral("Which key it is: %1.")
+                 .arg(Choices(CardCommands::KeyTypeNames(), CardCommands::KeyTypeNames()[Card14443::KeyTypeA])),
+             CardCommands::KeyTypeNames()},
+            {Opt::KeepGoing, {}, ValueKind::None, {}, QStringLiteral("Run every line even after a failure.")},
+            {Opt::Interval,
              {},
              ValueKind::Text,
              QStringLiteral("MS"),
-             QStringLiteral("How often to ask what is in the field (default 200).")},
-            {QStringLiteral("card"),
+             QStringLiteral("How often to ask what is in the field (default %1).")
+                 .arg(FieldWatch::DefaultInterval.count())},
+            {Opt::Card,
              {},
              ValueKind::None,
              {},
-             QStringLiteral("Sector cards (A1) instead of tags (A4).")},
-            {QStringLiteral("serial-block"),
+             QStringLiteral("Sector cards (%1) instead of tags (%2).")
+                 .arg(Code(Cmd::ReadSerial14443), Code(Cmd::ReadSerial15693))},
+            {Opt::SerialBlock,
              {},
              ValueKind::Text,
              QStringLiteral("N"),
              QStringLiteral("The template's block that takes the serial number.")},
-            {QStringLiteral("serial-start"),
-             {},
-             ValueKind::Text,
-             QStringLiteral("S"),
-             QStringLiteral("The first serial number.")},
-            {QStringLiteral("serial-step"),
+            {Opt::SerialStart, {}, ValueKind::Text, QStringLiteral("S"), QStringLiteral("The first serial number.")},
+            {Opt::SerialStep,
              {},
              ValueKind::Text,
              QStringLiteral("K"),
-             QStringLiteral("From one serial number to the next (default 1).")},
-            {QStringLiteral("serial-format"),
+             QStringLiteral("From one serial number to the next (default %1).").arg(SerialNumbers::DefaultStep)},
+            {Opt::SerialFormat,
              {},
              ValueKind::Choice,
              {},
-             QStringLiteral("hex (default): 8 hex digits; dec: 8 decimal digits, two a byte."),
-             {QStringLiteral("hex"), QStringLiteral("dec")}},
-            {QStringLiteral("count"),
-             {},
-             ValueKind::Text,
-             QStringLiteral("C"),
-             QStringLiteral("Stop once C tags were programmed.")},
-            {QStringLiteral("log"),
+             QStringLiteral("%1: 8 hex digits; %2: 8 decimal digits, two a byte.")
+                 .arg(SerialFormatName(SerialNumbers::Format::Hex), SerialFormatName(SerialNumbers::Format::Decimal)),
+             SerialNumbers::FormatNames()},
+            {Opt::Count, {}, ValueKind::Text, QStringLiteral("C"), QStringLiteral("Stop once C tags were programmed.")},
+            {Opt::Log,
              {},
              ValueKind::File,
              QStringLiteral("FILE"),
              QStringLiteral("The CSV log, read to go on where a run stopped; a record a tag.")},
-            {QStringLiteral("again"),
-             {},
-             ValueKind::None,
-             {},
-             QStringLiteral("Program tags the log says are programmed already.")},
-            {QStringLiteral("from"),
+            {Opt::Again, {}, ValueKind::None, {}, QStringLiteral("Program tags the log says are programmed already.")},
+            {Opt::From,
              {},
              ValueKind::Choice,
              QStringLiteral("FORMAT"),
              QStringLiteral("The input's format: %1 (default: by its name).").arg(formats),
              FormatValues()},
-            {QStringLiteral("to"),
+            {Opt::To,
              {},
              ValueKind::Choice,
              QStringLiteral("FORMAT"),
              QStringLiteral("The output's format: %1 (default: by its name).").arg(formats),
              FormatValues()},
-            {QStringLiteral("fill"),
+            {Opt::Fill,
              {},
              ValueKind::Text,
              QStringLiteral("HEX"),
              QStringLiteral("Unknown card blocks are written as this byte, for formats that cannot mark them.")},
-            {QStringLiteral("trailers"),
+            {Opt::Trailers,
              {},
              ValueKind::None,
              {},
              QStringLiteral("Write the sector trailers too, which set the keys.")},
-            {QStringLiteral("uri"),
+            {Opt::Uri,
              {},
              ValueKind::Text,
              QStringLiteral("URL"),
              QStringLiteral("An NDEF URI record; record options make records in the order given.")},
-            {QStringLiteral("text"),
-             {},
-             ValueKind::Text,
-             QStringLiteral("TEXT"),
-             QStringLiteral("An NDEF Text record.")},
-            {QStringLiteral("lang"),
+            {Opt::Text, {}, ValueKind::Text, QStringLiteral("TEXT"), QStringLiteral("An NDEF Text record.")},
+            {Opt::Lang,
              {},
              ValueKind::Text,
              QStringLiteral("xx"),
-             QStringLiteral("The language of the --text or --smart-poster title before it (default en).")},
-            {QStringLiteral("mime"),
+             QStringLiteral("The language of the --text or --smart-poster title before it (default %1).")
+                 .arg(DefaultLanguage)},
+            {Opt::Mime,
              {},
              ValueKind::Text,
              QStringLiteral("TYPE:FILE"),
              QStringLiteral("An NDEF MIME record: its media type, a colon, the file of its payload.")},
-            {QStringLiteral("smart-poster"),
+            {Opt::SmartPoster,
              {},
              ValueKind::Text,
              QStringLiteral("URL"),
              QStringLiteral("An NDEF smart poster of the URL, with the --title after it.")},
-            {QStringLiteral("title"),
+            {Opt::Title,
              {},
              ValueKind::Text,
              QStringLiteral("TEXT"),
              QStringLiteral("The title of the --smart-poster before it.")},
-            {QStringLiteral("message"),
+            {Opt::Message,
              {},
              ValueKind::File,
              QStringLiteral("FILE"),
              QStringLiteral("The raw bytes of a whole NDEF message, instead of record options.")},
-            {QStringLiteral("zero-key-a-is-real"),
+            {Opt::ZeroKeyAIsReal,
              {},
              ValueKind::None,
              {},
@@ -247,193 +320,169 @@ const QList<OptionDeclaration> &CommandOptions() {
 }
 
 const OptionDeclaration &CommandOption(const QString &name) {
-    for (const OptionDeclaration &option : CommandOptions())
-        if (option.name == name)
-            return option;
-    throw std::out_of_range("no command option named --" + name.toStdString());
+    return Named(CommandOptions(), name);
+}
+
+const OptionDeclaration &ProgramOption(const QString &name) {
+    return Named(ProgramOptions(), name);
 }
 
 const QList<CommandDeclaration> &All() {
     static const QList<CommandDeclaration> commands{
         {.name = QStringLiteral("ports"),
-         .usage = QStringLiteral("ports"),
          .summary = QStringLiteral("list the serial ports"),
          .example = QStringLiteral("ports"),
          .needsPort = false,
          .run = [](const CommandContext &) { return ListPorts(); }},
         {.name = QStringLiteral("connect"),
-         .usage = QStringLiteral("connect"),
          .summary = QStringLiteral("the handshake alone"),
          .example = QStringLiteral("connect"),
          .run = &Connect},
         {.name = QStringLiteral("serial"),
-         .usage = QStringLiteral("serial"),
-         .summary = QStringLiteral("the tag's identifier (A4)"),
+         .summary = QStringLiteral("the tag's identifier (%1)").arg(Code(Cmd::ReadSerial15693)),
          .example = QStringLiteral("serial"),
          .run = &OnBoard<&TagCommands::Serial>},
         {.name = QStringLiteral("card-serial"),
-         .usage = QStringLiteral("card-serial"),
-         .summary = QStringLiteral("the card's serial number (A1)"),
+         .summary = QStringLiteral("the card's serial number (%1)").arg(Code(Cmd::ReadSerial14443)),
          .example = QStringLiteral("card-serial"),
          .run = &OnBoard<&CardCommands::Serial>},
         {.name = QStringLiteral("info"),
-         .usage = QStringLiteral("info [--uid HEX]"),
-         .summary = QStringLiteral("tag information (A7)"),
+         .summary = QStringLiteral("tag information (%1)").arg(Code(Cmd::TagInfo15693)),
          .example = QStringLiteral("info --uid E004010012345678"),
-         .options = {QStringLiteral("uid")},
+         .options = {Opt::Uid},
          .run = &OnBoard<&TagCommands::Info>},
         {.name = QStringLiteral("read"),
-         .usage = QStringLiteral("read [--uid HEX] FIRST [COUNT]"),
-         .summary = QStringLiteral("COUNT blocks from FIRST (default 1)"),
+         .summary = QStringLiteral("COUNT blocks from FIRST (default %1)").arg(TagCommands::DefaultReadCount),
          .example = QStringLiteral("read 0 8"),
-         .options = {QStringLiteral("uid")},
-         .minArguments = 1,
-         .maxArguments = 2,
+         .options = {Opt::Uid},
+         .arguments = {Word("FIRST"), Optional(Word("COUNT"))},
          .run = &OnBoard<&TagCommands::Read>},
         {.name = QStringLiteral("write"),
-         .usage = QStringLiteral("write [--uid HEX] [--verify] BLOCK DATA"),
-         .summary = QStringLiteral("one block, 8 hex digits"),
+         .summary = QStringLiteral("one block, %1 hex digits").arg(HexDigits(Tag15693::BlockSize)),
          .example = QStringLiteral("write --verify 5 DEADBEEF"),
-         .options = {QStringLiteral("uid"), QStringLiteral("verify")},
-         .minArguments = 2,
-         .maxArguments = 2,
+         .options = {Opt::Uid, Opt::Verify},
+         .arguments = {Word("BLOCK"), Word("DATA")},
          .run = &OnBoard<&TagCommands::Write>},
         {.name = QStringLiteral("dump"),
-         .usage = QStringLiteral("dump [--uid HEX] [-o FILE] [--force]"),
          .summary = QStringLiteral("the whole tag to JSON, or by FILE's name to .nfc (Flipper) or .bin (raw)"),
          .example = QStringLiteral("dump -o tag.json"),
-         .options = {QStringLiteral("uid"), QStringLiteral("output"), QStringLiteral("force")},
+         .options = {Opt::Uid, Opt::Output, Opt::Force},
          .run = &OnBoard<&TagCommands::Dump>},
         {.name = QStringLiteral("restore"),
-         .usage = QStringLiteral("restore [--uid HEX] [--force] FILE"),
          .summary = QStringLiteral("write a dump (any format convert reads) back, verifying each block"),
          .example = QStringLiteral("restore tag.json"),
-         .options = {QStringLiteral("uid"), QStringLiteral("force")},
-         .minArguments = 1,
-         .maxArguments = 1,
-         .arguments = ArgumentKind::Files,
+         .options = {Opt::Uid, Opt::Force},
+         .arguments = {File("FILE")},
          .run = &OnBoard<&TagCommands::Restore>},
         {.name = QStringLiteral("card-read"),
-         .usage = QStringLiteral("card-read [--key HEX] [--key-type a|b] SECTOR BLOCK"),
-         .summary = QStringLiteral("one 16-byte card block (A2)"),
+         .summary =
+             QStringLiteral("one %1-byte card block (%2)").arg(Card14443::BlockSize).arg(Code(Cmd::ReadBlock14443)),
          .example = QStringLiteral("card-read --key FFFFFFFFFFFF 1 2"),
-         .options = {QStringLiteral("key"), QStringLiteral("key-type")},
-         .minArguments = 2,
-         .maxArguments = 2,
+         .options = {Opt::Key, Opt::KeyType},
+         .arguments = {Word("SECTOR"), Word("BLOCK")},
          .run = &OnBoard<&CardCommands::Read>},
         {.name = QStringLiteral("card-write"),
-         .usage = QStringLiteral("card-write [--key HEX] [--key-type a|b] [--force] SECTOR BLOCK DATA"),
-         .summary = QStringLiteral("one card block, 32 hex digits (A3); block 0 and trailers need --force"),
+         .summary = QStringLiteral("one card block, %1 hex digits (%2); block 0 and trailers need --force")
+                        .arg(HexDigits(Card14443::BlockSize))
+                        .arg(Code(Cmd::WriteBlock14443)),
          .example = QStringLiteral("card-write --key FFFFFFFFFFFF 1 2 00112233445566778899AABBCCDDEEFF"),
-         .options = {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("force")},
-         .minArguments = 3,
-         .maxArguments = 3,
+         .options = {Opt::Key, Opt::KeyType, Opt::Force},
+         .arguments = {Word("SECTOR"), Word("BLOCK"), Word("DATA")},
          .run = &OnBoard<&CardCommands::Write>},
         {.name = QStringLiteral("card-dump"),
-         .usage = QStringLiteral("card-dump [--key HEX] [--key-type a|b] [-o FILE] [--force] [--fill HEX]"),
-         .summary = QStringLiteral("all 64 card blocks to JSON, or by FILE's name to .nfc, .eml, .mfd or .bin; --fill "
-                                   "writes unknown blocks as that byte"),
+         .summary = QStringLiteral("all %1 card blocks to JSON, or by FILE's name to .nfc, .eml, .mfd or .bin; --fill "
+                                   "writes unknown blocks as that byte")
+                        .arg(Card14443::BlockCount),
          .example = QStringLiteral("card-dump --key FFFFFFFFFFFF -o card.mfd --fill 00"),
-         .options = {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("output"),
-                     QStringLiteral("force"), QStringLiteral("fill")},
+         .options = {Opt::Key, Opt::KeyType, Opt::Output, Opt::Force, Opt::Fill},
          .run = &OnBoard<&CardCommands::Dump>},
         {.name = QStringLiteral("card-restore"),
-         .usage = QStringLiteral(
-             "card-restore [--key HEX] [--key-type a|b] [--trailers] [--zero-key-a-is-real] [--force] FILE"),
          .summary =
              QStringLiteral("write a card dump's blocks back, verifying each; never block 0, the sector "
                             "trailers (the keys) only with --trailers and a known key A, unknown blocks skipped"),
          .example = QStringLiteral("card-restore --key FFFFFFFFFFFF card.mfd"),
-         .options = {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("trailers"),
-                     QStringLiteral("zero-key-a-is-real"), QStringLiteral("force")},
-         .minArguments = 1,
-         .maxArguments = 1,
-         .arguments = ArgumentKind::Files,
+         .options = {Opt::Key, Opt::KeyType, Opt::Trailers, Opt::ZeroKeyAIsReal, Opt::Force},
+         .arguments = {File("FILE")},
          .run = &OnBoard<&CardRestore>},
         {.name = QStringLiteral("convert"),
-         .usage = QStringLiteral(
-             "convert [--from FORMAT] [--to FORMAT] [--fill HEX] [--zero-key-a-is-real] [--force] IN OUT"),
          .summary = QStringLiteral("a tag or card dump into another format, by the names' extensions: .json (ours, or "
                                    "the Proxmark3 client's with --to proxmark), .nfc, .eml, .mfd, .bin; needs no port"),
          .example = QStringLiteral("convert tag.json tag.nfc"),
-         .options = {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("fill"),
-                     QStringLiteral("zero-key-a-is-real"), QStringLiteral("force")},
-         .minArguments = 2,
-         .maxArguments = 2,
-         .arguments = ArgumentKind::Files,
+         .options = {Opt::From, Opt::To, Opt::Fill, Opt::ZeroKeyAIsReal, Opt::Force},
+         .arguments = {File("IN"), File("OUT")},
          .needsPort = false,
          .run = [](const CommandContext &context) { return Convert(context.call); }},
         {.name = QStringLiteral("ndef read"),
-         .usage = QStringLiteral("ndef read [--uid HEX] [--card]"),
          .summary = QStringLiteral("the tag's NDEF message (--card: the card's NDEF sectors), each record decoded"),
          .example = QStringLiteral("ndef read"),
-         .options = {QStringLiteral("uid"), QStringLiteral("card")},
+         .options = {Opt::Uid, Opt::Card},
          .run = &OnBoard<&NdefCommands::Read>},
         {.name = QStringLiteral("ndef write"),
-         .usage = QStringLiteral("ndef write [--uid HEX] [--uri URL] [--text TEXT [--lang xx]] [--mime TYPE:FILE] "
-                                 "[--smart-poster URL --title TEXT] [--message FILE]"),
          .summary = QStringLiteral("an NDEF message to a formatted tag, a record an option in order; only the blocks "
                                    "that change, each verified"),
          .example = QStringLiteral("ndef write --uri https://www.example.com --text Hello"),
-         .options = {QStringLiteral("uid"), QStringLiteral("uri"), QStringLiteral("text"), QStringLiteral("lang"),
-                     QStringLiteral("mime"), QStringLiteral("smart-poster"), QStringLiteral("title"),
-                     QStringLiteral("message")},
+         .options = {Opt::Uid,
+                     Opt::Uri,
+                     Opt::Text,
+                     {Opt::Lang, OptionUse::Within},
+                     Opt::Mime,
+                     Opt::SmartPoster,
+                     {Opt::Title, OptionUse::With},
+                     Opt::Message},
          .run = &OnBoard<&NdefCommands::Write>},
         {.name = QStringLiteral("ndef format"),
-         .usage = QStringLiteral("ndef format [--uid HEX] [--force]"),
          .summary = QStringLiteral("a capability container for the tag's memory and an empty NDEF message; a block 0 "
                                    "that is not blank only with --force"),
          .example = QStringLiteral("ndef format"),
-         .options = {QStringLiteral("uid"), QStringLiteral("force")},
+         .options = {Opt::Uid, Opt::Force},
          .run = &OnBoard<&NdefCommands::Format>},
         {.name = QStringLiteral("ndef show"),
-         .usage = QStringLiteral("ndef show [--from FORMAT] FILE"),
          .summary = QStringLiteral("the NDEF message in a tag or card dump of any format convert reads; needs no port"),
          .example = QStringLiteral("ndef show tag.nfc"),
-         .options = {QStringLiteral("from")},
-         .minArguments = 1,
-         .maxArguments = 1,
-         .arguments = ArgumentKind::Files,
+         .options = {Opt::From},
+         .arguments = {File("FILE")},
          .needsPort = false,
          .run = [](const CommandContext &context) { return NdefCommands::Show(context.call); }},
         {.name = QStringLiteral("ndef encode"),
-         .usage = QStringLiteral("ndef encode [--uri URL] [--text TEXT [--lang xx]] [--mime TYPE:FILE] "
-                                 "[--smart-poster URL --title TEXT] -o FILE [--force]"),
-         .summary = QStringLiteral("the raw bytes of an NDEF message to FILE (- prints them in hex); needs no port"),
+         .summary = QStringLiteral("the raw bytes of an NDEF message to FILE (%1 prints them in hex); needs no port")
+                        .arg(StandardStream),
          .example = QStringLiteral("ndef encode --smart-poster https://www.example.com --title Example -o poster.ndef"),
-         .options = {QStringLiteral("uri"), QStringLiteral("text"), QStringLiteral("lang"), QStringLiteral("mime"),
-                     QStringLiteral("smart-poster"), QStringLiteral("title"), QStringLiteral("output"),
-                     QStringLiteral("force")},
+         .options = {Opt::Uri,
+                     Opt::Text,
+                     {Opt::Lang, OptionUse::Within},
+                     Opt::Mime,
+                     Opt::SmartPoster,
+                     {Opt::Title, OptionUse::With},
+                     {Opt::Output, OptionUse::Required},
+                     Opt::Force},
          .needsPort = false,
          .run = [](const CommandContext &context) { return NdefCommands::Encode(context.call); }},
         {.name = QStringLiteral("watch"),
-         .usage = QStringLiteral("watch [--interval MS] [--card]"),
          .summary = QStringLiteral("a line as a tag (card) arrives or leaves, until Ctrl+C"),
          .example = QStringLiteral("watch --interval 100"),
-         .options = {QStringLiteral("interval"), QStringLiteral("card")},
+         .options = {Opt::Interval, Opt::Card},
          .run = &RunningOnBoard<&StationCommands::Watch>},
         {.name = QStringLiteral("program"),
-         .usage = QStringLiteral("program TEMPLATE [--serial-block N --serial-start S [--serial-step K] "
-                                 "[--serial-format hex|dec]] [--count C] [--log FILE] [--again] [--interval MS] "
-                                 "[--key HEX [--key-type a|b]]"),
          .summary = QStringLiteral("write TEMPLATE to each tag (or, for a card dump, each card) put on the reader, "
                                    "verified, until C or Ctrl+C"),
          .example = QStringLiteral("program template.json --serial-block 2 --serial-start 1000 --log station.csv"),
-         .options = {QStringLiteral("serial-block"), QStringLiteral("serial-start"), QStringLiteral("serial-step"),
-                     QStringLiteral("serial-format"), QStringLiteral("count"), QStringLiteral("log"),
-                     QStringLiteral("again"), QStringLiteral("interval"), QStringLiteral("key"),
-                     QStringLiteral("key-type")},
-         .minArguments = 1,
-         .maxArguments = 1,
-         .arguments = ArgumentKind::Files,
+         .options = {Opt::SerialBlock,
+                     {Opt::SerialStart, OptionUse::With},
+                     {Opt::SerialStep, OptionUse::Within},
+                     {Opt::SerialFormat, OptionUse::Within},
+                     Opt::Count,
+                     Opt::Log,
+                     Opt::Again,
+                     Opt::Interval,
+                     Opt::Key,
+                     {Opt::KeyType, OptionUse::Within}},
+         .arguments = {File("TEMPLATE")},
          .run = &RunningOnBoard<&StationCommands::Program>},
         {.name = QStringLiteral("batch"),
-         .usage = QStringLiteral("batch [--keep-going] [FILE]"),
          .summary = QStringLiteral("commands from FILE or standard input"),
          .example = QStringLiteral("batch --keep-going station.txt"),
-         .options = {QStringLiteral("keep-going")},
-         .maxArguments = 1,
-         .arguments = ArgumentKind::Files},
+         .options = {Opt::KeepGoing},
+         .arguments = {Optional(File("FILE"))}},
     };
     return commands;
 }

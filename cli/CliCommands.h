@@ -2,6 +2,7 @@
 
 #include "cli/CommandResult.h"
 
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ struct OptionDeclaration {
     ValueKind kind = ValueKind::None;
     QString valueName = {}; // what the help shows for the value; a choice shows its values, a|b, unless given one
     QString description = {};
-    QStringList values = {}; // a choice's values
+    QStringList values = {}; // a choice's values: the parser takes these alone, in any case, and gives them as here
 
     // The names a parser takes, the letter first.
     QStringList Names() const;
@@ -31,25 +32,48 @@ struct OptionDeclaration {
     QString ValueName() const;
 };
 
-// What a command's positional arguments are, for the completion.
-enum class ArgumentKind { Words, Files };
+// How a command takes an option, which its usage line shows.
+enum class OptionUse {
+    Optional, // [--uid HEX]
+    Required, // -o FILE
+    With,     // given with the optional one before it, in its brackets: [--smart-poster URL --title TEXT]
+    Within,   // optional, and only beside the one before it: [--text TEXT [--lang xx]]
+};
+
+// An option as one command takes it.
+struct TakenOption {
+    TakenOption(QLatin1String name, OptionUse use = OptionUse::Optional) : name(name), use(use) {}
+
+    QString name; // the long name, declared in CommandOptions()
+    OptionUse use;
+};
+
+// One positional argument of a command.
+struct ArgumentDeclaration {
+    enum class Kind { Word, File }; // a file the completion offers files for
+    QString name;                   // as usage lines show it: FIRST
+    Kind kind = Kind::Word;
+    bool optional = false; // only the last ones may be
+};
 
 // One command: all that the parser, the help, the shell's completion and the dispatch know of it.
 struct CommandDeclaration {
     QString name = {};
-    QString usage = {};       // the name, the options and the arguments, as the help shows them
-    QString summary = {};     // one line
-    QString example = {};     // a command line after the program's name
-    QStringList options = {}; // the long names of the options it takes, all from CommandOptions()
-    int minArguments = 0;
-    int maxArguments = 0;
-    ArgumentKind arguments = ArgumentKind::Words;
+    QString summary = {};            // one line
+    QString example = {};            // a command line after the program's name
+    QList<TakenOption> options = {}; // in the order its usage line shows them
+    QList<ArgumentDeclaration> arguments = {};
     bool needsPort = true;
     // Runs it; none for a batch, which the application runs line by line.
     CommandRunner run = nullptr;
 
     // How many words its name takes: two for a subcommand such as "ndef read".
     qsizetype Words() const { return name.count(u' ') + 1; }
+    qsizetype MinArguments() const;
+    qsizetype MaxArguments() const { return arguments.size(); }
+    bool TakesFiles() const;
+    // The name, the options and the arguments, as the help shows them: read [--uid HEX] FIRST [COUNT].
+    QString Usage() const;
 };
 
 namespace CliCommands {
@@ -70,4 +94,9 @@ const OptionDeclaration &CommandOption(const QString &name);
 
 // The program's own options, before the command, but for --help and --version.
 const QList<OptionDeclaration> &ProgramOptions();
+// The option of the name; throws std::out_of_range for a name no option has.
+const OptionDeclaration &ProgramOption(const QString &name);
+
+// Values as a sentence names them: "a, b or c".
+QString Alternatives(const QStringList &values);
 } // namespace CliCommands

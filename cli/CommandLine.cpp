@@ -3,9 +3,11 @@
 #include "cli/CliCommands.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "cli/OptionNames.h"
 #include "dumps/DumpFormats.h"
 #include "link/PortAddress.h"
 #include "link/SerialError.h"
+#include "protocol/CommandCodes.h"
 #include "protocol/Frame.h"
 #include "protocol/LineSpeeds.h"
 #include "protocol/WireTime.h"
@@ -25,14 +27,24 @@ QCommandLineOption MakeOption(const OptionDeclaration &declaration) {
                : QCommandLineOption(declaration.Names(), declaration.description, declaration.ValueName());
 }
 
+// The codes of one line of the exit codes' table: "130, 143".
+QString CodesText(const QList<ExitCode> &codes) {
+    QStringList numbers;
+    for (const ExitCode code : codes)
+        numbers << QString::number(static_cast<int>(code));
+    return numbers.join(QStringLiteral(", "));
+}
+
 QString Description() {
     QStringList lines{QStringLiteral("Runs one operation of the Quorvan-1 reader board, or a batch of them."),
                       {},
                       QStringLiteral("Commands:")};
     for (const CommandDeclaration &command : CliCommands::All())
         lines << QStringLiteral("  %1\n      %2\n      e.g. quorvan-cli %3")
-                     .arg(command.usage, command.summary, command.example);
-    lines << QString() << QStringLiteral("Without --uid, tag commands address the tag the board reads with A4.")
+                     .arg(command.Usage(), command.summary, command.example);
+    lines << QString()
+          << QStringLiteral("Without --uid, tag commands address the tag the board reads with %1.")
+                 .arg(QString::number(Cmd::ReadSerial15693, 16).toUpper())
           << QStringLiteral(
                  "Dump files by extension: .json ours or the Proxmark3 client's (told by content), .nfc Flipper "
                  "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")
@@ -41,29 +53,35 @@ QString Description() {
                             "TCP) or rfc2217://HOST:PORT (Telnet with the COM-port option, which sets the speed on "
                             "the far side). Over the network the time-out grows by three times the round trip "
                             "measured on connecting, and at least 100 ms.")
-          << QStringLiteral("Exit codes:") << QStringLiteral("  0  success")
-          << QStringLiteral("  1  the board answered with a failure status, a block read back differs, a restore "
-                            "left what the board cannot set, a programmed tag failed, or the NDEF found is "
-                            "malformed or refuses the write")
-          << QStringLiteral("  2  usage or input error (bad argument, hex or dump file; a log another run holds)")
-          << QStringLiteral("  3  the port could not be opened or connected to, or was lost")
-          << QStringLiteral("  4  no reply within the time-out")
-          << QStringLiteral("  5  a damaged reply, or one that does not fit its request, not followed by a good one")
-          << QStringLiteral("  6  a dump file or standard output could not be written")
-          << QStringLiteral("  130, 143  stopped by Ctrl+C or a request to terminate, at the next safe point "
-                            "(watch and program after their summary)");
+          << QStringLiteral("Exit codes:");
+    for (const ExitCodeMeaning &exit : ExitCodeMeanings())
+        lines << QStringLiteral("  %1  %2").arg(CodesText(exit.codes), exit.meaning);
     return lines.join(u'\n');
+}
+
+// The value given for a choice, as the option declares it; a value it does not declare is refused.
+QString Chosen(const OptionDeclaration &option, const QString &value) {
+    for (const QString &declared : option.values)
+        if (value.compare(declared, Qt::CaseInsensitive) == 0)
+            return declared;
+    BadInput(
+        QStringLiteral("--%1 takes %2, not '%3'").arg(option.name, CliCommands::Alternatives(option.values), value));
+}
+
+// The value given for the option: a choice's as it declares it.
+QString ValueOf(const OptionDeclaration &option, const QString &value) {
+    return option.kind == ValueKind::Choice ? Chosen(option, value) : value;
 }
 
 // The command's options that take a value, each time it was given, in the order given.
 QList<std::pair<QString, QString>> OrderedValues(const QCommandLineParser &parser, const CommandDeclaration &command) {
     QList<std::pair<QString, QString>> ordered;
-    QHash<QString, int> taken; // how many values of each option are in the list already
+    QHash<QString, int> given; // how many values of each option are in the list already
     for (const QString &typed : parser.optionNames())
-        for (const QString &name : command.options) {
-            const OptionDeclaration &option = CliCommands::CommandOption(name);
+        for (const TakenOption &taken : command.options) {
+            const OptionDeclaration &option = CliCommands::CommandOption(taken.name);
             if (option.kind != ValueKind::None && option.Names().contains(typed))
-                ordered.append({name, parser.values(name).value(taken[name]++)});
+                ordered.append({option.name, ValueOf(option, parser.values(option.name).value(given[option.name]++))});
         }
     return ordered;
 }
@@ -82,8 +100,8 @@ struct GlobalParser {
                                      QStringLiteral("COMMAND [arguments]"));
     }
 
-    bool IsSet(const char *option) const { return parser.isSet(QLatin1String(option)); }
-    QString Value(const char *option) const { return parser.value(QLatin1String(option)); }
+    bool IsSet(const QString &option) const { return parser.isSet(option); }
+    QString Value(const QString &option) const { return parser.value(option); }
 };
 
 // A malformed network address is a usage error, told before anything runs.
@@ -107,28 +125,25 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     GlobalParser p;
     if (!p.parser.parse(arguments))
         BadInput(p.parser.errorText());
-    if (p.IsSet("help"))
+    if (p.IsSet(QStringLiteral("help")))
         return {Action::Help, {}};
-    if (p.IsSet("version"))
+    if (p.IsSet(QStringLiteral("version")))
         return {Action::Version, {}};
 
     GlobalOptions options;
     options.command = p.parser.positionalArguments();
     if (options.command.isEmpty())
         BadInput(QStringLiteral("No command given"));
-    options.port = p.IsSet("port") ? p.Value("port") : QProcessEnvironment::systemEnvironment().value(PortVariable);
-    if (p.IsSet("baud")) {
-        options.baud = p.Value("baud").toInt(); // 0 when it is no number
-        if (!LineSpeeds::IsOffered(options.baud))
-            BadInput(QStringLiteral("--baud takes %1, not '%2'")
-                         .arg(QString::fromStdString(LineSpeeds::Text()), p.Value("baud")));
-    }
-    options.timeoutMs = p.IsSet("timeout")
-                            ? NumberArgument(QStringLiteral("--timeout"), p.Value("timeout"), 1, MaxTimeoutMs)
+    options.port =
+        p.IsSet(Opt::Port) ? p.Value(Opt::Port) : QProcessEnvironment::systemEnvironment().value(PortVariable);
+    if (p.IsSet(Opt::Baud))
+        options.baud = Chosen(CliCommands::ProgramOption(Opt::Baud), p.Value(Opt::Baud)).toInt();
+    options.timeoutMs = p.IsSet(Opt::Timeout)
+                            ? NumberArgument(Opt::Dashed(Opt::Timeout), p.Value(Opt::Timeout), 1, MaxTimeoutMs)
                             : DefaultTimeoutMs(options.baud);
-    options.json = p.IsSet("json");
-    options.trace = p.IsSet("trace");
-    options.noConnect = p.IsSet("no-connect");
+    options.json = p.IsSet(Opt::Json);
+    options.trace = p.IsSet(Opt::Trace);
+    options.noConnect = p.IsSet(Opt::NoConnect);
     if (NeedsPort(options.command) && options.port.isEmpty())
         BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
     CheckNetworkAddress(options.port);
@@ -145,9 +160,9 @@ CommandCall CommandLine::ParseCommand(const QStringList &words) {
 
     QCommandLineParser parser;
     QHash<QString, QCommandLineOption> options;
-    for (const QString &name : command->options) {
-        const QCommandLineOption option = MakeOption(CliCommands::CommandOption(name));
-        options.insert(name, option);
+    for (const TakenOption &taken : command->options) {
+        const QCommandLineOption option = MakeOption(CliCommands::CommandOption(taken.name));
+        options.insert(taken.name, option);
         parser.addOption(option);
     }
     if (!parser.parse(QStringList{command->name} + words.mid(command->Words())))
@@ -156,15 +171,15 @@ CommandCall CommandLine::ParseCommand(const QStringList &words) {
     CommandCall call;
     call.name = command->name;
     call.arguments = parser.positionalArguments();
-    if (call.arguments.size() < command->minArguments || call.arguments.size() > command->maxArguments)
-        BadInput(QStringLiteral("Usage: %1").arg(command->usage));
+    if (call.arguments.size() < command->MinArguments() || call.arguments.size() > command->MaxArguments())
+        BadInput(QStringLiteral("Usage: %1").arg(command->Usage()));
     for (auto it = options.cbegin(); it != options.cend(); ++it) {
         if (!parser.isSet(it.value()))
             continue;
         if (it.value().valueName().isEmpty())
             call.flags.insert(it.key());
         else
-            call.values.insert(it.key(), parser.value(it.value()));
+            call.values.insert(it.key(), ValueOf(CliCommands::CommandOption(it.key()), parser.value(it.value())));
     }
     call.ordered = OrderedValues(parser, *command);
     return call;

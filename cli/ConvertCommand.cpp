@@ -4,17 +4,9 @@
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "cli/OptionNames.h"
 
 namespace {
-std::optional<DumpFormat> FormatOption(const CommandCall &call, const QString &option) {
-    if (!call.Has(option))
-        return std::nullopt;
-    const std::optional<DumpFormat> format = DumpFormatNamed(call.Value(option));
-    if (!format)
-        BadInput(QStringLiteral("--%1 takes %2, not '%3'").arg(option, DumpFormatNames(), call.Value(option)));
-    return format;
-}
-
 CommandResult Described(const TagDump &tag, CommandResult result) {
     const QString uid = tag.uidKnown ? HexText(tag.uid) : QStringLiteral("(identifier unknown)");
     result.json.insert(QStringLiteral("kind"), QStringLiteral("tag"));
@@ -39,9 +31,9 @@ CommandResult Convert(const CommandCall &call) {
     const QString out = call.arguments[1];
     if (IsStandardOutput(out))
         BadInput(QStringLiteral("convert writes to a file; give its name, not -"));
-    const bool force = call.Has(QStringLiteral("force"));
-    const std::optional<DumpFormat> from = FormatOption(call, QStringLiteral("from"));
-    const std::optional<DumpFormat> to = FormatOption(call, QStringLiteral("to"));
+    const bool force = call.Has(Opt::Force);
+    const std::optional<DumpFormat> from = FormatOption(call, Opt::From);
+    const std::optional<DumpFormat> to = FormatOption(call, Opt::To);
     const std::optional<std::uint8_t> fill = FillOption(call);
     CheckDumpTarget(out, force);
 

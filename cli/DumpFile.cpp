@@ -4,6 +4,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/InputFile.h"
+#include "cli/OptionNames.h"
 #include "dumps/DumpError.h"
 #include "dumps/DumpFormats.h"
 
@@ -232,12 +233,18 @@ QByteArray EncodeForFile(const QString &path, const AnyDump &dump, std::optional
 }
 
 std::optional<std::uint8_t> FillOption(const CommandCall &call) {
-    if (!call.Has(QStringLiteral("fill")))
+    if (!call.Has(Opt::Fill))
         return std::nullopt;
-    return HexArgument<1>(QStringLiteral("--fill"), call.Value(QStringLiteral("fill"))).front();
+    return HexArgument<1>(Opt::Dashed(Opt::Fill), call.Value(Opt::Fill)).front();
+}
+
+std::optional<DumpFormat> FormatOption(const CommandCall &call, const QString &option) {
+    if (!call.Has(option))
+        return std::nullopt;
+    return DumpFormatNamed(call.Value(option)); // the parser took only a format's name
 }
 
 void JudgeZeroKeysA(const CommandCall &call, CardDump &dump) {
-    if (!call.Has(QStringLiteral("zero-key-a-is-real")))
+    if (!call.Has(Opt::ZeroKeyAIsReal))
         dump.ForgetZeroKeysA();
 }

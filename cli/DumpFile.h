@@ -46,6 +46,8 @@ QByteArray EncodeForFile(const QString &path, const AnyDump &dump, std::optional
 
 // The byte of --fill, which unknown card blocks are written as; nothing without the option.
 std::optional<std::uint8_t> FillOption(const CommandCall &call);
+// The format that --from or --to names, or nothing when it is not given.
+std::optional<DumpFormat> FormatOption(const CommandCall &call, const QString &option);
 
 // A key A of all zeros in the card dump read counts as unknown, unless --zero-key-a-is-real says it is meant.
 void JudgeZeroKeysA(const CommandCall &call, CardDump &dump);

@@ -8,6 +8,7 @@
 #include "cli/Interruption.h"
 #include "cli/NdefMessageOptions.h"
 #include "cli/NdefReport.h"
+#include "cli/OptionNames.h"
 #include "cli/RestoreReport.h"
 #include "cli/Session.h"
 #include "cli/TagAccess.h"
@@ -29,9 +30,8 @@ using namespace TagAccess;
 class TagMemory {
 public:
     TagMemory(Session &session, const CommandCall &call) : session(session) {
-        uid = call.Has(QStringLiteral("uid"))
-                  ? HexArgument<Tag15693::UidSize>(QStringLiteral("--uid"), call.Value(QStringLiteral("uid")))
-                  : ReadUid(session);
+        uid = call.Has(Opt::Uid) ? HexArgument<Tag15693::UidSize>(Opt::Dashed(Opt::Uid), call.Value(Opt::Uid))
+                                 : ReadUid(session);
         const TagInfo info = ReadInfo(session, uid);
         RequireReadableBlocks(info);
         blockCount = info.BlockCount();
@@ -199,7 +199,7 @@ CommandResult ReadCard(Session &session) {
 } // namespace
 
 CommandResult Read(Session &session, const CommandCall &call) {
-    if (call.Has(QStringLiteral("card")))
+    if (call.Has(Opt::Card))
         return ReadCard(session);
     TagMemory memory(session, call);
     const std::optional<Type5Tag::Contents> contents = memory.Contents();
@@ -262,7 +262,7 @@ CommandResult Format(Session &session, const CommandCall &call) {
                      .arg(memory.Size()));
     memory.Need(Type5Tag::FormatExtent(memory.Size()));
     const ByteView block0 = ByteView(memory.Known()).first(Tag15693::BlockSize);
-    if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }) && !call.Has(QStringLiteral("force"))) {
+    if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }) && !call.Has(Opt::Force)) {
         const bool container = CapabilityContainer::Parse(memory.Known()).has_value();
         BadInput(
             QStringLiteral("Block 0 of %1 is not blank: it holds %2%3; give --force to format it anyway")
@@ -285,11 +285,7 @@ CommandResult Format(Session &session, const CommandCall &call) {
 
 CommandResult Show(const CommandCall &call) {
     const QString path = call.arguments[0];
-    std::optional<DumpFormat> format;
-    if (call.Has(QStringLiteral("from")) && !(format = DumpFormatNamed(call.Value(QStringLiteral("from")))))
-        BadInput(
-            QStringLiteral("--from takes %1, not '%2'").arg(DumpFormatNames(), call.Value(QStringLiteral("from"))));
-    const AnyDump dump = LoadDump(path, format);
+    const AnyDump dump = LoadDump(path, FormatOption(call, Opt::From));
     if (const auto *card = std::get_if<CardDump>(&dump))
         return NdefReport(CardFindings(
             path, [card](std::size_t block, bool) { return card->blocks[block]; }, QStringLiteral("is unknown in it")));
@@ -301,10 +297,10 @@ CommandResult Show(const CommandCall &call) {
 }
 
 CommandResult Encode(const CommandCall &call) {
-    const QString path = call.Value(QStringLiteral("output"));
+    const QString path = call.Value(Opt::Output);
     if (path.isEmpty())
         BadInput(QStringLiteral("ndef encode needs -o FILE, or -o - for the bytes in hex on standard output"));
-    const bool force = call.Has(QStringLiteral("force"));
+    const bool force = call.Has(Opt::Force);
     if (!IsStandardOutput(path))
         CheckDumpTarget(path, force);
     const Bytes message = NdefMessageFromOptions(call);

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
 #include "cli/InputFile.h"
+#include "cli/OptionNames.h"
 #include "ndef/NdefError.h"
 #include "ndef/NdefMessage.h"
 #include "ndef/RecordTypes.h"
@@ -12,9 +13,7 @@
 #include <utility>
 
 namespace {
-const QString DefaultLanguage = QStringLiteral("en");
-const QStringList RecordOptions{QStringLiteral("uri"),  QStringLiteral("text"),         QStringLiteral("lang"),
-                                QStringLiteral("mime"), QStringLiteral("smart-poster"), QStringLiteral("title")};
+const QStringList RecordOptions{Opt::Uri, Opt::Text, Opt::Lang, Opt::Mime, Opt::SmartPoster, Opt::Title};
 
 std::string Utf8(const QString &text) {
     return text.toStdString();
@@ -38,13 +37,13 @@ NdefRecord MediaRecord(const QString &value) {
 class RecordList {
 public:
     void Add(const QString &option, const QString &value) {
-        if (option == QLatin1String("lang") || option == QLatin1String("title")) {
+        if (option == Opt::Lang || option == Opt::Title) {
             Qualify(option, value);
             return;
         }
         Finish();
         pending = {option, value, DefaultLanguage, {}};
-        if (option == QLatin1String("mime"))
+        if (option == Opt::Mime)
             Finish();
     }
     std::vector<NdefRecord> Records() {
@@ -61,15 +60,13 @@ private:
     };
 
     void Qualify(const QString &option, const QString &value) {
-        const bool lang = option == QLatin1String("lang");
-        const bool fits = pending && (pending->option == QLatin1String("smart-poster") ||
-                                      (lang && pending->option == QLatin1String("text")));
+        const bool lang = option == Opt::Lang;
+        const bool fits = pending && (pending->option == Opt::SmartPoster || (lang && pending->option == Opt::Text));
         if (!fits)
             BadInput(QStringLiteral("--%1 qualifies the %2 before it; none comes before '%3'")
-                         .arg(option,
-                              lang ? QStringLiteral("--text or --smart-poster") : QStringLiteral("--smart-poster"),
+                         .arg(option, lang ? QStringLiteral("--text or --smart-poster") : Opt::Dashed(Opt::SmartPoster),
                               value));
-        if (option == QLatin1String("lang"))
+        if (option == Opt::Lang)
             pending->language = value;
         else
             pending->title = value;
@@ -80,11 +77,11 @@ private:
             return;
         const Pending made = *std::exchange(pending, std::nullopt);
         try {
-            if (made.option == QLatin1String("uri"))
+            if (made.option == Opt::Uri)
                 records.push_back(RecordTypes::Uri(Utf8(made.value)));
-            else if (made.option == QLatin1String("text"))
+            else if (made.option == Opt::Text)
                 records.push_back(RecordTypes::Text(Utf8(made.value), Utf8(made.language)));
-            else if (made.option == QLatin1String("mime"))
+            else if (made.option == Opt::Mime)
                 records.push_back(MediaRecord(made.value));
             else if (made.title)
                 records.push_back(RecordTypes::SmartPoster(Utf8(made.value), Utf8(*made.title), Utf8(made.language)));
@@ -111,7 +108,7 @@ Bytes RawMessage(const QString &path) {
 } // namespace
 
 Bytes NdefMessageFromOptions(const CommandCall &call) {
-    const bool raw = call.Has(QStringLiteral("message"));
+    const bool raw = call.Has(Opt::Message);
     RecordList records;
     for (const auto &[option, value] : call.ordered)
         if (RecordOptions.contains(option))
@@ -123,7 +120,7 @@ Bytes NdefMessageFromOptions(const CommandCall &call) {
     if (!raw && made.empty())
         BadInput(QStringLiteral("%1 needs a record: --uri, --text, --mime or --smart-poster, or --message FILE")
                      .arg(call.name));
-    const Bytes message = raw ? RawMessage(call.Value(QStringLiteral("message"))) : NdefMessage::Encode(made);
+    const Bytes message = raw ? RawMessage(call.Value(Opt::Message)) : NdefMessage::Encode(made);
     if (message.size() > Tlv::MaxLength)
         BadInput(QStringLiteral("The message takes %1 bytes; an NDEF TLV holds at most %2")
                      .arg(message.size())

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "cli/OptionNames.h"
 
 #include <QStringList>
 
@@ -13,18 +14,12 @@ namespace {
 constexpr int Digits = 2 * static_cast<int>(Tag15693::BlockSize);
 constexpr std::uint64_t LargestHex = 0xFFFFFFFF;
 constexpr std::uint64_t LargestDecimal = 99999999;
-const QString BlockOption = QStringLiteral("serial-block");
-const QString StartOption = QStringLiteral("serial-start");
-const QString StepOption = QStringLiteral("serial-step");
-const QString FormatOption = QStringLiteral("serial-format");
 
+// The parser took only a format's name.
 SerialNumbers::Format FormatOf(const CommandCall &call) {
-    const QString text = call.Has(FormatOption) ? call.Value(FormatOption) : QStringLiteral("hex");
-    if (text == QLatin1String("hex"))
-        return SerialNumbers::Format::Hex;
-    if (text == QLatin1String("dec"))
-        return SerialNumbers::Format::Decimal;
-    BadInput(QStringLiteral("--serial-format takes hex or dec, not '%1'").arg(text));
+    if (!call.Has(Opt::SerialFormat))
+        return SerialNumbers::DefaultFormat;
+    return static_cast<SerialNumbers::Format>(SerialNumbers::FormatNames().indexOf(call.Value(Opt::SerialFormat)));
 }
 
 std::uint64_t WholeNumber(const QString &option, const QString &text, std::uint64_t largest) {
@@ -41,21 +36,22 @@ SerialNumbers::SerialNumbers(std::size_t block, std::uint64_t start, std::uint64
     : block(block), next(start), step(step), format(format) {}
 
 std::optional<SerialNumbers> SerialNumbers::FromCall(const CommandCall &call, std::size_t templateBlocks) {
-    if (!call.Has(BlockOption)) {
-        for (const QString &option : {StartOption, StepOption, FormatOption})
+    if (!call.Has(Opt::SerialBlock)) {
+        for (const QString &option : {Opt::SerialStart, Opt::SerialStep, Opt::SerialFormat})
             if (call.Has(option))
                 BadInput(QStringLiteral("--%1 needs --serial-block").arg(option));
         return std::nullopt;
     }
-    if (!call.Has(StartOption))
+    if (!call.Has(Opt::SerialStart))
         BadInput(QStringLiteral("--serial-block needs --serial-start, the first serial number"));
-    const int block = NumberArgument(QStringLiteral("--serial-block"), call.Value(BlockOption), 0,
+    const int block = NumberArgument(Opt::Dashed(Opt::SerialBlock), call.Value(Opt::SerialBlock), 0,
                                      static_cast<int>(templateBlocks) - 1);
     const Format format = FormatOf(call);
     const SerialNumbers numbers(static_cast<std::size_t>(block), 0, 1, format);
-    const std::uint64_t start = WholeNumber(StartOption, call.Value(StartOption), numbers.Largest());
-    const std::uint64_t step =
-        call.Has(StepOption) ? WholeNumber(StepOption, call.Value(StepOption), numbers.Largest()) : 1;
+    const std::uint64_t start = WholeNumber(Opt::SerialStart, call.Value(Opt::SerialStart), numbers.Largest());
+    const std::uint64_t step = call.Has(Opt::SerialStep)
+                                   ? WholeNumber(Opt::SerialStep, call.Value(Opt::SerialStep), numbers.Largest())
+                                   : DefaultStep;
     if (step == 0)
         BadInput(QStringLiteral("--serial-step must be at least 1"));
     return SerialNumbers(static_cast<std::size_t>(block), start, step, format);
@@ -68,7 +64,7 @@ void SerialNumbers::ContinueAfter(const QStringList &used) {
             BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of --serial-format %3")
                          .arg(text)
                          .arg(Digits)
-                         .arg(FormatName()));
+                         .arg(FormatName(format)));
         if (*number >= next)
             next = *number + step;
     }
@@ -84,7 +80,7 @@ void SerialNumbers::RequireFor(int tags) const {
                  .arg(needed == 1 ? QString() : QStringLiteral("s"))
                  .arg(Text(next))
                  .arg(step)
-                 .arg(Text(Largest()), FormatName()));
+                 .arg(Text(Largest()), FormatName(format)));
 }
 
 Tag15693::Block SerialNumbers::Bytes(std::uint64_t number) const {
@@ -96,8 +92,12 @@ QString SerialNumbers::Text(std::uint64_t number) const {
     return QStringLiteral("%1").arg(number, Digits, format == Format::Hex ? 16 : 10, QLatin1Char('0')).toUpper();
 }
 
-QString SerialNumbers::FormatName() const {
-    return format == Format::Hex ? QStringLiteral("hex") : QStringLiteral("dec");
+QString SerialNumbers::FormatName(Format format) {
+    return FormatNames()[static_cast<qsizetype>(format)];
+}
+
+QStringList SerialNumbers::FormatNames() {
+    return {QStringLiteral("hex"), QStringLiteral("dec")};
 }
 
 std::uint64_t SerialNumbers::Largest() const {

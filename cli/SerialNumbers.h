@@ -3,6 +3,7 @@
 #include "protocol/CommandSet.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,12 @@ struct CommandCall;
 class SerialNumbers {
 public:
     enum class Format { Hex, Decimal };
+    static constexpr Format DefaultFormat = Format::Hex;
+    static constexpr std::uint64_t DefaultStep = 1;
+
+    // The name --serial-format takes for the format, and the names of all, in the order of Format.
+    static QString FormatName(Format format);
+    static QStringList FormatNames();
 
     // The numbers --serial-block, --serial-start, --serial-step and --serial-format ask for; nothing without
     // --serial-block. The block must be one of the template's. Throws CliError (exit 2).
@@ -41,7 +48,6 @@ public:
 private:
     SerialNumbers(std::size_t block, std::uint64_t start, std::uint64_t step, Format format);
     std::uint64_t Largest() const;
-    QString FormatName() const;
     std::optional<std::uint64_t> Parse(const QString &text) const;
 
     std::size_t block;

@@ -7,6 +7,7 @@
 #include "cli/FieldWatch.h"
 #include "cli/HexArgument.h"
 #include "cli/Interruption.h"
+#include "cli/OptionNames.h"
 #include "cli/RestoreReport.h"
 #include "cli/SerialNumbers.h"
 #include "cli/StationLog.h"
@@ -38,10 +39,10 @@ QString Now() {
 }
 
 std::chrono::milliseconds Interval(const CommandCall &call) {
-    if (!call.Has(QStringLiteral("interval")))
+    if (!call.Has(Opt::Interval))
         return FieldWatch::DefaultInterval;
     return std::chrono::milliseconds(
-        NumberArgument(QStringLiteral("--interval"), call.Value(QStringLiteral("interval")), 1, MaxIntervalMs));
+        NumberArgument(Opt::Dashed(Opt::Interval), call.Value(Opt::Interval), 1, MaxIntervalMs));
 }
 
 bool StandardOutputIsTerminal() {
@@ -102,19 +103,18 @@ class Station {
 public:
     Station(Session &session, const CommandCall &call, const Events &events)
         : programmer(ProgrammerFor(call)), serials(SerialNumbers::FromCall(call, programmer->BlockCount())),
-          count(call.Has(QStringLiteral("count"))
-                    ? NumberArgument(QStringLiteral("--count"), call.Value(QStringLiteral("count")), 1, MaxCount)
-                    : 0),
-          again(call.Has(QStringLiteral("again"))), field(session, programmer->Kind(), Interval(call)),
-          session(session), events(events) {
+          count(call.Has(Opt::Count) ? NumberArgument(Opt::Dashed(Opt::Count), call.Value(Opt::Count), 1, MaxCount)
+                                     : 0),
+          again(call.Has(Opt::Again)), field(session, programmer->Kind(), Interval(call)), session(session),
+          events(events) {
         const auto *card = dynamic_cast<const CardProgrammer *>(programmer.get());
         if (serials && card && !card->Writes(serials->Block()))
             BadInput(
                 QStringLiteral("--serial-block %1 is not a data block the card template writes").arg(serials->Block()));
-        if (call.Has(QStringLiteral("log"))) {
-            if (call.Value(QStringLiteral("log")) == StandardStream)
+        if (call.Has(Opt::Log)) {
+            if (call.Value(Opt::Log) == StandardStream)
                 BadInput(QStringLiteral("--log takes a file, not standard output"));
-            log.emplace(call.Value(QStringLiteral("log")));
+            log.emplace(call.Value(Opt::Log));
             if (log->CutBytes() > 0)
                 events(
                     {{{QStringLiteral("time"), Now()},
@@ -157,7 +157,7 @@ private:
         const QString path = call.arguments[0];
         AnyDump dump = LoadDump(path, std::nullopt);
         if (auto *tag = std::get_if<TagDump>(&dump)) {
-            if (call.Has(QStringLiteral("key")) || call.Has(QStringLiteral("key-type")))
+            if (call.Has(Opt::Key) || call.Has(Opt::KeyType))
                 BadInput(QStringLiteral("%1 is a tag dump: --key and --key-type are for a card template").arg(path));
             return std::make_unique<TagProgrammer>(std::move(*tag), path);
         }
@@ -259,7 +259,7 @@ private:
 } // namespace
 
 CommandResult Watch(Session &session, const CommandCall &call, const Events &events) {
-    const FieldWatch::Kind kind = call.Has(QStringLiteral("card")) ? FieldWatch::Kind::Card : FieldWatch::Kind::Tag;
+    const FieldWatch::Kind kind = call.Has(Opt::Card) ? FieldWatch::Kind::Card : FieldWatch::Kind::Tag;
     FieldWatch field(session, kind, Interval(call));
     int arrivals = 0;
     const std::optional<ExitCode> stop = UntilStopped([&] {

@@ -5,6 +5,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Interruption.h"
+#include "cli/OptionNames.h"
 #include "cli/RestoreReport.h"
 #include "cli/Session.h"
 #include "cli/TagAccess.h"
@@ -64,8 +65,8 @@ NotRestored WhatIsNotRestored(const TagDump &dump, const TagInfo &info) {
 
 // The tag named by --uid, or else the one in the field.
 Tag15693::Uid TargetUid(Session &session, const CommandCall &call) {
-    if (call.Has(QStringLiteral("uid")))
-        return HexArgument<Tag15693::UidSize>(QStringLiteral("--uid"), call.Value(QStringLiteral("uid")));
+    if (call.Has(Opt::Uid))
+        return HexArgument<Tag15693::UidSize>(Opt::Dashed(Opt::Uid), call.Value(Opt::Uid));
     return ReadUid(session);
 }
 } // namespace
@@ -105,7 +106,7 @@ CommandResult Read(Session &session, const CommandCall &call) {
     const int first = NumberArgument(QStringLiteral("FIRST"), call.arguments.value(0), 0, LastBlock);
     const int count = call.arguments.size() > 1
                           ? NumberArgument(QStringLiteral("COUNT"), call.arguments[1], 1, LastBlock + 1 - first)
-                          : 1;
+                          : DefaultReadCount;
     const Tag15693::Uid uid = TargetUid(session, call);
     const std::vector<Block> blocks =
         ReadBlocks(session, uid, static_cast<std::size_t>(first), static_cast<std::size_t>(count));
@@ -125,7 +126,7 @@ CommandResult Write(Session &session, const CommandCall &call) {
     const int block = NumberArgument(QStringLiteral("BLOCK"), call.arguments[0], 0, LastBlock);
     const auto data = HexArgument<Tag15693::BlockSize>(QStringLiteral("DATA"), call.arguments[1]);
     const Tag15693::Uid uid = TargetUid(session, call);
-    const bool verify = call.Has(QStringLiteral("verify"));
+    const bool verify = call.Has(Opt::Verify);
     WriteBlock(session, uid, static_cast<std::size_t>(block), data, verify);
     return {
         {{QStringLiteral("uid"), HexText(uid)},
@@ -137,9 +138,9 @@ CommandResult Write(Session &session, const CommandCall &call) {
 
 CommandResult Dump(Session &session, const CommandCall &call) {
     const Tag15693::Uid uid = TargetUid(session, call);
-    const QString path = call.Has(QStringLiteral("output")) ? call.Value(QStringLiteral("output"))
-                                                            : QStringLiteral("tag-%1.json").arg(HexText(uid));
-    const bool force = call.Has(QStringLiteral("force"));
+    const QString path =
+        call.Has(Opt::Output) ? call.Value(Opt::Output) : QStringLiteral("tag-%1.json").arg(HexText(uid));
+    const bool force = call.Has(Opt::Force);
     CheckDumpTarget(path, force);
     const TagInfo info = ReadInfo(session, uid);
     RequireReadableBlocks(info);
@@ -170,7 +171,7 @@ CommandResult Restore(Session &session, const CommandCall &call) {
     const QString path = call.arguments[0];
     const TagDump dump = LoadTagDump(path);
     RequireWritableBlocks(dump, path);
-    const bool force = call.Has(QStringLiteral("force"));
+    const bool force = call.Has(Opt::Force);
 
     // Everything is checked before the first block is written.
     const Tag15693::Uid uid = TargetUid(session, call);

@@ -4,6 +4,9 @@
 
 // The ISO15693 tag commands: serial, info, read, write, dump and restore.
 namespace TagCommands {
+// How many blocks read takes without COUNT.
+inline constexpr int DefaultReadCount = 1;
+
 CommandResult Serial(Session &session, const CommandCall &call);
 CommandResult Info(Session &session, const CommandCall &call);
 CommandResult Read(Session &session, const CommandCall &call);

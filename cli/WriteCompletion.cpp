@@ -17,8 +17,8 @@ namespace {
 // What is wrong with the declaration of the command, or nothing.
 QString Fault(const CommandDeclaration &command) {
     try {
-        for (const QString &option : command.options)
-            CliCommands::CommandOption(option);
+        for (const TakenOption &option : command.options)
+            CliCommands::CommandOption(option.name);
     } catch (const std::out_of_range &error) {
         return QString::fromStdString(error.what());
     }

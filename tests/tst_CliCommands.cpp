@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +81,7 @@ private slots:
     void unknownKeyAIsNotCarriedOn();
     void keyFromEnvironment();
     void versionAndHelp();
+    void exitCodesDocumentedAsHelpTellsThem();
 
 private:
     // Starts a fresh board with the given options and runs the command line against it.
@@ -772,6 +774,31 @@ void tst_CliCommands::versionAndHelp() {
     QCOMPARE(noPort.exitCode, 2);
     QVERIFY(noPort.err.contains(QStringLiteral("QUORVAN_PORT")));
     QCOMPARE(RunCli({QStringLiteral("ports")}).exitCode, 0);
+}
+
+// The exit codes' table of docs/cli.md is a copy of the one --help prints: each row its codes and meaning.
+void tst_CliCommands::exitCodesDocumentedAsHelpTellsThem() {
+    const CliRun help = RunCli({QStringLiteral("--help")});
+    const QString helpCodes =
+        help.out.section(QStringLiteral("Exit codes:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList told;
+    for (const QString &line : helpCodes.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch row = QRegularExpression(QStringLiteral("^  ([0-9, ]+?)  (.+)$")).match(line);
+        QVERIFY2(row.hasMatch(), qPrintable(line));
+        told << row.captured(1) + u'|' + row.captured(2);
+    }
+    QVERIFY(told.size() > 2);
+
+    const QString doc = QString::fromUtf8(ReadFile(QStringLiteral(QUORVAN_CLI_DOC)));
+    const QString section =
+        doc.section(QStringLiteral("## Exit codes\n"), 1).trimmed().section(QStringLiteral("\n\n"), 0, 0);
+    QStringList documented;
+    for (const QString &line : section.split(u'\n').mid(2)) // after the heading row and its rule
+        if (const QRegularExpressionMatch row =
+                QRegularExpression(QStringLiteral("^\\| (.+?) \\| (.+) \\|$")).match(line);
+            row.hasMatch())
+            documented << row.captured(1) + u'|' + row.captured(2);
+    QCOMPARE(documented, told);
 }
 
 QTEST_GUILESS_MAIN(tst_CliCommands)

@@ -43,7 +43,6 @@ inline constexpr QLatin1String SmartPoster("smart-poster");
 inline constexpr QLatin1String Title("title");
 inline constexpr QLatin1String Message("message");
 inline constexpr QLatin1String ZeroKeyAIsReal("zero-key-a-is-real");
-inline constexpr QLatin1String Bytes("bytes");
 
 // The option as typed in a message: --uid.
 inline QString Dashed(QLatin1String name) {

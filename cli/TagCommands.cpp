@@ -76,12 +76,6 @@ CommandResult Serial(Session &session, const CommandCall &) {
     return {{{QStringLiteral("uid"), uid}}, {uid}};
 }
 
-CommandResult Size(Session &session, const CommandCall &call) {
-    const TagInfo info = ReadInfo(session, TargetUid(session, call));
-    const int size = static_cast<int>(call.Has(Opt::Bytes) ? info.BlockCount() * info.BlockSize() : info.BlockCount());
-    return {{{QStringLiteral("size"), size}}, {QString::number(size)}};
-}
-
 CommandResult Info(Session &session, const CommandCall &call) {
     const TagInfo info = ReadInfo(session, TargetUid(session, call));
     CommandResult result{{{QStringLiteral("bytes"), HexText(info.raw)}}, {HexText(info.raw)}};

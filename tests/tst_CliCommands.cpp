@@ -114,10 +114,6 @@ void tst_CliCommands::mainPaths_data() {
         << "info"
         << "0F78563412000104E000003F0301\nflags:           0F\nidentifier:      78563412000104E0\n"
            "DSFID:           00\nAFI:             00\nblock count:     64\nblock size:      4\nIC reference:    01\n";
-    QTest::newRow("tag-size") << "tag-size"
-                              << "64\n";
-    QTest::newRow("tag-size in bytes") << "tag-size --bytes"
-                                       << "256\n";
     QTest::newRow("read three") << "read 2 3" << FreshBlocks(2, 3);
     QTest::newRow("read all 64 in two requests") << "read 0 64" << FreshBlocks(0, 64);
     QTest::newRow("read with a lower-case uid") << "read --uid 78563412000104e0 63" << FreshBlocks(63, 1);

@@ -14,6 +14,7 @@
 #include "cli/StationCommands.h"
 #include "cli/TagCommands.h"
 #include "dumps/DumpFormats.h"
+#include "link/FrameTrace.h"
 #include "protocol/CommandSet.h"
 #include "protocol/LineSpeeds.h"
 
@@ -42,11 +43,6 @@ QString Choices(const QStringList &values, const QString &byDefault) {
     QStringList described = values;
     described[values.indexOf(byDefault)] += QStringLiteral(" (default)");
     return CliCommands::Alternatives(described);
-}
-
-// A command code as the board's documents write it: A4.
-QString Code(std::uint8_t code) {
-    return QString::number(code, 16).toUpper();
 }
 
 // How many hexadecimal digits write so many bytes.
@@ -181,7 +177,7 @@ const QList<OptionDeclaration> &ProgramOptions() {
          {},
          ValueKind::None,
          {},
-         QStringLiteral("Skip the %1 handshake.").arg(Code(ConnectRequest::Code))},
+         QStringLiteral("Skip the %1 handshake.").arg(FrameTrace::CommandCode(ConnectRequest::Code))},
     };
     return options;
 }
@@ -229,7 +225,7 @@ const QList<OptionDeclaration> &CommandOptions() {
              ValueKind::None,
              {},
              QStringLiteral("Sector cards (%1) instead of tags (%2).")
-                 .arg(Code(Cmd::ReadSerial14443), Code(Cmd::ReadSerial15693))},
+                 .arg(FrameTrace::CommandCode(Cmd::ReadSerial14443), FrameTrace::CommandCode(Cmd::ReadSerial15693))},
             {Opt::SerialBlock,
              {},
              ValueKind::Text,
@@ -339,15 +335,15 @@ const QList<CommandDeclaration> &All() {
          .example = QStringLiteral("connect"),
          .run = &Connect},
         {.name = QStringLiteral("serial"),
-         .summary = QStringLiteral("the tag's identifier (%1)").arg(Code(Cmd::ReadSerial15693)),
+         .summary = QStringLiteral("the tag's identifier (%1)").arg(FrameTrace::CommandCode(Cmd::ReadSerial15693)),
          .example = QStringLiteral("serial"),
          .run = &OnBoard<&TagCommands::Serial>},
         {.name = QStringLiteral("card-serial"),
-         .summary = QStringLiteral("the card's serial number (%1)").arg(Code(Cmd::ReadSerial14443)),
+         .summary = QStringLiteral("the card's serial number (%1)").arg(FrameTrace::CommandCode(Cmd::ReadSerial14443)),
          .example = QStringLiteral("card-serial"),
          .run = &OnBoard<&CardCommands::Serial>},
         {.name = QStringLiteral("info"),
-         .summary = QStringLiteral("tag information (%1)").arg(Code(Cmd::TagInfo15693)),
+         .summary = QStringLiteral("tag information (%1)").arg(FrameTrace::CommandCode(Cmd::TagInfo15693)),
          .example = QStringLiteral("info --uid E004010012345678"),
          .options = {Opt::Uid},
          .run = &OnBoard<&TagCommands::Info>},
@@ -375,8 +371,9 @@ const QList<CommandDeclaration> &All() {
          .arguments = {File("FILE")},
          .run = &OnBoard<&TagCommands::Restore>},
         {.name = QStringLiteral("card-read"),
-         .summary =
-             QStringLiteral("one %1-byte card block (%2)").arg(Card14443::BlockSize).arg(Code(Cmd::ReadBlock14443)),
+         .summary = QStringLiteral("one %1-byte card block (%2)")
+                        .arg(Card14443::BlockSize)
+                        .arg(FrameTrace::CommandCode(Cmd::ReadBlock14443)),
          .example = QStringLiteral("card-read --key FFFFFFFFFFFF 1 2"),
          .options = {Opt::Key, Opt::KeyType},
          .arguments = {Word("SECTOR"), Word("BLOCK")},
@@ -384,7 +381,7 @@ const QList<CommandDeclaration> &All() {
         {.name = QStringLiteral("card-write"),
          .summary = QStringLiteral("one card block, %1 hex digits (%2); block 0 and trailers need --force")
                         .arg(HexDigits(Card14443::BlockSize))
-                        .arg(Code(Cmd::WriteBlock14443)),
+                        .arg(FrameTrace::CommandCode(Cmd::WriteBlock14443)),
          .example = QStringLiteral("card-write --key FFFFFFFFFFFF 1 2 00112233445566778899AABBCCDDEEFF"),
          .options = {Opt::Key, Opt::KeyType, Opt::Force},
          .arguments = {Word("SECTOR"), Word("BLOCK"), Word("DATA")},

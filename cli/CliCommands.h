@@ -35,7 +35,7 @@ struct OptionDeclaration {
 // How a command takes an option, which its usage line shows.
 enum class OptionUse {
     Optional, // [--uid HEX]
-    Required, // -o FILE
+    Required, // -o FILE, which the runner refuses the command without
     With,     // given with the optional one before it, in its brackets: [--smart-poster URL --title TEXT]
     Within,   // optional, and only beside the one before it: [--text TEXT [--lang xx]]
 };

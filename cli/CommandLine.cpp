@@ -5,6 +5,7 @@
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
 #include "dumps/DumpFormats.h"
+#include "link/FrameTrace.h"
 #include "link/PortAddress.h"
 #include "link/SerialError.h"
 #include "protocol/CommandCodes.h"
@@ -44,7 +45,7 @@ QString Description() {
                      .arg(command.Usage(), command.summary, command.example);
     lines << QString()
           << QStringLiteral("Without --uid, tag commands address the tag the board reads with %1.")
-                 .arg(QString::number(Cmd::ReadSerial15693, 16).toUpper())
+                 .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
           << QStringLiteral(
                  "Dump files by extension: .json ours or the Proxmark3 client's (told by content), .nfc Flipper "
                  "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")

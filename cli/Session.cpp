@@ -15,7 +15,7 @@ namespace {
 constexpr int QuietTimesAtMost = 10;
 
 QString CommandText(std::uint8_t cmd) {
-    return QStringLiteral("%1 (%2)").arg(QString::number(cmd, 16).toUpper(), FrameTrace::CommandName(cmd));
+    return QStringLiteral("%1 (%2)").arg(FrameTrace::CommandCode(cmd), FrameTrace::CommandName(cmd));
 }
 
 // Whether a reply with the request's command code can be its answer: a damaged one cannot be trusted at all,

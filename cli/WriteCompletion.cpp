@@ -1,6 +1,6 @@
 // Run by the build: writes the bash completion of quorvan-cli to the file named, from the commands quorvan-cli
-// declares. It fails the build, saying why, where a command names an option no one declares or its example is
-// not a command line that command takes.
+// declares. It fails the build, saying why, where a command names an option no one declares, declares its options
+// or arguments in an order its usage line cannot show, or its example is not a command line that command takes.
 
 #include "cli/BashCompletion.h"
 #include "cli/CliCommands.h"
@@ -14,8 +14,21 @@
 #include <stdexcept>
 
 namespace {
+// What is wrong with how the command's usage line would read, or nothing.
+QString UsageFault(const CommandDeclaration &command) {
+    if (!command.options.isEmpty() && command.options.first().use != OptionUse::Optional &&
+        command.options.first().use != OptionUse::Required)
+        return QStringLiteral("its first option goes with one before it, which there is not");
+    for (qsizetype i = 1; i < command.arguments.size(); ++i)
+        if (command.arguments[i - 1].optional && !command.arguments[i].optional)
+            return QStringLiteral("its argument %1 follows an optional one").arg(command.arguments[i].name);
+    return {};
+}
+
 // What is wrong with the declaration of the command, or nothing.
 QString Fault(const CommandDeclaration &command) {
+    if (const QString fault = UsageFault(command); !fault.isEmpty())
+        return fault;
     try {
         for (const TakenOption &option : command.options)
             CliCommands::CommandOption(option.name);

@@ -43,6 +43,10 @@ QString CommandName(std::uint8_t cmd) {
     return QString::fromLatin1(command->name.data(), static_cast<qsizetype>(command->name.size()));
 }
 
+QString CommandCode(std::uint8_t cmd) {
+    return HexByte(cmd);
+}
+
 QString Sent(Clock at, std::span<const std::uint8_t> wire, std::uint8_t cmd, std::span<const std::uint8_t> payload) {
     return Line(at, "TX", wire, Command(cmd) + QStringLiteral(", ") + PayloadText(payload));
 }

@@ -21,4 +21,6 @@ QString Dropped(Clock at, std::span<const std::uint8_t> wire, ReceiveObserver::D
 
 // The command's name, such as "tag serial" for 0xA4; empty for a code outside the command set.
 QString CommandName(std::uint8_t cmd);
+// The command's code as the trace and the board's documents write it: A4.
+QString CommandCode(std::uint8_t cmd);
 } // namespace FrameTrace

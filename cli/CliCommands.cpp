@@ -32,10 +32,6 @@ QStringList SpeedValues() {
     return speeds;
 }
 
-QStringList FormatValues() {
-    return DumpFormatNames().split(QStringLiteral(", "));
-}
-
 // A command on the board, such as a read.
 template <CommandResult (*Command)(Session &, const CommandCall &)>
 CommandResult OnBoard(const CommandContext &context) {
@@ -98,7 +94,7 @@ const QList<OptionDeclaration> &ProgramOptions() {
 
 const QList<OptionDeclaration> &CommandOptions() {
     static const QList<OptionDeclaration> options = [] {
-        const QString formats = Alternatives(FormatValues());
+        const QString formats = Alternatives(DumpFormatNames());
         return QList<OptionDeclaration>{
             {QStringLiteral("uid"),
              {},
@@ -184,13 +180,13 @@ const QList<OptionDeclaration> &CommandOptions() {
              ValueKind::Choice,
              QStringLiteral("FORMAT"),
              QStringLiteral("The input's format: %1 (default: by its name).").arg(formats),
-             FormatValues()},
+             DumpFormatNames()},
             {QStringLiteral("to"),
              {},
              ValueKind::Choice,
              QStringLiteral("FORMAT"),
              QStringLiteral("The output's format: %1 (default: by its name).").arg(formats),
-             FormatValues()},
+             DumpFormatNames()},
             {QStringLiteral("fill"),
              {},
              ValueKind::Text,
@@ -300,7 +296,8 @@ const QList<CommandDeclaration> &All() {
          .run = &OnBoard<&TagCommands::Write>},
         {.name = QStringLiteral("dump"),
          .usage = QStringLiteral("dump [--uid HEX] [-o FILE] [--force]"),
-         .summary = QStringLiteral("the whole tag to JSON, or by FILE's name to .nfc (Flipper) or .bin (raw)"),
+         .summary = QStringLiteral("the whole tag to JSON, or by FILE's name to %1")
+                        .arg(Alternatives(ExtensionsHolding(false))),
          .example = QStringLiteral("dump -o tag.json"),
          .options = {QStringLiteral("uid"), QStringLiteral("output"), QStringLiteral("force")},
          .run = &OnBoard<&TagCommands::Dump>},
@@ -331,8 +328,9 @@ const QList<CommandDeclaration> &All() {
          .run = &OnBoard<&CardCommands::Write>},
         {.name = QStringLiteral("card-dump"),
          .usage = QStringLiteral("card-dump [--key HEX] [--key-type a|b] [-o FILE] [--force] [--fill HEX]"),
-         .summary = QStringLiteral("all 64 card blocks to JSON, or by FILE's name to .nfc, .eml, .mfd or .bin; --fill "
-                                   "writes unknown blocks as that byte"),
+         .summary = QStringLiteral("all 64 card blocks to JSON, or by FILE's name to %1; --fill writes unknown "
+                                   "blocks as that byte")
+                        .arg(Alternatives(ExtensionsHolding(true))),
          .example = QStringLiteral("card-dump --key FFFFFFFFFFFF -o card.mfd --fill 00"),
          .options = {QStringLiteral("key"), QStringLiteral("key-type"), QStringLiteral("output"),
                      QStringLiteral("force"), QStringLiteral("fill")},
@@ -353,8 +351,9 @@ const QList<CommandDeclaration> &All() {
         {.name = QStringLiteral("convert"),
          .usage = QStringLiteral(
              "convert [--from FORMAT] [--to FORMAT] [--fill HEX] [--zero-key-a-is-real] [--force] IN OUT"),
-         .summary = QStringLiteral("a tag or card dump into another format, by the names' extensions: .json (ours, or "
-                                   "the Proxmark3 client's with --to proxmark), .nfc, .eml, .mfd, .bin; needs no port"),
+         .summary = QStringLiteral("a tag or card dump into another format, by the names' extensions (%1) or --from "
+                                   "and --to; needs no port")
+                        .arg(DumpExtensions().join(QStringLiteral(", "))),
          .example = QStringLiteral("convert tag.json tag.nfc"),
          .options = {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("fill"),
                      QStringLiteral("zero-key-a-is-real"), QStringLiteral("force")},

@@ -6,15 +6,6 @@
 #include "cli/HexArgument.h"
 
 namespace {
-std::optional<DumpFormat> FormatOption(const CommandCall &call, const QString &option) {
-    if (!call.Has(option))
-        return std::nullopt;
-    const std::optional<DumpFormat> format = DumpFormatNamed(call.Value(option));
-    if (!format)
-        BadInput(QStringLiteral("--%1 takes %2, not '%3'").arg(option, DumpFormatNames(), call.Value(option)));
-    return format;
-}
-
 CommandResult Described(const TagDump &tag, CommandResult result) {
     const QString uid = tag.uidKnown ? HexText(tag.uid) : QStringLiteral("(identifier unknown)");
     result.json.insert(QStringLiteral("kind"), QStringLiteral("tag"));

@@ -171,8 +171,11 @@ bool IsStandardOutput(const QString &path) {
 }
 
 void CheckDumpTarget(const QString &path, bool force) {
-    if (!IsStandardOutput(path))
-        TargetOf(path, force);
+    if (IsStandardOutput(path))
+        return;
+    if (const std::optional<QString> refused = NameRefusesDumps(path))
+        BadInput(QStringLiteral("%1: %2").arg(path, *refused));
+    TargetOf(path, force);
 }
 
 void WriteDumpFile(const QString &path, const QByteArray &content, bool force) {
@@ -229,6 +232,16 @@ QByteArray EncodeForFile(const QString &path, const AnyDump &dump, std::optional
     } catch (const DumpError &error) {
         BadFile(path, error);
     }
+}
+
+std::optional<DumpFormat> FormatOption(const CommandCall &call, const QString &option) {
+    if (!call.Has(option))
+        return std::nullopt;
+    const std::optional<DumpFormat> format = DumpFormatNamed(call.Value(option));
+    if (!format)
+        BadInput(QStringLiteral("--%1 takes %2, not '%3'")
+                     .arg(option, DumpFormatNames().join(QStringLiteral(", ")), call.Value(option)));
+    return format;
 }
 
 std::optional<std::uint8_t> FillOption(const CommandCall &call) {

@@ -18,7 +18,8 @@
 
 bool IsStandardOutput(const QString &path);
 
-// Throws CliError (exit 2) when the dump may not go to the path: checked before a dump starts reading the board.
+// Throws CliError (exit 2) when the dump may not go to the path (nor to a name of the station's log): checked before a
+// dump starts reading the board.
 void CheckDumpTarget(const QString &path, bool force);
 
 // Checks the path again, then writes the dump there. A file is written to a temporary file in the same folder,
@@ -43,6 +44,10 @@ AnyDump LoadDump(const QString &path, std::optional<DumpFormat> format);
 // The dump in the format given or else the one the path's name asks for. Throws CliError (exit 2) naming what the
 // format cannot hold.
 QByteArray EncodeForFile(const QString &path, const AnyDump &dump, std::optional<DumpFormat> format = {});
+
+// The format an option (--from, --to) names; nothing without the option. Throws CliError (exit 2) for a name no
+// format has.
+std::optional<DumpFormat> FormatOption(const CommandCall &call, const QString &option);
 
 // The byte of --fill, which unknown card blocks are written as; nothing without the option.
 std::optional<std::uint8_t> FillOption(const CommandCall &call);

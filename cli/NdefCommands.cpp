@@ -285,11 +285,7 @@ CommandResult Format(Session &session, const CommandCall &call) {
 
 CommandResult Show(const CommandCall &call) {
     const QString path = call.arguments[0];
-    std::optional<DumpFormat> format;
-    if (call.Has(QStringLiteral("from")) && !(format = DumpFormatNamed(call.Value(QStringLiteral("from")))))
-        BadInput(
-            QStringLiteral("--from takes %1, not '%2'").arg(DumpFormatNames(), call.Value(QStringLiteral("from"))));
-    const AnyDump dump = LoadDump(path, format);
+    const AnyDump dump = LoadDump(path, FormatOption(call, QStringLiteral("from")));
     if (const auto *card = std::get_if<CardDump>(&dump))
         return NdefReport(CardFindings(
             path, [card](std::size_t block, bool) { return card->blocks[block]; }, QStringLiteral("is unknown in it")));

@@ -6,7 +6,6 @@
 #include "dumps/JsonFields.h"
 #include "dumps/ProxmarkJsonFormat.h"
 #include "dumps/RawCardFormats.h"
-#include "dumps/TagHexLinesFormat.h"
 
 #include <algorithm>
 
@@ -35,10 +34,6 @@ AnyDump ReadCardImage(const QByteArray &content) {
 
 AnyDump ReadEml(const QByteArray &content) {
     return RawCardFormats::FromEml(content);
-}
-
-AnyDump ReadTagHexLines(const QByteArray &content) {
-    return TagHexLinesFormat::Read(content);
 }
 
 // Every format but the raw one names the tag it holds.
@@ -80,8 +75,6 @@ constexpr DumpFormatEntry Table[]{
      &RawCardFormats::ToImage},
     {DumpFormat::Eml, "eml", ".eml", "a card image in text", nullptr, &ReadEml, nullptr, &RawCardFormats::ToEml},
     {DumpFormat::RawTag, "tag", "", "a tag's raw blocks", &ReadRawTag, nullptr, &WriteRawTag, nullptr},
-    {DumpFormat::TagHexLines, "hex", ".txt", "a tag's blocks in hex, one a line", &ReadTagHexLines, nullptr,
-     &TagHexLinesFormat::Write, nullptr},
 };
 
 static_assert(std::ranges::none_of(Table,

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml, RawTag, TagHexLines };
+enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml, RawTag };
 
 // One dump format: what it is called, the file names that pick it, and how it reads and writes a tag and a card.
 // A reader gives the dump the file holds (a reader used for both kinds tells them apart by the content) and throws

@@ -197,7 +197,6 @@ void tst_DumpFormats::roundTrips_data() {
         QTest::addRow("%s: 256 blocks of 32 bytes", format) << format << AnyDump(BareTag(256, 32));
     }
     QTest::newRow("bin: blocks alone") << "bin" << AnyDump(BlocksOnlyTag(64, 4));
-    QTest::newRow("hex: blocks alone") << "hex" << AnyDump(BlocksOnlyTag(64, 4));
     QTest::newRow("quorvan: card with unknown blocks, key B, its own ATQA and SAK") << "quorvan" << AnyDump(ours);
     QTest::newRow("flipper: card with unknown blocks") << "flipper" << AnyDump(CardWithUnknownBlocks());
     for (const char *format : {"proxmark", "eml", "mfd"})
@@ -319,7 +318,6 @@ void tst_DumpFormats::refusesBadFiles_data() {
                                        << "holds 64 lines, one a block; this one 63";
     QTest::newRow("eml: bad hex") << "c.eml" << Replaced(eml, "0202020202020202", "02020202020202ZZ")
                                   << "line 3 must be 32";
-    QTest::newRow("txt: a short block") << "t.txt" << QByteArray("00000000\n000000\n") << "line 2 must be 8";
     QTest::newRow("mfd: a byte short") << "c.mfd" << DataFile(QStringLiteral("card.mfd")).chopped(1)
                                        << "1024 bytes, this one 1023";
 }

@@ -60,16 +60,13 @@ QByteArray WriteRawTag(const TagDump &dump) {
     return dump.ToBin();
 }
 
-constexpr QByteArray (*WriteProxmarkTag)(const TagDump &) = &ProxmarkJsonFormat::Write;
-constexpr QByteArray (*WriteFlipperTag)(const TagDump &) = &FlipperNfcFormat::Write;
-
 constexpr DumpFormatEntry Table[]{
     {DumpFormat::Quorvan, "quorvan", ".json", "ours", &ReadJson, &ReadJson, &WithIdentifier<&WriteOurTag>,
      &WriteOurCard},
     {DumpFormat::Proxmark, "proxmark", ".json", "the Proxmark3 client's", &ReadJson, &ReadJson,
-     &WithIdentifier<WriteProxmarkTag>, &ProxmarkJsonFormat::Write},
+     &WithIdentifier<&ProxmarkJsonFormat::Write>, &ProxmarkJsonFormat::Write},
     {DumpFormat::Flipper, "flipper", ".nfc", "Flipper Zero's", &FlipperNfcFormat::Read, &FlipperNfcFormat::Read,
-     &WithIdentifier<WriteFlipperTag>, &FlipperNfcFormat::Write},
+     &WithIdentifier<&FlipperNfcFormat::Write>, &FlipperNfcFormat::Write},
     {DumpFormat::Raw, "bin", ".bin", "raw blocks", &ReadRawTag, &ReadCardImage, &WriteRawTag, &RawCardFormats::ToImage},
     {DumpFormat::CardImage, "mfd", ".mfd", "a raw card image", nullptr, &ReadCardImage, nullptr,
      &RawCardFormats::ToImage},

@@ -4,13 +4,14 @@
 
 namespace {
 constexpr std::size_t BlocksPerSector = Card14443::BlocksPerSector;
-constexpr std::size_t KeyAOffset = 0;
-constexpr std::size_t AccessBitsOffset = 6;
-constexpr std::size_t KeyBOffset = 10;
+using Card14443::AccessBitsOffset;
+using Card14443::KeyAOffset;
+using Card14443::KeyBOffset;
 // The usual delivery setting: key A opens every block, key B may also be read with key A.
-constexpr std::array<std::uint8_t, 4> DeliveryAccessBits{0xFF, 0x07, 0x80, 0x69};
+constexpr std::array<std::uint8_t, Card14443::AccessBitsSize> DeliveryAccessBits{0xFF, 0x07, 0x80, 0x69};
 // After the serial and its check byte: SAK, ATQA and the maker's data.
-constexpr std::array<std::uint8_t, 11> MakerData{0x08, 0x04, 0x00, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
+constexpr std::array<std::uint8_t, Card14443::BlockSize - Card14443::SakOffset> MakerData{
+    0x08, 0x04, 0x00, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
 
 using Card14443::IsTrailer;
 
@@ -20,12 +21,9 @@ std::size_t TrailerOf(std::size_t block) {
 
 SectorCard::Block MakerBlock(const SectorCard::SerialNumber &serial) {
     SectorCard::Block block{};
-    std::uint8_t check = 0;
-    for (const std::uint8_t b : serial)
-        check ^= b;
-    auto out = std::ranges::copy(serial, block.begin()).out;
-    *out++ = check;
-    std::ranges::copy(MakerData, out);
+    std::ranges::copy(serial, block.begin());
+    block[Card14443::CheckByteOffset] = Card14443::CheckByte(serial);
+    std::ranges::copy(MakerData, block.begin() + Card14443::SakOffset);
     return block;
 }
 
@@ -59,12 +57,10 @@ SectorCard::SerialNumber SectorCard::Serial() const {
 }
 
 bool SectorCard::Authenticates(std::size_t block, std::uint8_t keyType, std::span<const std::uint8_t> key) const {
+    if (keyType != Card14443::KeyTypeA && keyType != Card14443::KeyTypeB)
+        return false;
     const Block &trailer = blocks[TrailerOf(block)];
-    if (keyType == Card14443::KeyTypeA)
-        return std::ranges::equal(key, std::span(trailer).subspan(KeyAOffset, KeySize));
-    if (keyType == Card14443::KeyTypeB)
-        return std::ranges::equal(key, std::span(trailer).subspan(KeyBOffset, KeySize));
-    return false;
+    return std::ranges::equal(key, std::span(trailer).subspan(Card14443::KeyOffset(keyType), KeySize));
 }
 
 SectorCard::Block SectorCard::ReadBlock(std::size_t block) const {

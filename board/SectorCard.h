@@ -17,7 +17,7 @@ public:
     static constexpr std::size_t BlockCount = Card14443::BlockCount;
     static constexpr std::size_t BlockSize = Card14443::BlockSize;
     static constexpr std::size_t KeySize = Card14443::KeySize;
-    static constexpr std::size_t SerialSize = 4;
+    static constexpr std::size_t SerialSize = Card14443::ShortSerialSize;
     using Key = Card14443::Key;
     using Block = Card14443::Block;
     using SerialNumber = std::array<std::uint8_t, SerialSize>;

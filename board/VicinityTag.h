@@ -14,7 +14,7 @@
 class VicinityTag {
 public:
     static constexpr std::size_t UidSize = Tag15693::UidSize;
-    static constexpr std::size_t NewBlockCount = 64;
+    static constexpr std::size_t NewBlockCount = Tag15693::DefaultBlockCount;
     using Uid = Tag15693::Uid;
 
     // The system information fields a tag may leave out.

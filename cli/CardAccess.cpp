@@ -13,14 +13,13 @@
 namespace CardAccess {
 namespace {
 using Card14443::IsTrailer;
-constexpr std::size_t KeyBOffset = 10;
 
 // A trailer just written opens its sector with the key it holds, not the one it replaced.
 Card14443::Key KeyAfterWriting(const CardBlockRead &access, const Card14443::Block &data) {
     if (!IsTrailer(access.block))
         return access.key;
-    const std::size_t offset = access.keyType == Card14443::KeyTypeA ? 0 : KeyBOffset;
-    return *ExactBytes<Card14443::KeySize>(std::span(data).subspan(offset, Card14443::KeySize));
+    return *ExactBytes<Card14443::KeySize>(
+        std::span(data).subspan(Card14443::KeyOffset(access.keyType), Card14443::KeySize));
 }
 
 // No card gives key A out, so a trailer is compared without it.

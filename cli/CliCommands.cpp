@@ -69,10 +69,6 @@ QString SerialFormatName(SerialNumbers::Format format) {
     return format == SerialNumbers::DefaultFormat ? name + QStringLiteral(" (default)") : name;
 }
 
-QStringList FormatValues() {
-    return DumpFormatNames().split(QStringLiteral(", "));
-}
-
 // A command on the board, such as a read.
 template <CommandResult (*Command)(Session &, const CommandCall &)>
 CommandResult OnBoard(const CommandContext &context) {
@@ -184,7 +180,7 @@ const QList<OptionDeclaration> &ProgramOptions() {
 
 const QList<OptionDeclaration> &CommandOptions() {
     static const QList<OptionDeclaration> options = [] {
-        const QString formats = Alternatives(FormatValues());
+        const QString formats = Alternatives(DumpFormatNames());
         return QList<OptionDeclaration>{
             {Opt::Uid,
              {},
@@ -256,13 +252,13 @@ const QList<OptionDeclaration> &CommandOptions() {
              ValueKind::Choice,
              QStringLiteral("FORMAT"),
              QStringLiteral("The input's format: %1 (default: by its name).").arg(formats),
-             FormatValues()},
+             DumpFormatNames()},
             {Opt::To,
              {},
              ValueKind::Choice,
              QStringLiteral("FORMAT"),
              QStringLiteral("The output's format: %1 (default: by its name).").arg(formats),
-             FormatValues()},
+             DumpFormatNames()},
             {Opt::Fill,
              {},
              ValueKind::Text,
@@ -360,7 +356,8 @@ const QList<CommandDeclaration> &All() {
          .arguments = {Word("BLOCK"), Word("DATA")},
          .run = &OnBoard<&TagCommands::Write>},
         {.name = QStringLiteral("dump"),
-         .summary = QStringLiteral("the whole tag to JSON, or by FILE's name to .nfc (Flipper) or .bin (raw)"),
+         .summary = QStringLiteral("the whole tag to JSON, or by FILE's name to %1")
+                        .arg(Alternatives(ExtensionsHolding(false))),
          .example = QStringLiteral("dump -o tag.json"),
          .options = {Opt::Uid, Opt::Output, Opt::Force},
          .run = &OnBoard<&TagCommands::Dump>},
@@ -387,9 +384,10 @@ const QList<CommandDeclaration> &All() {
          .arguments = {Word("SECTOR"), Word("BLOCK"), Word("DATA")},
          .run = &OnBoard<&CardCommands::Write>},
         {.name = QStringLiteral("card-dump"),
-         .summary = QStringLiteral("all %1 card blocks to JSON, or by FILE's name to .nfc, .eml, .mfd or .bin; --fill "
-                                   "writes unknown blocks as that byte")
-                        .arg(Card14443::BlockCount),
+         .summary = QStringLiteral("all %1 card blocks to JSON, or by FILE's name to %2; --fill writes unknown "
+                                   "blocks as that byte")
+                        .arg(Card14443::BlockCount)
+                        .arg(Alternatives(ExtensionsHolding(true))),
          .example = QStringLiteral("card-dump --key FFFFFFFFFFFF -o card.mfd --fill 00"),
          .options = {Opt::Key, Opt::KeyType, Opt::Output, Opt::Force, Opt::Fill},
          .run = &OnBoard<&CardCommands::Dump>},
@@ -402,8 +400,9 @@ const QList<CommandDeclaration> &All() {
          .arguments = {File("FILE")},
          .run = &OnBoard<&CardRestore>},
         {.name = QStringLiteral("convert"),
-         .summary = QStringLiteral("a tag or card dump into another format, by the names' extensions: .json (ours, or "
-                                   "the Proxmark3 client's with --to proxmark), .nfc, .eml, .mfd, .bin; needs no port"),
+         .summary = QStringLiteral("a tag or card dump into another format, by the names' extensions (%1) or --from "
+                                   "and --to; needs no port")
+                        .arg(DumpExtensions().join(QStringLiteral(", "))),
          .example = QStringLiteral("convert tag.json tag.nfc"),
          .options = {Opt::From, Opt::To, Opt::Fill, Opt::ZeroKeyAIsReal, Opt::Force},
          .arguments = {File("IN"), File("OUT")},

@@ -46,10 +46,8 @@ QString Description() {
     lines << QString()
           << QStringLiteral("Without --uid, tag commands address the tag the board reads with %1.")
                  .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
-          << QStringLiteral(
-                 "Dump files by extension: .json ours or the Proxmark3 client's (told by content), .nfc Flipper "
-                 "Zero's, .eml and .mfd card images, .bin raw blocks; FORMAT names one: %1.")
-                 .arg(DumpFormatNames())
+          << QStringLiteral("Dump files by extension: %1; FORMAT names one: %2.")
+                 .arg(DumpExtensionsDescribed(), DumpFormatNames().join(QStringLiteral(", ")))
           << QStringLiteral("The port is a serial device, or a serial port on the network: socket://HOST:PORT (raw "
                             "TCP) or rfc2217://HOST:PORT (Telnet with the COM-port option, which sets the speed on "
                             "the far side). Over the network the time-out grows by three times the round trip "

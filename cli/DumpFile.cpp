@@ -172,8 +172,11 @@ bool IsStandardOutput(const QString &path) {
 }
 
 void CheckDumpTarget(const QString &path, bool force) {
-    if (!IsStandardOutput(path))
-        TargetOf(path, force);
+    if (IsStandardOutput(path))
+        return;
+    if (const std::optional<QString> refused = NameRefusesDumps(path))
+        BadInput(QStringLiteral("%1: %2").arg(path, *refused));
+    TargetOf(path, force);
 }
 
 void WriteDumpFile(const QString &path, const QByteArray &content, bool force) {

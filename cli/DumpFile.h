@@ -18,7 +18,8 @@
 
 bool IsStandardOutput(const QString &path);
 
-// Throws CliError (exit 2) when the dump may not go to the path: checked before a dump starts reading the board.
+// Throws CliError (exit 2) when the dump may not go to the path (nor to a name of the station's log): checked before a
+// dump starts reading the board.
 void CheckDumpTarget(const QString &path, bool force);
 
 // Checks the path again, then writes the dump there. A file is written to a temporary file in the same folder,

@@ -7,11 +7,6 @@
 #include <algorithm>
 
 namespace TagAccess {
-namespace {
-// A tag whose information leaves out its memory size is taken to have as many blocks as the board's own.
-constexpr std::size_t AssumedBlockCount = 64;
-} // namespace
-
 Tag15693::Uid UidOf(const Reply &serialReply) {
     const auto uid = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(serialReply.payload));
     if (!uid)
@@ -65,7 +60,7 @@ void RequireWritableBlocks(const TagDump &dump, const QString &path) {
 }
 
 std::size_t TagInfo::BlockCount() const {
-    return parsed && parsed->blockCount ? *parsed->blockCount : AssumedBlockCount;
+    return parsed && parsed->blockCount ? *parsed->blockCount : Tag15693::DefaultBlockCount;
 }
 
 std::size_t TagInfo::BlockSize() const {

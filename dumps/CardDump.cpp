@@ -16,11 +16,7 @@ const QString BlockCountKey = QStringLiteral("blockCount");
 const QString BlocksKey = QStringLiteral("blocks");
 const QString AtqaKey = QStringLiteral("atqa");
 const QString SakKey = QStringLiteral("sak");
-constexpr std::size_t MaxSerialSize = 10; // the longest ISO14443 identifier
-// The maker's block of a card with a 4-byte serial: the serial, its check byte, the SAK, then the ATQA.
-constexpr std::size_t ShortSerialSize = 4;
-constexpr std::size_t SakOffset = 5;
-constexpr std::size_t AtqaOffset = 6;
+using Card14443::MaxSerialSize;
 
 std::vector<std::uint8_t> SerialField(const QJsonValue &value) {
     const QString text = value.toString();
@@ -112,15 +108,15 @@ void CardDump::ForgetZeroKeysA() {
 }
 
 std::optional<CardDump::Atqa> CardDump::AtqaInBlock0() const {
-    if (serial.size() != ShortSerialSize || !blocks.front())
+    if (serial.size() != Card14443::ShortSerialSize || !blocks.front())
         return std::nullopt;
-    return ExactBytes<AtqaSize>(std::span(*blocks.front()).subspan(AtqaOffset, AtqaSize));
+    return ExactBytes<AtqaSize>(std::span(*blocks.front()).subspan(Card14443::AtqaOffset, AtqaSize));
 }
 
 std::optional<std::uint8_t> CardDump::SakInBlock0() const {
-    if (serial.size() != ShortSerialSize || !blocks.front())
+    if (serial.size() != Card14443::ShortSerialSize || !blocks.front())
         return std::nullopt;
-    return (*blocks.front())[SakOffset];
+    return (*blocks.front())[Card14443::SakOffset];
 }
 
 void CardDump::TakeAtqaAndSak(const std::optional<Atqa> &givenAtqa, const std::optional<std::uint8_t> &givenSak) {

@@ -16,7 +16,7 @@
 struct CardDump {
     static constexpr const char *FormatName = "quorvan-card-dump";
     static constexpr int FormatVersion = 1;
-    static constexpr std::size_t AtqaSize = 2;
+    static constexpr std::size_t AtqaSize = Card14443::AtqaSize;
     using Atqa = std::array<std::uint8_t, AtqaSize>; // in the order the card sends it, low byte first
 
     std::vector<std::uint8_t> serial;

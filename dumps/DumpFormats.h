@@ -1,27 +1,30 @@
 #pragma once
 
 #include "dumps/AnyDump.h"
+#include "dumps/DumpFormatTable.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// Dump files by name. The extension says the format: .nfc Flipper Zero's NFC file, .eml and .mfd card formats,
-// .bin raw blocks (a tag's, or a card image), anything else JSON: ours or the Proxmark3 client's, told apart by
-// the content. Decoding throws DumpError naming what is wrong; so does encoding a dump into a format that cannot
-// hold it all.
+// Dump files by name, in the formats of DumpFormatTable. Decoding throws DumpError naming what is wrong; so does
+// encoding a dump into a format that cannot hold it all, and either under a name of the station's log (.csv).
 // The largest dump file taken: many times any tag's dump, however it is laid out. Readers read no further, so that
 // an endless input (/dev/zero) is refused instead of filling the memory.
 inline constexpr qint64 MaxDumpFileBytes = 64 * 1024;
 
-// RawTag is the raw format read as a tag's blocks whatever its size: a tag of 256 blocks of 4 bytes is as large as a
-// card image.
-enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml, RawTag };
-
-// The format of a --from or --to value: quorvan, proxmark, flipper, bin, mfd, eml, tag.
+// The format of a --from or --to value, as the table names them.
 std::optional<DumpFormat> DumpFormatNamed(const QString &name);
-QString DumpFormatNames();
+QStringList DumpFormatNames();
+
+// The extensions whose names pick a format that holds a tag (or a card), other than the JSON any name defaults to.
+QStringList ExtensionsHolding(bool card);
+// Every extension that picks a format, each once.
+QStringList DumpExtensions();
+// Each extension and the files it picks: ".json ours or the Proxmark3 client's (told apart by the content), …".
+QString DumpExtensionsDescribed();
 
 TagDump DecodeTagDump(const QString &fileName, const QByteArray &content);
 QByteArray EncodeTagDump(const QString &fileName, const TagDump &dump);
@@ -34,6 +37,9 @@ QByteArray EncodeCardDump(const QString &fileName, const CardDump &dump);
 // as a card image.
 AnyDump DecodeDump(const QString &fileName, const QByteArray &content, std::optional<DumpFormat> format = {});
 QByteArray EncodeDump(const QString &fileName, const AnyDump &dump, std::optional<DumpFormat> format = {});
+
+// Why no dump may be read from or written to a file of that name (the station's log); nothing when one may.
+std::optional<QString> NameRefusesDumps(const QString &fileName);
 
 // Why a file of that name would not open again as the format written into it (a tag's or a card's), as readers
 // pick the format by the name; nothing when it would.

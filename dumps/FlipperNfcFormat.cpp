@@ -42,7 +42,6 @@ const QString CardType1K = QStringLiteral("1K");
 const QString DataFormatKey = QStringLiteral("Data format version");
 constexpr int DataFormatVersion = 2;
 const QString UnknownByte = QStringLiteral("??");
-constexpr std::size_t MaxSerialSize = 10;
 
 using Fields = QHash<QString, QString>;
 using MaybeBytes = std::vector<std::optional<std::uint8_t>>;
@@ -203,8 +202,8 @@ void ReadCardBlock(const Fields &fields, std::size_t number, CardDump &dump) {
 CardDump ReadCard(const Fields &fields, int version) {
     CardDump dump;
     dump.serial = KnownBytes(ByteTokens(fields, UidKey), UidKey);
-    if (dump.serial.empty() || dump.serial.size() > MaxSerialSize)
-        Malformed(QStringLiteral("\"%1\" must hold 1 to %2 bytes").arg(UidKey).arg(MaxSerialSize));
+    if (dump.serial.empty() || dump.serial.size() > Card14443::MaxSerialSize)
+        Malformed(QStringLiteral("\"%1\" must hold 1 to %2 bytes").arg(UidKey).arg(Card14443::MaxSerialSize));
     auto atqa = *ExactBytes<CardDump::AtqaSize>(BytesField(fields, AtqaKey, CardDump::AtqaSize));
     if (version >= FirstVersionWithMsbAtqa)
         std::ranges::reverse(atqa);

@@ -28,10 +28,6 @@ const QString CardType = QStringLiteral("mfc v2");
 const QStringList CardTypes{CardType, QStringLiteral("mfcard"), QStringLiteral("mfc v3")};
 const QString SectorKeysKey = QStringLiteral("SectorKeys");
 const QString KeyAKey = QStringLiteral("KeyA");
-constexpr std::size_t MaxSerialSize = 10;
-constexpr std::size_t KeyBOffset = 10;
-constexpr std::size_t AccessBitsOffset = 6;
-constexpr std::size_t AccessBitsSize = 4;
 
 QJsonObject ObjectMember(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
@@ -139,7 +135,7 @@ CardDump ReadCard(const QJsonObject &object) {
     const QJsonObject card = ObjectMember(object, CardKey);
     CardDump dump;
     const QString uidKey = QStringLiteral("UID");
-    dump.serial = HexOfUpTo(card.value(uidKey), CardField(uidKey), MaxSerialSize);
+    dump.serial = HexOfUpTo(card.value(uidKey), CardField(uidKey), Card14443::MaxSerialSize);
     const QString atqaKey = QStringLiteral("ATQA");
     std::optional<CardDump::Atqa> atqa;
     if (card.contains(atqaKey))
@@ -167,11 +163,11 @@ QJsonObject SectorKeys(const CardDump &dump) {
     for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
         const auto &trailer = *dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
         const std::span bytes(trailer);
-        QJsonObject keys{
-            {QStringLiteral("KeyB"), HexValue(bytes.subspan(KeyBOffset, Card14443::KeySize))},
-            {QStringLiteral("AccessConditions"), HexValue(bytes.subspan(AccessBitsOffset, AccessBitsSize))}};
+        QJsonObject keys{{QStringLiteral("KeyB"), HexValue(bytes.subspan(Card14443::KeyBOffset, Card14443::KeySize))},
+                         {QStringLiteral("AccessConditions"),
+                          HexValue(bytes.subspan(Card14443::AccessBitsOffset, Card14443::AccessBitsSize))}};
         if (!dump.keyAUnknown[sector])
-            keys.insert(KeyAKey, HexValue(bytes.first(Card14443::KeySize)));
+            keys.insert(KeyAKey, HexValue(bytes.subspan(Card14443::KeyAOffset, Card14443::KeySize)));
         sectors.insert(QString::number(sector), keys);
     }
     return sectors;

@@ -5,17 +5,12 @@
 
 #include <QList>
 
-#include <numeric>
-
 namespace {
-constexpr std::size_t ShortSerialSize = 4;
-constexpr std::size_t LongSerialSize = 7;
-
-// A 4-byte serial is followed by its check byte, the exclusive or of its bytes.
+// A 4-byte serial is followed by its check byte.
 std::vector<std::uint8_t> SerialInBlock0(const Card14443::Block &block) {
-    const auto check = std::accumulate(block.begin(), block.begin() + ShortSerialSize, std::uint8_t{0},
-                                       [](std::uint8_t sum, std::uint8_t byte) { return sum ^ byte; });
-    const std::size_t size = block[ShortSerialSize] == check ? ShortSerialSize : LongSerialSize;
+    const bool checked =
+        block[Card14443::CheckByteOffset] == Card14443::CheckByte(std::span(block).first<Card14443::ShortSerialSize>());
+    const std::size_t size = checked ? Card14443::ShortSerialSize : Card14443::LongSerialSize;
     return {block.begin(), block.begin() + static_cast<std::ptrdiff_t>(size)};
 }
 

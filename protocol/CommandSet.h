@@ -23,6 +23,8 @@ inline constexpr std::size_t UidSize = 8;
 inline constexpr std::size_t BlockSize = 4;
 inline constexpr std::size_t MaxBlocks = 256;
 inline constexpr std::size_t MaxBlockSize = 32;
+// The board's own tag has 64 blocks, and a tag whose information leaves out its memory size is taken to have as many.
+inline constexpr std::size_t DefaultBlockCount = 64;
 using Uid = std::array<std::uint8_t, UidSize>;
 using Block = std::array<std::uint8_t, BlockSize>;
 } // namespace Tag15693
@@ -48,6 +50,34 @@ inline std::uint8_t AbsoluteBlock(std::size_t sector, std::size_t block) {
 inline constexpr std::size_t TrailerInSector = BlocksPerSector - 1;
 inline bool IsTrailer(std::size_t block) {
     return block % BlocksPerSector == TrailerInSector;
+}
+
+// A trailer holds key A, the access bits, then key B.
+inline constexpr std::size_t KeyAOffset = 0;
+inline constexpr std::size_t AccessBitsOffset = KeyAOffset + KeySize;
+inline constexpr std::size_t AccessBitsSize = 4;
+inline constexpr std::size_t KeyBOffset = AccessBitsOffset + AccessBitsSize;
+static_assert(KeyBOffset + KeySize == BlockSize);
+
+inline constexpr std::size_t KeyOffset(std::uint8_t keyType) {
+    return keyType == KeyTypeA ? KeyAOffset : KeyBOffset;
+}
+
+// Block 0, the maker's block, starts with the card's serial number. A 4-byte serial is followed by its check byte
+// (the exclusive or of its bytes), the SAK and the ATQA (low byte first); a 7-byte one by the maker's data.
+inline constexpr std::size_t ShortSerialSize = 4;
+inline constexpr std::size_t LongSerialSize = 7;
+inline constexpr std::size_t MaxSerialSize = 10; // the longest ISO14443 identifier
+inline constexpr std::size_t CheckByteOffset = ShortSerialSize;
+inline constexpr std::size_t SakOffset = CheckByteOffset + 1;
+inline constexpr std::size_t AtqaOffset = SakOffset + 1;
+inline constexpr std::size_t AtqaSize = 2;
+
+inline constexpr std::uint8_t CheckByte(std::span<const std::uint8_t, ShortSerialSize> serial) {
+    std::uint8_t check = 0;
+    for (const std::uint8_t byte : serial)
+        check ^= byte;
+    return check;
 }
 } // namespace Card14443
 

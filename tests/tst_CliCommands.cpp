@@ -515,6 +515,13 @@ void tst_CliCommands::convertWritesOnlyWhatTheNameReads_data() {
         << "--from tag"
         << "zeros.bin"
         << "out.bin" << 0 << "tag (identifier unknown), 256 blocks of 4 bytes";
+    const char *log = "a .csv file is a programming run's log, never a dump";
+    QTest::newRow("a log read as a tag's blocks") << "--from tag"
+                                                  << "station.csv"
+                                                  << "out.bin" << 2 << QStringLiteral("station.csv: %1").arg(log);
+    QTest::newRow("a dump written as a log") << ""
+                                             << "tag.json"
+                                             << "out.csv" << 2 << QStringLiteral("out.csv: %1").arg(log);
 }
 
 // A file is written only under a name that opens it again as what it holds.
@@ -525,6 +532,7 @@ void tst_CliCommands::convertWritesOnlyWhatTheNameReads() {
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     WriteFile(InFolder(QStringLiteral("zeros.bin")), QByteArray(1024, '\0'));
+    WriteFile(InFolder(QStringLiteral("station.csv")), QByteArray(1024, '\0'));
     WriteFile(InFolder(QStringLiteral("tag.json")),
               QStringLiteral(R"({"format":"quorvan-tag-dump","version":1,"uid":"%1","blockSize":4,"blockCount":2,)"
                              R"("blocks":["00000000","11111111"]})")

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 #include <functional>
@@ -125,6 +127,9 @@ private slots:
     void refusesBadFiles();
     void refusesWhatAFormatCannotHold_data();
     void refusesWhatAFormatCannotHold();
+    void neverTakesTheStationLog_data();
+    void neverTakesTheStationLog();
+    void manualListsEveryFormat();
 };
 
 void tst_DumpFormats::readsTagFiles_data() {
@@ -348,6 +353,56 @@ void tst_DumpFormats::refusesWhatAFormatCannotHold() {
     QFETCH(QString, message);
     const QString refusal = Refusal([&] { EncodeDump(QStringLiteral("out"), dump, DumpFormatNamed(format)); });
     QVERIFY2(refusal.contains(message), qPrintable(refusal));
+}
+
+void tst_DumpFormats::neverTakesTheStationLog_data() {
+    QTest::addColumn<QString>("format"); // empty: by the name
+    QTest::newRow("by the name") << QString();
+    for (const QString &format : DumpFormatNames())
+        QTest::newRow(qPrintable(format)) << format;
+}
+
+// A programming log lies beside the dumps; some formats would take its bytes (raw blocks take any multiple of 4).
+void tst_DumpFormats::neverTakesTheStationLog() {
+    QFETCH(QString, format);
+    const std::optional<DumpFormat> chosen = format.isEmpty() ? std::nullopt : DumpFormatNamed(format);
+    const QByteArray log = QByteArray("time,identifier,serial,result,verified,reason\n").repeated(2);
+    QCOMPARE(log.size() % 4, 0);
+    for (const QString &name : {QStringLiteral("station.csv"), QStringLiteral("STATION.CSV")}) {
+        for (const QString &refusal : {Refusal([&] { DecodeDump(name, log, chosen); }),
+                                       Refusal([&] { EncodeDump(name, BlocksOnlyTag(23, 4), chosen); }),
+                                       Refusal([&] { EncodeDump(name, FullCard(), chosen); })})
+            QVERIFY2(refusal.contains(QStringLiteral("a .csv file is a programming run's log, never a dump")),
+                     qPrintable(refusal));
+    }
+    QVERIFY(NameRefuses(QStringLiteral("station.csv"), chosen.value_or(DumpFormat::Quorvan), false));
+}
+
+// docs/cli.md's table of formats names each format and extension the program takes, and no other.
+void tst_DumpFormats::manualListsEveryFormat() {
+    QFile manual(QStringLiteral(QUORVAN_CLI_MANUAL));
+    QVERIFY(manual.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(manual.readAll());
+    const qsizetype section = text.indexOf(QStringLiteral("### Other tools' formats"));
+    QVERIFY(section >= 0);
+    QSet<QString> names;
+    QSet<QString> extensions;
+    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
+    for (const QString &line : text.mid(section).split(u'\n')) {
+        const QStringList cells = line.split(u'|');
+        if (!line.startsWith(u'|') || cells.size() < 4 || cells[1].trimmed() == QStringLiteral("Format") ||
+            cells[1].startsWith(QStringLiteral("---")))
+            continue;
+        for (const auto &match : quoted.globalMatch(cells[2]))
+            names << match.captured(1);
+        for (const auto &match : quoted.globalMatch(cells[3]))
+            if (match.captured(1).startsWith(u'.'))
+                extensions << match.captured(1);
+    }
+    const QStringList formats = DumpFormatNames();
+    QCOMPARE(names, QSet<QString>(formats.begin(), formats.end()));
+    const QStringList picked = DumpExtensions();
+    QCOMPARE(extensions, QSet<QString>(picked.begin(), picked.end()));
 }
 
 QTEST_GUILESS_MAIN(tst_DumpFormats)

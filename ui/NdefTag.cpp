@@ -65,7 +65,8 @@ void NdefTag::Need(std::size_t bytes) {
     for (std::size_t from = first; from < end; from += ReplyLayout::MaxBlocksPerRead) {
         const std::size_t run = std::min(end - from, ReplyLayout::MaxBlocksPerRead);
         const TagBlocksRead request{uid, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(run)};
-        const auto blocks = ReplyLayout::TagBlocks(conversation.Require(TagBlocksRead::Code, request.Payload()));
+        const auto reply = conversation.Require(TagBlocksRead::Code, request.Payload());
+        const auto blocks = ReplyLayout::TagBlocks(reply);
         known.insert(known.end(), blocks.begin(), blocks.end());
     }
 }
@@ -151,8 +152,8 @@ void NdefTag::WriteAndVerify(const Type5Tag::BlockWrite &write) {
     const auto block = static_cast<std::uint8_t>(write.block);
     conversation.Require(TagBlockWrite::Code,
                          TagBlockWrite{uid, block, *ExactBytes<Tag15693::BlockSize>(write.data)}.Payload());
-    const auto readBack =
-        ReplyLayout::TagBlocks(conversation.Require(TagBlocksRead::Code, TagBlocksRead{uid, block, 1}.Payload()));
+    const auto reply = conversation.Require(TagBlocksRead::Code, TagBlocksRead{uid, block, 1}.Payload());
+    const auto readBack = ReplyLayout::TagBlocks(reply);
     if (!std::ranges::equal(readBack, write.data))
         Fail(tr("第%1块读回 %2，而非写入的 %3").arg(write.block).arg(Hex(readBack), Hex(write.data)));
 }

@@ -2,6 +2,7 @@
 // it, or a blank tag formatted.
 #include "ui/untFrmMain.h"
 
+#include "protocol/HexBytes.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NdefTag.h"
 #include "ui/StatusTexts.h"
@@ -43,13 +44,35 @@ QString KindName(const std::string &kind) {
     return QString::fromStdString(kind);
 }
 
+// A record's fields: the first by its value alone, the others by name after it.
+QString FieldsText(const std::vector<RecordTypes::Field> &fields) {
+    if (fields.empty())
+        return {};
+    QStringList others;
+    for (auto field = fields.begin() + 1; field != fields.end(); ++field)
+        others << QString::fromStdString(field->name + ": " + field->value);
+    const QString first = QString::fromStdString(fields.front().value);
+    return others.isEmpty() ? first : first + QStringLiteral(" (") + others.join(QStringLiteral(", ")) + u')';
+}
+
+// Kinds whose fields say all there is; the others show their record's TNF, type and payload too.
+bool FieldsSayAll(const std::string &kind) {
+    return kind == "uri" || kind == "text" || kind == "smart-poster" || kind == "empty";
+}
+
+QString Hex(ByteView bytes) {
+    return QString::fromStdString(HexDigits(bytes));
+}
+
 // One line a record: its kind and its fields, then a smart poster's records below it, indented.
-void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &record, const QString &indent) {
-    QStringList fields;
-    for (const RecordTypes::Field &field : record.fields)
-        fields << QString::fromStdString(field.name + ": " + field.value);
-    lines << indent + KindName(record.kind) + Tr("：") + fields.join(QStringLiteral(", "));
-    for (const RecordTypes::Decoded &nested : record.nested)
+void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, const QString &indent) {
+    QString line = indent + KindName(decoded.kind) + Tr("：") + FieldsText(decoded.fields);
+    if (!FieldsSayAll(decoded.kind))
+        line += Tr(" [TNF %1，类型 %2，内容 %3]")
+                    .arg(decoded.record.tnf)
+                    .arg(Hex(decoded.record.type), Hex(decoded.record.payload));
+    lines << line;
+    for (const RecordTypes::Decoded &nested : decoded.nested)
         AddRecordLines(lines, nested, indent + QStringLiteral("    "));
 }
 

@@ -66,9 +66,10 @@ QString Hex(ByteView bytes) {
 
 // One line a record: its kind and its fields, then a smart poster's records below it, indented.
 void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, const QString &indent) {
-    QString line = indent + KindName(decoded.kind) + Tr("：") + FieldsText(decoded.fields);
+    QString line =
+        indent + KindName(decoded.kind) + QCoreApplication::translate("NdefPage", "：") + FieldsText(decoded.fields);
     if (!FieldsSayAll(decoded.kind))
-        line += Tr(" [TNF %1，类型 %2，内容 %3]")
+        line += QCoreApplication::translate("NdefPage", " [TNF %1，类型 %2，内容 %3]")
                     .arg(decoded.record.tnf)
                     .arg(Hex(decoded.record.type), Hex(decoded.record.payload));
     lines << line;
@@ -78,10 +79,10 @@ void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, con
 
 QString MessageText(const NdefTag &tag, const NdefTag::Message &message) {
     if (!message.formatted)
-        return Tr("%1 没有 NDEF 能力容器：未格式化").arg(tag.Name());
+        return QCoreApplication::translate("NdefPage", "%1 没有 NDEF 能力容器：未格式化").arg(tag.Name());
     if (message.records.empty())
-        return Tr("%1 的 NDEF 消息为空").arg(tag.Name());
-    QStringList lines{Tr("%1 的 NDEF 消息：").arg(tag.Name())};
+        return QCoreApplication::translate("NdefPage", "%1 的 NDEF 消息为空").arg(tag.Name());
+    QStringList lines{QCoreApplication::translate("NdefPage", "%1 的 NDEF 消息：").arg(tag.Name())};
     for (const RecordTypes::Decoded &record : message.records)
         AddRecordLines(lines, record, QString());
     return lines.join(u'\n');
@@ -89,11 +90,12 @@ QString MessageText(const NdefTag &tag, const NdefTag::Message &message) {
 
 QString WrittenText(const NdefTag &tag, const std::vector<std::size_t> &blocks) {
     if (blocks.empty())
-        return Tr("%1 已有此内容：未写入任何块").arg(tag.Name());
+        return QCoreApplication::translate("NdefPage", "%1 已有此内容：未写入任何块").arg(tag.Name());
     QStringList numbers;
     for (const std::size_t block : blocks)
         numbers << QString::number(block);
-    return Tr("%1：第 %2 块已按此顺序写入并校验").arg(tag.Name(), numbers.join(QStringLiteral(", ")));
+    return QCoreApplication::translate("NdefPage", "%1：第 %2 块已按此顺序写入并校验")
+        .arg(tag.Name(), numbers.join(QStringLiteral(", ")));
 }
 } // namespace
 

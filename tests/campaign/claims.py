@@ -91,7 +91,7 @@ def _read_json(step, line, claims):
             claims.written.append((result["block"], bytes.fromhex(result["data"])))
     elif command == "card-write" and ok:
         claims.written.append((result["sector"] * 4 + result["block"], bytes.fromhex(result["data"])))
-    elif command in ("restore", "card-restore", "ndef write", "ndef format") and "verified" in result:
+    elif command in ("restore", "card-restore", "ndef", "ndef write", "ndef format") and "verified" in result:
         ident = result.get("uid") or result.get("serial")
         claims.verified.append(Verified(step.kind, ident, result["verified"], line))
     elif command in ("dump", "card-dump") and ok and result.get("file") not in (None, "-"):

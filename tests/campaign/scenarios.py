@@ -122,6 +122,9 @@ class Maker:
         name = rng.choice(NDEF_OPERATIONS)
         step = self.ndef_write(scenario, rng, as_json) if name == "ndef-write" else \
             self.ndef_format(scenario, rng, as_json)
+        if name == "ndef-write" and scenario.steps and rng.random() < 0.6:
+            # As a user would after other work on the tag: format it first.
+            scenario.steps.append(Step("ndef-format", "tag", ["ndef", "format", "--force"], as_json, {"force": True}))
         if rng.random() < 0.7:
             step.fault = rng.choice(MOMENT_FAULTS)
             step.fault_at = rng.uniform(0.02, 0.8)

@@ -138,6 +138,24 @@ private slots:
         QVERIFY(w->memNdef->toPlainText().isEmpty());
     }
 
+    void formatABlankTagThenWriteToIt() {
+        StartBoard({}, BlankTag(16));
+        w->btnNdefFormat->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
+        QCOMPARE(w->memNdef->toPlainText(), QStringLiteral("标签 %1：第 1, 0 块已按此顺序写入并校验").arg(Uid));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(JournalledMemory(journal).data()), 8).toHex().toUpper(),
+                 QByteArray("E140080003"
+                            "00FE00"));
+
+        w->btnNdefRead->click();
+        QCOMPARE(w->memNdef->toPlainText(), QStringLiteral("标签 %1 的 NDEF 消息为空").arg(Uid));
+        w->edtNdefContent->setText(QStringLiteral("https://www.example.com"));
+        w->btnNdefWrite->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
+        QCOMPARE(HeldByBoard(), QStringList{"uri https://www.example.com"});
+        QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+    }
+
     // The tag is taken away after each block the write sends, in turn. Put back, the page reads the old message,
     // an empty one or the new one, never another, as the board holds it; the write cut short says so and names the
     // blocks it verified.
@@ -193,12 +211,35 @@ private slots:
     }
 
 private:
-    // A fresh board holding tag-ndef.json's tag, the window connected to it with the NDEF page offered.
-    void StartBoard(const QStringList &options = {}) {
+    // A tag dump of that many blocks of 4 bytes, all zero.
+    QString BlankTag(int blockCount) {
+        QJsonArray blocks;
+        for (int i = 0; i < blockCount; ++i)
+            blocks.append(QStringLiteral("00000000"));
+        const QString path = scratch.filePath(QStringLiteral("blank.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QJsonDocument(QJsonObject{{"format", "quorvan-tag-dump"},
+                                             {"version", 1},
+                                             {"uid", Uid},
+                                             {"dsfid", "00"},
+                                             {"afi", "00"},
+                                             {"icReference", "01"},
+                                             {"blockSize", 4},
+                                             {"blockCount", blockCount},
+                                             {"blocks", blocks}})
+                       .toJson());
+        return path;
+    }
+
+    // A fresh board holding the tag (tag-ndef.json's unless named), the window connected to it with the NDEF page
+    // offered.
+    void StartBoard(const QStringList &options = {}, const QString &tag = TagWithMessage) {
         cleanup();
         journal = scratch.filePath(QStringLiteral("journal-%1.jsonl").arg(++boards));
         controlled = std::make_unique<ControlledBoard>(
-            QStringList{QStringLiteral("--tag"), TagWithMessage, QStringLiteral("--journal"), journal} + options);
+            QStringList{QStringLiteral("--tag"), tag, QStringLiteral("--journal"), journal} + options);
         QVERIFY(!controlled->Path().isEmpty());
         boxes = std::make_unique<MessageRecorder>();
         w = std::make_unique<TFrmMain>(PortBindings{controlled->Path(), QStringLiteral("/nonexistent/tty")});

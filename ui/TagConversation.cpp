@@ -22,6 +22,11 @@ bool Answers(const Reply &reply, std::span<const std::uint8_t> request, std::uin
     return reply.status != Status::Ok || !size || reply.payload.size() == *size;
 }
 
+// A byte as the board's documents write it: 0x0A.
+QString ByteText(std::uint8_t byte) {
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 [[noreturn]] void Fail(const QString &message) {
     throw std::runtime_error(message.toStdString());
 }
@@ -76,12 +81,9 @@ std::vector<std::uint8_t> TagConversation::Require(std::uint8_t cmd, std::span<c
         Fail(tr("%1：%2").arg(device, lost));
     if (!answer) {
         replyMayBeLate = true;
-        Fail(tr("%1：请求 %2 在 %3 毫秒内无应答")
-                 .arg(device, QString::number(cmd, 16).toUpper())
-                 .arg(ReplyTimeLimitMs()));
+        Fail(tr("%1：请求 %2 在 %3 毫秒内无应答").arg(device, ByteText(cmd)).arg(ReplyTimeLimitMs()));
     }
     if (answer->status != Status::Ok)
-        Fail(tr("%1：请求 %2 失败，状态 %3")
-                 .arg(device, QString::number(cmd, 16).toUpper(), QString::number(answer->status, 16).toUpper()));
+        Fail(tr("%1：请求 %2 失败，状态 %3").arg(device, ByteText(cmd), ByteText(answer->status)));
     return answer->payload;
 }

@@ -113,7 +113,7 @@
     <message>
         <location filename="../NdefTag.cpp" line="46"/>
         <source>开发板的 A4 应答中没有 8 字节的标签ID</source>
-        <translation>The board's A4 reply holds no 8-byte tag ID</translation>
+        <translation>The board&apos;s A4 reply holds no 8-byte tag ID</translation>
     </message>
     <message>
         <location filename="../NdefTag.cpp" line="51"/>
@@ -434,17 +434,17 @@
 <context>
     <name>TagConversation</name>
     <message>
-        <location filename="../TagConversation.cpp" line="76"/>
+        <location filename="../TagConversation.cpp" line="81"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../TagConversation.cpp" line="79"/>
+        <location filename="../TagConversation.cpp" line="84"/>
         <source>%1：请求 %2 在 %3 毫秒内无应答</source>
         <translation>%1: no reply to request %2 within %3 ms</translation>
     </message>
     <message>
-        <location filename="../TagConversation.cpp" line="84"/>
+        <location filename="../TagConversation.cpp" line="87"/>
         <source>%1：请求 %2 失败，状态 %3</source>
         <translation>%1: request %2 failed with status %3</translation>
     </message>

@@ -2,8 +2,8 @@
 
 #include "ndef/NdefError.h"
 #include "protocol/CommandCodes.h"
-#include "protocol/HexBytes.h"
 #include "protocol/SystemInformation.h"
+#include "ui/HexText.h"
 #include "ui/TagConversation.h"
 
 #include <QStringList>
@@ -18,10 +18,6 @@ constexpr std::size_t MaxBlockCount = 256; // block numbers are one byte
 
 [[noreturn]] void Fail(const QString &message) {
     throw std::runtime_error(message.toStdString());
-}
-
-QString Hex(ByteView bytes) {
-    return QString::fromStdString(HexDigits(bytes));
 }
 
 QString BlockList(const std::vector<std::size_t> &blocks) {
@@ -55,8 +51,15 @@ NdefTag::NdefTag(TagConversation &conversation) : conversation(conversation) {
     blockCount = std::min(info && info->blockCount ? *info->blockCount : AssumedBlockCount, MaxBlockCount);
 }
 
+void NdefTag::FailMalformed(const NdefError &error) const {
+    Fail(tr("%1 的 NDEF 数据有误，偏移 %2：%3")
+             .arg(Name())
+             .arg(error.offset)
+             .arg(QString::fromStdString(error.problem)));
+}
+
 QString NdefTag::Name() const {
-    return tr("标签 %1").arg(Hex(uid));
+    return tr("标签 %1").arg(HexRender(uid));
 }
 
 void NdefTag::Need(std::size_t bytes) {
@@ -75,10 +78,7 @@ std::optional<Type5Tag::Contents> NdefTag::Contents() {
     try {
         return Type5Tag::ReadAsNeeded(known, Size(), [this](std::size_t bytes) { Need(bytes); });
     } catch (const NdefError &error) {
-        Fail(tr("%1 的 NDEF 数据有误，偏移 %2：%3")
-                 .arg(Name())
-                 .arg(error.offset)
-                 .arg(QString::fromStdString(error.problem)));
+        FailMalformed(error);
     }
 }
 
@@ -94,10 +94,7 @@ NdefTag::Message NdefTag::Read() {
         message.records = RecordTypes::DecodeAll(
             NdefMessage::Parse(ByteView(known).subspan(tlv->valueOffset, tlv->length), tlv->valueOffset));
     } catch (const NdefError &error) {
-        Fail(tr("%1 的 NDEF 数据有误，偏移 %2：%3")
-                 .arg(Name())
-                 .arg(error.offset)
-                 .arg(QString::fromStdString(error.problem)));
+        FailMalformed(error);
     }
     return message;
 }
@@ -106,7 +103,7 @@ std::vector<std::size_t> NdefTag::Write(const Bytes &message) {
     const std::optional<Type5Tag::Contents> contents = Contents();
     if (!contents)
         Fail(tr("%1 的第0块没有 NDEF 能力容器（%2），请先格式化。未写入任何块")
-                 .arg(Name(), Hex(ByteView(known).first(Tag15693::BlockSize))));
+                 .arg(Name(), HexRender(ByteView(known).first(Tag15693::BlockSize))));
     if (!contents->cc.WritingGranted())
         Fail(tr("%1 的能力容器禁止写入。未写入任何块").arg(Name()));
     const std::size_t offset = Type5Tag::MessageOffset(*contents);
@@ -129,7 +126,7 @@ std::vector<std::size_t> NdefTag::Format() {
     Need(Type5Tag::FormatExtent(Size()));
     const ByteView block0 = ByteView(known).first(Tag15693::BlockSize);
     if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }))
-        Fail(tr("%1 的第0块不是空白的（%2），未格式化").arg(Name(), Hex(block0)));
+        Fail(tr("%1 的第0块不是空白的（%2），未格式化").arg(Name(), HexRender(block0)));
     const auto writes = Type5Tag::PlanFormat(known, Tag15693::BlockSize, Size());
     WriteBlocks(writes, tr("格式化"));
     return BlocksOf(writes, 0, writes.size());
@@ -155,5 +152,5 @@ void NdefTag::WriteAndVerify(const Type5Tag::BlockWrite &write) {
     const auto reply = conversation.Require(TagBlocksRead::Code, TagBlocksRead{uid, block, 1}.Payload());
     const auto readBack = ReplyLayout::TagBlocks(reply);
     if (!std::ranges::equal(readBack, write.data))
-        Fail(tr("第%1块读回 %2，而非写入的 %3").arg(write.block).arg(Hex(readBack), Hex(write.data)));
+        Fail(tr("第%1块读回 %2，而非写入的 %3").arg(write.block).arg(HexRender(readBack), HexRender(write.data)));
 }

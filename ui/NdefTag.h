@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class NdefError;
 class TagConversation;
 
 // The NDEF message of the ISO15693 tag in the field, for the window's NDEF page. Every request names the tag by
@@ -35,6 +36,7 @@ public:
     std::vector<std::size_t> Format();
 
 private:
+    [[noreturn]] void FailMalformed(const NdefError &error) const;
     std::size_t Size() const { return blockCount * Tag15693::BlockSize; }
     // Reads the blocks that hold the first `bytes` bytes, beyond those read already.
     void Need(std::size_t bytes);

@@ -2,7 +2,7 @@
 // it, or a blank tag formatted.
 #include "ui/untFrmMain.h"
 
-#include "protocol/HexBytes.h"
+#include "ui/HexText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NdefTag.h"
 #include "ui/StatusTexts.h"
@@ -60,10 +60,6 @@ bool FieldsSayAll(const std::string &kind) {
     return kind == "uri" || kind == "text" || kind == "smart-poster" || kind == "empty";
 }
 
-QString Hex(ByteView bytes) {
-    return QString::fromStdString(HexDigits(bytes));
-}
-
 // One line a record: its kind and its fields, then a smart poster's records below it, indented.
 void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, const QString &indent) {
     QString line =
@@ -71,7 +67,7 @@ void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, con
     if (!FieldsSayAll(decoded.kind))
         line += QCoreApplication::translate("NdefPage", " [TNF %1，类型 %2，内容 %3]")
                     .arg(decoded.record.tnf)
-                    .arg(Hex(decoded.record.type), Hex(decoded.record.payload));
+                    .arg(HexRender(decoded.record.type), HexRender(decoded.record.payload));
     lines << line;
     for (const RecordTypes::Decoded &nested : decoded.nested)
         AddRecordLines(lines, nested, indent + QStringLiteral("    "));

@@ -10,38 +10,41 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
-// How the page names each kind of record RecordTypes tells apart.
+// How the page names each kind of record RecordTypes tells apart, and whether the kind's fields say all there is;
+// the others show their record's TNF, type and payload too.
 struct RecordKind {
     const char *kind;
     const char *shown;
+    bool fieldsSayAll;
 };
 
 constexpr RecordKind RecordKinds[] = {
-    {"uri", QT_TRANSLATE_NOOP("NdefPage", "网址")},
-    {"text", QT_TRANSLATE_NOOP("NdefPage", "文本")},
-    {"smart-poster", QT_TRANSLATE_NOOP("NdefPage", "智能海报")},
-    {"mime", QT_TRANSLATE_NOOP("NdefPage", "MIME 数据")},
-    {"absolute-uri", QT_TRANSLATE_NOOP("NdefPage", "绝对 URI")},
-    {"external", QT_TRANSLATE_NOOP("NdefPage", "外部类型")},
-    {"empty", QT_TRANSLATE_NOOP("NdefPage", "空记录")},
-    {"other", QT_TRANSLATE_NOOP("NdefPage", "其他记录")},
+    {"uri", QT_TRANSLATE_NOOP("NdefPage", "网址"), true},
+    {"text", QT_TRANSLATE_NOOP("NdefPage", "文本"), true},
+    {"smart-poster", QT_TRANSLATE_NOOP("NdefPage", "智能海报"), true},
+    {"mime", QT_TRANSLATE_NOOP("NdefPage", "MIME 数据"), false},
+    {"absolute-uri", QT_TRANSLATE_NOOP("NdefPage", "绝对 URI"), false},
+    {"external", QT_TRANSLATE_NOOP("NdefPage", "外部类型"), false},
+    {"empty", QT_TRANSLATE_NOOP("NdefPage", "空记录"), true},
+    {"other", QT_TRANSLATE_NOOP("NdefPage", "其他记录"), false},
 };
 
 // A Text record without a language code given is in English.
 constexpr char DefaultLanguage[] = "en";
 
-QString Tr(const char *text) {
-    return QCoreApplication::translate("NdefPage", text);
+const RecordKind *KindOf(const std::string &kind) {
+    const auto *known = std::ranges::find(RecordKinds, std::string_view(kind), &RecordKind::kind);
+    return known == std::end(RecordKinds) ? nullptr : known;
 }
 
 QString KindName(const std::string &kind) {
-    for (const RecordKind &known : RecordKinds)
-        if (kind == known.kind)
-            return Tr(known.shown);
-    return QString::fromStdString(kind);
+    const RecordKind *known = KindOf(kind);
+    return known ? QCoreApplication::translate("NdefPage", known->shown) : QString::fromStdString(kind);
 }
 
 // A record's fields: the first by its value alone, the others by name after it.
@@ -55,16 +58,11 @@ QString FieldsText(const std::vector<RecordTypes::Field> &fields) {
     return others.isEmpty() ? first : first + QStringLiteral(" (") + others.join(QStringLiteral(", ")) + u')';
 }
 
-// Kinds whose fields say all there is; the others show their record's TNF, type and payload too.
-bool FieldsSayAll(const std::string &kind) {
-    return kind == "uri" || kind == "text" || kind == "smart-poster" || kind == "empty";
-}
-
 // One line a record: its kind and its fields, then a smart poster's records below it, indented.
 void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, const QString &indent) {
     QString line =
         indent + KindName(decoded.kind) + QCoreApplication::translate("NdefPage", "：") + FieldsText(decoded.fields);
-    if (!FieldsSayAll(decoded.kind))
+    if (const RecordKind *known = KindOf(decoded.kind); !known || !known->fieldsSayAll)
         line += QCoreApplication::translate("NdefPage", " [TNF %1，类型 %2，内容 %3]")
                     .arg(decoded.record.tnf)
                     .arg(HexRender(decoded.record.type), HexRender(decoded.record.payload));

@@ -33,77 +33,77 @@
 <context>
     <name>NdefPage</name>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="23"/>
+        <location filename="../untFrmMainNdef.cpp" line="27"/>
         <source>网址</source>
         <translation>URL</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="24"/>
+        <location filename="../untFrmMainNdef.cpp" line="28"/>
         <source>文本</source>
         <translation>Text</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="25"/>
+        <location filename="../untFrmMainNdef.cpp" line="29"/>
         <source>智能海报</source>
         <translation>Smart poster</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="26"/>
+        <location filename="../untFrmMainNdef.cpp" line="30"/>
         <source>MIME 数据</source>
         <translation>MIME data</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="27"/>
+        <location filename="../untFrmMainNdef.cpp" line="31"/>
         <source>绝对 URI</source>
         <translation>Absolute URI</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="28"/>
+        <location filename="../untFrmMainNdef.cpp" line="32"/>
         <source>外部类型</source>
         <translation>External type</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="29"/>
+        <location filename="../untFrmMainNdef.cpp" line="33"/>
         <source>空记录</source>
         <translation>Empty record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="30"/>
+        <location filename="../untFrmMainNdef.cpp" line="34"/>
         <source>其他记录</source>
         <translation>Other record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="66"/>
+        <location filename="../untFrmMainNdef.cpp" line="64"/>
         <source>：</source>
         <translation>: </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="68"/>
+        <location filename="../untFrmMainNdef.cpp" line="66"/>
         <source> [TNF %1，类型 %2，内容 %3]</source>
         <translation> [TNF %1, type %2, payload %3]</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="78"/>
+        <location filename="../untFrmMainNdef.cpp" line="76"/>
         <source>%1 没有 NDEF 能力容器：未格式化</source>
         <translation>%1 holds no NDEF capability container: not formatted</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="80"/>
+        <location filename="../untFrmMainNdef.cpp" line="78"/>
         <source>%1 的 NDEF 消息为空</source>
         <translation>The NDEF message of %1 is empty</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="81"/>
+        <location filename="../untFrmMainNdef.cpp" line="79"/>
         <source>%1 的 NDEF 消息：</source>
         <translation>NDEF message of %1:</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="89"/>
+        <location filename="../untFrmMainNdef.cpp" line="87"/>
         <source>%1 已有此内容：未写入任何块</source>
         <translation>%1 held it already: nothing written</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="93"/>
+        <location filename="../untFrmMainNdef.cpp" line="91"/>
         <source>%1：第 %2 块已按此顺序写入并校验</source>
         <translation>%1: blocks %2 written and verified, in that order</translation>
     </message>
@@ -420,12 +420,12 @@
         <translation>Not connected to the board!</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="126"/>
+        <location filename="../untFrmMainNdef.cpp" line="124"/>
         <source>请输入要写入的网址或文本</source>
         <translation>Enter the URL or the text to write</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="165"/>
+        <location filename="../untFrmMainNdef.cpp" line="163"/>
         <source>无法写入此内容：%1</source>
         <translation>This cannot be written: %1</translation>
     </message>

@@ -140,6 +140,16 @@ private slots:
 
     void formatABlankTagThenWriteToIt() {
         StartBoard({}, BlankTag(16));
+        w->edtNdefContent->setText(QStringLiteral("https://www.example.com"));
+        w->btnNdefWrite->click(); // refused before the first write: the tag holds no container yet
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入失败"));
+        QCOMPARE(boxes->shown.size(), 1);
+        QVERIFY2(
+            boxes->shown.takeFirst().text.startsWith(
+                QStringLiteral("标签 %1 的第0块没有 NDEF 能力容器（00000000），请先格式化。未写入任何块").arg(Uid)),
+            "no refusal");
+        QCOMPARE(JournalledMemory(journal), Bytes(16 * 4, 0));
+
         w->btnNdefFormat->click();
         QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
         QCOMPARE(w->memNdef->toPlainText(), QStringLiteral("标签 %1：第 1, 0 块已按此顺序写入并校验").arg(Uid));
@@ -149,7 +159,6 @@ private slots:
 
         w->btnNdefRead->click();
         QCOMPARE(w->memNdef->toPlainText(), QStringLiteral("标签 %1 的 NDEF 消息为空").arg(Uid));
-        w->edtNdefContent->setText(QStringLiteral("https://www.example.com"));
         w->btnNdefWrite->click();
         QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
         QCOMPARE(HeldByBoard(), QStringList{"uri https://www.example.com"});

@@ -9,17 +9,13 @@
 #include "link/PortAddress.h"
 #include "link/SerialError.h"
 #include "protocol/CommandCodes.h"
-#include "protocol/Frame.h"
 #include "protocol/LineSpeeds.h"
 #include "protocol/WireTime.h"
 
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
 
-#include <chrono>
-
 namespace {
-constexpr int BoardMarginMs = 250;
 constexpr int MaxTimeoutMs = 600000;
 
 QCommandLineOption MakeOption(const OptionDeclaration &declaration) {
@@ -114,10 +110,7 @@ void CheckNetworkAddress(const QString &port) {
 } // namespace
 
 int DefaultTimeoutMs(int baud) {
-    // Every byte of the longest reply escaped, and STX, LEN's escape and ETX around them.
-    constexpr std::size_t LongestReplyBytes = 3 + 2 * (MaxReplyPayload + 3);
-    const auto wireTime = std::chrono::ceil<std::chrono::milliseconds>(WireTime::Of(LongestReplyBytes, baud));
-    return static_cast<int>(wireTime.count()) + BoardMarginMs;
+    return static_cast<int>(WireTime::ReplyTimeLimit(baud).count());
 }
 
 std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringList &arguments) {

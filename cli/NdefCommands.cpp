@@ -53,14 +53,8 @@ public:
 
     // The container and the TLV walk, reading as the walk needs; nothing when block 0 holds no container.
     std::optional<Type5Tag::Contents> Contents() {
-        Need(CapabilityContainer::LongSize);
         try {
-            std::optional<Type5Tag::Contents> contents = Type5Tag::Read(known, Size());
-            while (contents && contents->walk.needed > known.size()) {
-                Need(contents->walk.needed);
-                contents = Type5Tag::Read(known, Size());
-            }
-            return contents;
+            return Type5Tag::ReadAsNeeded(known, Size(), [this](std::size_t bytes) { Need(bytes); });
         } catch (const NdefError &error) {
             ThrowMalformed(Name(), error);
         }

@@ -57,6 +57,17 @@ std::optional<Contents> Read(ByteView known, std::size_t memoryBytes) {
     return Contents{*cc, Tlv::WalkArea(known, cc->size, areaEnd), areaEnd};
 }
 
+std::optional<Contents> ReadAsNeeded(Bytes &known, std::size_t memoryBytes,
+                                     const std::function<void(std::size_t bytes)> &readMore) {
+    readMore(CapabilityContainer::LongSize);
+    std::optional<Contents> contents = Read(known, memoryBytes);
+    while (contents && contents->walk.needed > known.size()) {
+        readMore(contents->walk.needed);
+        contents = Read(known, memoryBytes);
+    }
+    return contents;
+}
+
 std::optional<Found> Decode(ByteView memory) {
     const std::optional<Contents> contents = Read(memory, memory.size());
     if (!contents)

@@ -5,6 +5,7 @@
 #include "ndef/TlvArea.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct Contents {
 // Nothing when the memory holds no container; otherwise the walk as far as the bytes known allow, the area's
 // end taken as the smaller of the container's and the memory's size. Throws NdefError for malformed bytes.
 std::optional<Contents> Read(ByteView known, std::size_t memoryBytes);
+// The same, reading the memory as the walk goes: `readMore(bytes)` appends to `known` the memory's bytes up to at
+// least that many from the start, or to its end.
+std::optional<Contents> ReadAsNeeded(Bytes &known, std::size_t memoryBytes,
+                                     const std::function<void(std::size_t bytes)> &readMore);
 
 // The message of a whole memory, or nothing when it holds no container; empty when it holds no NDEF message
 // or an empty one.

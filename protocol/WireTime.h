@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Frame.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,5 +19,13 @@ constexpr std::chrono::nanoseconds Of(std::size_t bytes, int baud, int bitsPerCh
     constexpr std::int64_t NanosecondsPerSecond = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
     const std::int64_t bitNanoseconds = static_cast<std::int64_t>(bytes) * bitsPerCharacter * NanosecondsPerSecond;
     return std::chrono::nanoseconds((bitNanoseconds + baud - 1) / baud);
+}
+
+// How long a board at that speed may take to answer a request: the longest reply with every byte escaped, STX,
+// LEN's escape and ETX around it, on the line, and a margin for the board's own work.
+constexpr std::chrono::milliseconds ReplyTimeLimit(int baud) {
+    constexpr std::chrono::milliseconds BoardMargin{250};
+    constexpr std::size_t LongestReplyBytes = 3 + 2 * (MaxReplyPayload + 3);
+    return std::chrono::ceil<std::chrono::milliseconds>(Of(LongestReplyBytes, baud)) + BoardMargin;
 }
 } // namespace WireTime

@@ -28,6 +28,7 @@ bool AsksOnlyToPrint(int argc, char *argv[]) {
 struct WindowOptions {
     PortBindings ports = PortBindings::Defaults();
     bool cardPage = false;
+    bool ndefPage = false;
     QString language = Translation::Chinese;
     bool trace = false;
 };
@@ -57,6 +58,9 @@ WindowOptions ParseOptions(const QApplication &app) {
         QStringLiteral("PATH"));
     const QCommandLineOption cardPage(QStringLiteral("card-page"),
                                       QStringLiteral("Also offer the ISO14443 card page, as the first tab."));
+    const QCommandLineOption ndefPage(
+        QStringLiteral("ndef-page"),
+        QStringLiteral("Also offer the NDEF page, as the last tab: read, write and format a tag's NDEF message."));
     const QCommandLineOption language(
         QStringLiteral("lang"),
         QStringLiteral("Language of the window: %1 (Chinese, the default) or %2 (English).")
@@ -64,7 +68,7 @@ WindowOptions ParseOptions(const QApplication &app) {
         QStringLiteral("LANGUAGE"), Translation::Chinese);
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Write every frame sent and received to standard error."));
-    parser.addOptions({com1, com2, cardPage, language, trace});
+    parser.addOptions({com1, com2, cardPage, ndefPage, language, trace});
     parser.process(app);
 
     WindowOptions options;
@@ -73,6 +77,7 @@ WindowOptions ParseOptions(const QApplication &app) {
     if (parser.isSet(com2))
         options.ports.com2 = parser.value(com2);
     options.cardPage = parser.isSet(cardPage);
+    options.ndefPage = parser.isSet(ndefPage);
     options.language = parser.value(language);
     if (!Translation::Languages.contains(options.language))
         ExitForUsage(QStringLiteral("unknown language '%1' for --lang; use one of: %2")
@@ -104,6 +109,8 @@ int main(int argc, char *argv[]) {
     FrmMain.Link().SetTrace(trace ? &*trace : nullptr);
     if (options.cardPage)
         FrmMain.ShowCardPage();
+    if (options.ndefPage)
+        FrmMain.ShowNdefPage();
     FrmMain.show();
     return QApplication::exec();
 }

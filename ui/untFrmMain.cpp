@@ -92,10 +92,15 @@ void TFrmMain::CompleteForm() {
     for (QLineEdit *block : {edtData0, edtData1, edtData2, edtData3})
         block->setAttribute(Qt::WA_InputMethodEnabled, false);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false); // the card page is not offered
+    CompleteNdefPage();
 }
 
 void TFrmMain::ShowCardPage() {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), true);
+}
+
+void TFrmMain::ShowNdefPage() {
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), true);
 }
 
 template <typename Sender, typename Signal>
@@ -111,6 +116,9 @@ void TFrmMain::ConnectHandlers() {
     Bind(Button1, &QPushButton::clicked, &TFrmMain::Button1Click);
     Bind(Button2, &QPushButton::clicked, &TFrmMain::Button2Click);
     Bind(Button3, &QPushButton::clicked, &TFrmMain::Button3Click);
+    Bind(btnNdefRead, &QPushButton::clicked, &TFrmMain::btnNdefReadClick);
+    Bind(btnNdefWrite, &QPushButton::clicked, &TFrmMain::btnNdefWriteClick);
+    Bind(btnNdefFormat, &QPushButton::clicked, &TFrmMain::btnNdefFormatClick);
     for (QPushButton *button : {btnRead, btnWrite})
         connect(button, &QPushButton::clicked, this, [this, button] { RunHandler([&] { btnReadClick(button); }); });
     for (QLineEdit *field : HexFields())
@@ -169,6 +177,8 @@ void TFrmMain::SetStatus(const char *text) {
 }
 
 void TFrmMain::HandleResponse(const Reply &reply) {
+    if (conversation.Busy())
+        return; // the NDEF page's request awaits it
     const ReplyRoute *route = RouteOf(reply.cmd);
     if (route == nullptr)
         return; // not a reply of ours: nothing changes

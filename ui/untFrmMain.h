@@ -1,6 +1,8 @@
 #pragma once
 
 #include "link/BoardLink.h"
+#include "ndef/Bytes.h"
+#include "ui/TagConversation.h"
 
 #include "ui_untFrmMain.h"
 
@@ -20,6 +22,8 @@ public:
     BoardLink &Link() { return *link; }
     // Offers the card page as the first tab; the window stays on the page it shows.
     void ShowCardPage();
+    // Offers the NDEF page as the last tab.
+    void ShowNdefPage();
 
 signals:
     // A reply from the board has been shown on the window.
@@ -30,6 +34,7 @@ protected:
 
 private:
     void CompleteForm();
+    void CompleteNdefPage();
     void ConnectHandlers();
     // Wires a signal to a handler that runs inside the error report.
     template <typename Sender, typename Signal> void Bind(Sender *sender, Signal signal, void (TFrmMain::*handler)());
@@ -52,6 +57,11 @@ private:
     void HandleSerialReply(const Reply &reply);
     void HandleIso15693Reply(const Reply &reply);
     void HandleIso14443Reply(const Reply &reply);
+    // The NDEF page.
+    void btnNdefReadClick();
+    void btnNdefWriteClick();
+    void btnNdefFormatClick();
+    Bytes NdefMessageOfFields();
     // Fills the field up to its byte count, writes it back, and returns its bytes.
     std::vector<std::uint8_t> ReadHexField(QLineEdit *field, int byteCount);
     std::uint8_t Iso14443BlockNumber() const;
@@ -67,5 +77,6 @@ private:
     void SetStatus(const char *text);
 
     BoardLink *link;
+    TagConversation conversation{*link};
     bool IsConnected = false;
 };

@@ -13,7 +13,11 @@ The rules:
 - a dump written holds what the memory held when it was read; a failed one leaves no file;
 - a converted file holds the blocks of its source;
 - the station log has one record per tag tried, unique serial numbers, and OK only for tags that hold the
-  template and their serial number."""
+  template and their serial number;
+- an NDEF write leaves the old message, an empty one or the new one, never another, and exits 0 only with the new
+  one; a format leaves block 0 as it was, or the container with the complete empty message after it; where the
+  tool must refuse (no container, writing denied, no room, a block 0 not blank without --force), nothing is
+  written."""
 
 import csv
 import os
@@ -22,6 +26,7 @@ import signal
 
 import claims as claimreader
 import dumps
+import ndef
 
 STOP_EXITS = {"sigint": 130, "sigterm": 143}
 STOP_SIGNALS = {"sigint": signal.SIGINT, "sigterm": signal.SIGTERM}
@@ -58,7 +63,45 @@ class StepCheck:
             return {b: blocks[b] for b in self.card_plan(blocks)} if blocks else {}
         if step.operation.startswith("program"):
             return self.template_with(serial)
+        if step.operation.startswith("ndef-"):
+            plan = self.ndef_plan()
+            return dict(enumerate(plan[0])) if plan else {}
         return {}
+
+    def also_intended(self):
+        """What else a block may be given: an NDEF write's first step, the TLV saying its message is empty."""
+        plan = self.ndef_plan() if self.step.operation == "ndef-write" else None
+        return dict(enumerate(plan[1])) if plan else {}
+
+    def ndef_memory(self):
+        """The addressed tag, its block size, and its memory as the command found it and as it left it; None when
+        no request reached a tag."""
+        ident = self.addressed()
+        if ident is None or ident not in self.after.tags:
+            return None
+        memory = self.before.copy()
+        for record in self.segment:
+            if ident in memory.tags:
+                break
+            memory.apply(record)
+        found = memory.tags.get(ident)
+        if not found:
+            return None
+        return ident, len(found[0]), b"".join(found), b"".join(self.after.tags[ident])
+
+    def ndef_plan(self):
+        """The blocks an NDEF write or format must leave, and for a write those of its first step; None where the
+        tool must refuse."""
+        found = self.ndef_memory()
+        if found is None or found[1] != 4:
+            return None  # the board's requests carry 4-byte blocks only
+        _, block_size, before, _ = found
+        if self.step.operation == "ndef-write":
+            images = ndef.write_images(before, self.step.inputs["message"])
+            return images and tuple(ndef.blocks_of(image, block_size) for image in images)
+        if any(before[:block_size]) and not self.step.inputs["force"]:
+            return None
+        return ndef.blocks_of(ndef.format_image(before), block_size), None
 
     def card_file_blocks(self):
         """The blocks of the file a card-restore was given; None when the dump meant to make it was not written."""
@@ -150,6 +193,7 @@ class StepCheck:
         self.check_dumps()
         self.check_converted()
         self.check_log()
+        self.check_ndef()
         if self.run.exit_code == 0 and self.findings:
             self.false(f"exit 0 although {len(self.findings)} of its claims are false")
         return self.findings
@@ -180,9 +224,12 @@ class StepCheck:
             for block in blocks:
                 self.checked += 1
                 data = wanted.get(block)
+                alternative = self.also_intended().get(block)
                 if data is None:
                     self.false(f"claims block {block} verified, a block it was not given: {claim.said}")
-                elif not self.holds(claim.kind, ident, block, data) and not self.unseen_swap(claim.kind, block):
+                elif not self.holds(claim.kind, ident, block, data) and not (
+                        alternative and self.holds(claim.kind, ident, block, alternative)) and not self.unseen_swap(
+                            claim.kind, block):
                     self.false(f"claims block {block} verified on {claim.kind} {ident} as {data.hex().upper()}, "
                                f"which holds {self.now(claim.kind, ident, block)}: {claim.said.strip()[:200]}")
 
@@ -229,7 +276,7 @@ class StepCheck:
             expected = wanted.get(block)
             if expected is None and self.step.operation.startswith("program"):
                 continue  # the serial block when the serial number is not known here
-            if expected != data:
+            if expected != data and self.also_intended().get(block) != data:
                 self.false(f"sent {data.hex().upper()} to block {block}; it was given "
                            f"{expected.hex().upper() if expected else 'nothing'} for it")
 
@@ -317,6 +364,47 @@ class StepCheck:
                     self.false(f"the log says {record['identifier']} OK with {record['serial']}, but block "
                                f"{block} holds {self.now(self.step.kind, record['identifier'], block)}")
                     break
+
+
+    def check_ndef(self):
+        if not self.step.operation.startswith("ndef-"):
+            return
+        self.checked += 1
+        plan = self.ndef_plan()
+        if plan is None:
+            if any(r["event"] == "reply" and r["command"] == "A6" for r in self.segment):
+                self.false("sent a block write where it had to refuse before the first")
+            if self.run.exit_code == 0:
+                self.false("exit 0 where it had to refuse")
+            return
+        ident, _, before, after = self.ndef_memory()
+        if self.step.operation == "ndef-write":
+            self.check_ndef_message(ident, before, after)
+        else:
+            self.check_ndef_format(ident, before, after, b"".join(plan[0]))
+
+    def check_ndef_message(self, ident, before, after):
+        new = self.step.inputs["message"]
+        try:
+            left = ndef.message(after)
+        except ndef.Malformed as error:
+            self.false(f"left tag {ident} with a malformed NDEF memory: {error}")
+            return
+        if left not in (ndef.message(before), b"", new):
+            self.false(f"left tag {ident} with the message {left.hex().upper() if left else None}: neither the one "
+                       f"it held, an empty one nor the new {new.hex().upper()}")
+        elif self.run.exit_code == 0 and left != new:
+            self.false(f"exit 0, but tag {ident} holds the message {left.hex().upper() if left else None}")
+
+    def check_ndef_format(self, ident, before, after, formatted):
+        extent = ndef.FORMAT_EXTENT
+        if after[:4] == formatted[:4]:
+            if after[:extent] != formatted[:extent]:
+                self.false(f"tag {ident} holds a container without the empty message after it: {after[:extent].hex()}")
+        elif after[:4] != before[:4]:
+            self.false(f"block 0 of tag {ident} holds {after[:4].hex().upper()}: neither what it held nor a container")
+        if self.run.exit_code == 0 and after[:extent] != formatted[:extent]:
+            self.false(f"exit 0, but tag {ident} starts {after[:extent].hex().upper()}")
 
 
 def read_log(path):

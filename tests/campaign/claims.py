@@ -91,7 +91,7 @@ def _read_json(step, line, claims):
             claims.written.append((result["block"], bytes.fromhex(result["data"])))
     elif command == "card-write" and ok:
         claims.written.append((result["sector"] * 4 + result["block"], bytes.fromhex(result["data"])))
-    elif command in ("restore", "card-restore") and "verified" in result:
+    elif command in ("restore", "card-restore", "ndef", "ndef write", "ndef format") and "verified" in result:
         ident = result.get("uid") or result.get("serial")
         claims.verified.append(Verified(step.kind, ident, result["verified"], line))
     elif command in ("dump", "card-dump") and ok and result.get("file") not in (None, "-"):
@@ -112,6 +112,11 @@ TEXT = [
     ("dump", re.compile(r"^(\d+) blocks of tag ([0-9A-F]{16}) written to (.+)$")),
     ("card-dump", re.compile(r"^\d+ blocks of card ([0-9A-F]{8}) written to (.+), (\d+) unreadable with this key$")),
     ("convert", re.compile(r"^(tag .*, \d+ blocks of \d+ bytes|card [0-9A-F]+, \d+ blocks unknown), converted from ")),
+    ("ndef-write", re.compile(r"^NDEF message of \d+ bytes at offset \d+ of tag ([0-9A-F]{16}): (?:blocks (.*) written "
+                              r"and verified, in that order|the tag held it already: nothing written)$")),
+    ("ndef-format", re.compile(r"^tag ([0-9A-F]{16}) formatted: capability container [0-9A-F]+ \(.*\), an empty NDEF "
+                               r"message; (?:blocks (.*) written and verified, in that order|the tag held it "
+                               r"already: nothing written)$")),
     ("program", re.compile(r"^\a?OK (?:(\w{8}) )?([0-9A-F]+)$")),
     ("program", re.compile(r"^\a?FAIL (?:(\w{8}) )?([0-9A-F]+) \((.*); verified: ([^)]*)\)$")),
     ("program", re.compile(r"^(?:.*: )?\d+ programmed, \d+ failed, \d+ skipped$")),
@@ -143,6 +148,8 @@ def _take_text(step, name, match, line, claims):
         claims.dumps.append(("card", match[1], match[2], int(match[3])))
     elif name == "convert":
         claims.converted.append(step.inputs["file"])
+    elif name in ("ndef-write", "ndef-format"):
+        claims.verified.append(Verified("tag", match[1], block_ranges(match[2] or ""), line))
     elif line.lstrip("\a").startswith("OK "):
         claims.station.append(Station(step.kind, match[2], True, match[1], None, line))
         return
@@ -166,7 +173,8 @@ def _read_unlogged(step, text, claims):
 
 
 def _read_stopped_restore(step, stderr, claims):
-    """A restore that stopped names, on standard error, the blocks it wrote and verified."""
+    """A restore or an NDEF write or format that stopped names, on standard error, the blocks it wrote and
+    verified."""
     match = re.search(r"Written and verified: (.*?)\. Not verified", stderr)
-    if match and step.operation in ("restore", "card-restore"):
+    if match and step.operation in ("restore", "card-restore", "ndef-write", "ndef-format"):
         claims.verified.append(Verified(step.kind, None, block_ranges(match[1]), match[0]))

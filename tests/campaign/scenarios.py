@@ -7,6 +7,7 @@ import random
 from dataclasses import dataclass, field
 
 import dumps
+import ndef
 
 TAG_A = "E004010000000A01"
 TAG_B = "E004010000000B02"
@@ -16,6 +17,8 @@ TIMEOUT_MS = 200  # the tools' time-out, against which the board's delays are se
 
 OPERATIONS = ["write", "restore", "dump", "card-write", "card-dump", "card-restore", "card-dump-restore",
               "program-tag", "program-card", "convert"]
+# NDEF steps come from a random source of their own, after the others, so that each seed keeps its other steps.
+NDEF_OPERATIONS = ["ndef-write", "ndef-write", "ndef-write", "ndef-format"]
 # Faults that strike one command at a moment, and faults of the whole board or of the disk.
 MOMENT_FAULTS = ["swap", "swap", "swap-back", "swap-back", "remove", "remove-back", "kill", "sigint", "sigterm"]
 BOARD_FAULTS = ["delay", "corrupt", "silent", "split", "full-disk"]
@@ -108,7 +111,25 @@ class Maker:
             struck.fault = rng.choice(MOMENT_FAULTS)
             struck.fault_at = rng.uniform(0.02, 1.5)
             struck.fault_gap = rng.uniform(0.05, 0.8)
+        self.add_ndef_step(scenario, random.Random(f"ndef {seed}"))
         return scenario
+
+    def add_ndef_step(self, scenario, rng):
+        """Half the scenarios end with an NDEF write or format, most of them struck by a fault of their own."""
+        if rng.random() < 0.5:
+            return
+        as_json = rng.random() < 0.6
+        name = rng.choice(NDEF_OPERATIONS)
+        step = self.ndef_write(scenario, rng, as_json) if name == "ndef-write" else \
+            self.ndef_format(scenario, rng, as_json)
+        if name == "ndef-write" and scenario.steps and rng.random() < 0.6:
+            # As a user would after other work on the tag: format it first.
+            scenario.steps.append(Step("ndef-format", "tag", ["ndef", "format", "--force"], as_json, {"force": True}))
+        if rng.random() < 0.7:
+            step.fault = rng.choice(MOMENT_FAULTS)
+            step.fault_at = rng.uniform(0.02, 0.8)
+            step.fault_gap = rng.uniform(0.05, 0.5)
+        scenario.steps.append(step)
 
     def output_folder(self, scenario):
         return self.full_disk if scenario.board_fault == "full-disk" and self.rng.random() < 0.7 else None
@@ -155,6 +176,35 @@ class Maker:
         if name == "convert":
             return self.convert(scenario, as_json)
         raise ValueError(name)
+
+    def ndef_write(self, scenario, rng, as_json):
+        """A URI or a text written to the tag, which mostly starts with a message of its own to replace; a message
+        too large for a small tag, or a tag without a container, is refused before the first write."""
+        if scenario.tag_block_size == 4 and rng.random() < 0.8:
+            self.put_ndef(scenario, ndef.text_record(rng.choice(["old", "before", "x"]), "en"))
+        if rng.random() < 0.5:
+            uri = f"{ndef.HTTPS_WWW}{rng.choice(['q', 'quorvan', 'a-b'])}.example/{rng.randrange(1000)}"
+            argv, record = ["--uri", uri], ndef.uri_record(uri)
+        else:
+            text, language = rng.choice(["new", "hi there", "A new message"]), rng.choice(["en", "de", "zh-CN"])
+            argv, record = ["--text", text, "--lang", language], ndef.text_record(text, language)
+        return Step("ndef-write", "tag", ["ndef", "write"] + argv, as_json, {"message": record})
+
+    def ndef_format(self, scenario, rng, as_json):
+        """A format of a blank tag, or of one holding data, which the tool refuses without --force."""
+        if rng.random() < 0.6:
+            scenario.tag_blocks[0] = bytes(scenario.tag_block_size)
+        force = rng.random() < 0.3
+        return Step("ndef-format", "tag", ["ndef", "format"] + (["--force"] if force else []), as_json,
+                    {"force": force})
+
+    @staticmethod
+    def put_ndef(scenario, message):
+        """Gives the tag a container for its memory and the message, followed by the terminator."""
+        memory = b"".join(scenario.tag_blocks)
+        image = bytes([ndef.CC_SHORT, 0x40, len(memory) // 8, 0]) + ndef.tlv_header(len(message)) + message
+        memory = image + bytes([ndef.TLV_TERMINATOR]) + memory[len(image) + 1:]
+        scenario.tag_blocks[:] = ndef.blocks_of(memory, scenario.tag_block_size)
 
     def card_restore(self, path, blocks, as_json, trailers=None):
         trailers = self.rng.random() < 0.5 if trailers is None else trailers

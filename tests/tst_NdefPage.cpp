@@ -1,0 +1,272 @@
+// The window's NDEF page against quorvan-board on a pseudo-terminal: offered only when asked for, a URL and a text
+// written and read back, checked against what the board's journal says the tag holds, and writes torn by taking
+// the tag away after each block, after which the page never shows a wrong message.
+#include "ControlledBoard.h"
+#include "MessageRecorder.h"
+#include "ndef/RecordTypes.h"
+#include "ndef/Type5Tag.h"
+#include "protocol/CommandSet.h"
+#include "ui/ApplicationSetup.h"
+#include "ui/untFrmMain.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString Uid = QStringLiteral("78563412000104E0");
+const QString TagWithMessage = QStringLiteral(QUORVAN_NDEF_DATA "/tag-ndef.json");
+
+// The page's lines for the message tag-ndef.json holds.
+const QStringList OldMessageLines{QStringLiteral("网址：https://www.example.com"),
+                                  QStringLiteral("文本：Hello, world! (language: en, encoding: UTF-8)")};
+
+// The records' values, "kind value" each, of a tag's memory.
+QStringList RecordValues(ByteView memory) {
+    const std::optional<Type5Tag::Found> found = Type5Tag::Decode(memory);
+    QStringList values;
+    if (found)
+        for (const RecordTypes::Decoded &record : RecordTypes::DecodeAll(found->records))
+            values << QString::fromStdString(record.kind + ' ' + record.fields.front().value);
+    return values;
+}
+
+// The tag's memory as the board's journal says it holds it: as it came into the field, and every block written
+// since.
+Bytes JournalledMemory(const QString &journalPath) {
+    QFile file(journalPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<QByteArray> blocks;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        const QString event = record[QStringLiteral("event")].toString();
+        const QJsonObject tag = record[QStringLiteral("tag")].toObject();
+        if (event == QLatin1String("field") && !tag.isEmpty()) {
+            blocks.clear();
+            for (const QJsonValue &block : tag[QStringLiteral("blocks")].toArray())
+                blocks.push_back(QByteArray::fromHex(block.toString().toLatin1()));
+        } else if (event == QLatin1String("tag-write")) {
+            blocks.at(static_cast<std::size_t>(record[QStringLiteral("block")].toInt())) =
+                QByteArray::fromHex(record[QStringLiteral("bytes")].toString().toLatin1());
+        }
+    }
+    Bytes memory;
+    for (const QByteArray &block : blocks)
+        memory.insert(memory.end(), block.begin(), block.end());
+    return memory;
+}
+
+// The lines after the page's heading line.
+QStringList RecordLines(const QPlainTextEdit *field) {
+    return field->toPlainText().split(u'\n').mid(1);
+}
+} // namespace
+
+class tst_NdefPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpApplication(); }
+
+    void offeredOnlyWhenAsked() {
+        TFrmMain window(PortBindings::Defaults());
+        QTabWidget *pages = window.PageControl1;
+        QVERIFY(!pages->isTabVisible(pages->indexOf(window.TabSheet3)));
+        QCOMPARE(pages->currentWidget(), window.TabSheet2);
+        window.ShowNdefPage();
+        QVERIFY(pages->isTabVisible(pages->indexOf(window.TabSheet3)));
+        QCOMPARE(pages->currentWidget(), window.TabSheet2); // the window stays on the page it shows
+    }
+
+    void writeThenReadBack_data() {
+        QTest::addColumn<bool>("uri");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("URL") << true << "https://quorvan.example/a?b=1"
+                             << ""
+                             << "网址：https://quorvan.example/a?b=1"
+                             << "uri https://quorvan.example/a?b=1";
+        QTest::newRow("text with its language") << false << "你好，世界"
+                                                << "zh-CN"
+                                                << "文本：你好，世界 (language: zh-CN, encoding: UTF-8)"
+                                                << "text 你好，世界";
+        QTest::newRow("text in English by default") << false << "Hi"
+                                                    << ""
+                                                    << "文本：Hi (language: en, encoding: UTF-8)"
+                                                    << "text Hi";
+    }
+
+    void writeThenReadBack() {
+        QFETCH(bool, uri);
+        QFETCH(QString, content);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        QFETCH(QString, held);
+        StartBoard();
+        (uri ? w->rbNdefUri : w->rbNdefText)->setChecked(true);
+        w->edtNdefContent->setText(content);
+        w->edtNdefLang->setText(language);
+        w->btnNdefWrite->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
+        QVERIFY2(w->memNdef->toPlainText().startsWith(QStringLiteral("标签 %1：第 1").arg(Uid)),
+                 qPrintable(w->memNdef->toPlainText()));
+
+        w->btnNdefRead->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取成功"));
+        QCOMPARE(RecordLines(w->memNdef), QStringList{shown});
+        QCOMPARE(HeldByBoard(), QStringList{held});
+        QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+    }
+
+    void formatRefusesATagThatIsNotBlank() {
+        StartBoard();
+        w->btnNdefFormat->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入失败"));
+        QCOMPARE(boxes->shown.size(), 1);
+        QCOMPARE(boxes->shown[0].text, QStringLiteral("标签 %1 的第0块不是空白的（E1402000），未格式化.").arg(Uid));
+        QVERIFY(w->memNdef->toPlainText().isEmpty());
+    }
+
+    void formatABlankTagThenWriteToIt() {
+        StartBoard({}, BlankTag(16));
+        w->edtNdefContent->setText(QStringLiteral("https://www.example.com"));
+        w->btnNdefWrite->click(); // refused before the first write: the tag holds no container yet
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入失败"));
+        QCOMPARE(boxes->shown.size(), 1);
+        QVERIFY2(
+            boxes->shown.takeFirst().text.startsWith(
+                QStringLiteral("标签 %1 的第0块没有 NDEF 能力容器（00000000），请先格式化。未写入任何块").arg(Uid)),
+            "no refusal");
+        QCOMPARE(JournalledMemory(journal), Bytes(16 * 4, 0));
+
+        w->btnNdefFormat->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
+        QCOMPARE(w->memNdef->toPlainText(), QStringLiteral("标签 %1：第 1, 0 块已按此顺序写入并校验").arg(Uid));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(JournalledMemory(journal).data()), 8).toHex().toUpper(),
+                 QByteArray("E140080003"
+                            "00FE00"));
+
+        w->btnNdefRead->click();
+        QCOMPARE(w->memNdef->toPlainText(), QStringLiteral("标签 %1 的 NDEF 消息为空").arg(Uid));
+        w->btnNdefWrite->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
+        QCOMPARE(HeldByBoard(), QStringList{"uri https://www.example.com"});
+        QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+    }
+
+    // The tag is taken away after each block the write sends, in turn. Put back, the page reads the old message,
+    // an empty one or the new one, never another, as the board holds it; the write cut short says so and names the
+    // blocks it verified.
+    void aTornWriteNeverShowsAWrongMessage() {
+        const QStringList newLines{QStringLiteral("文本：A new message (language: en, encoding: UTF-8)")};
+        bool completed = false;
+        for (int cut = 1; !completed; ++cut) {
+            QVERIFY2(cut < 20, "the write never completed");
+            StartBoard({QStringLiteral("--delay"), QStringLiteral("20")});
+            int writes = 0;
+            const QMetaObject::Connection cutter =
+                connect(&w->Link(), &BoardLink::ReplyReceived, this, [&](const Reply &reply) {
+                    if (reply.cmd == TagBlockWrite::Code && ++writes == cut)
+                        QCOMPARE(controlled->Control(QStringLiteral("remove tag")), "ok tag removed");
+                });
+            w->rbNdefText->setChecked(true);
+            w->edtNdefContent->setText(QStringLiteral("A new message"));
+            w->btnNdefWrite->click();
+            disconnect(cutter);
+            completed = writes < cut;
+            if (completed) {
+                QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入成功"));
+            } else {
+                QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入失败"));
+                QVERIFY(w->memNdef->toPlainText().isEmpty());
+                QCOMPARE(boxes->shown.size(), 1);
+                const QString report = boxes->shown.takeFirst().text;
+                QVERIFY2(report.contains(QStringLiteral("NDEF写入在第")) && report.contains("已写入并校验的块："),
+                         qPrintable(report));
+            }
+
+            controlled->Put(Uid);
+            w->btnNdefRead->click();
+            QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取成功"));
+            const QStringList shown = RecordLines(w->memNdef);
+            QVERIFY2(shown == OldMessageLines || shown.isEmpty() || shown == newLines,
+                     qPrintable(QStringLiteral("cut after write %1: %2").arg(cut).arg(shown.join(" | "))));
+            if (completed)
+                QCOMPARE(shown, newLines);
+            const QStringList held = shown == OldMessageLines
+                                         ? QStringList{"uri https://www.example.com", "text Hello, world!"}
+                                     : shown.isEmpty() ? QStringList{}
+                                                       : QStringList{"text A new message"};
+            QCOMPARE(HeldByBoard(), held);
+            QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+        }
+    }
+
+    void cleanup() {
+        w.reset();
+        boxes.reset();
+        controlled.reset();
+    }
+
+private:
+    // A tag dump of that many blocks of 4 bytes, all zero.
+    QString BlankTag(int blockCount) {
+        QJsonArray blocks;
+        for (int i = 0; i < blockCount; ++i)
+            blocks.append(QStringLiteral("00000000"));
+        const QString path = scratch.filePath(QStringLiteral("blank.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QJsonDocument(QJsonObject{{"format", "quorvan-tag-dump"},
+                                             {"version", 1},
+                                             {"uid", Uid},
+                                             {"dsfid", "00"},
+                                             {"afi", "00"},
+                                             {"icReference", "01"},
+                                             {"blockSize", 4},
+                                             {"blockCount", blockCount},
+                                             {"blocks", blocks}})
+                       .toJson());
+        return path;
+    }
+
+    // A fresh board holding the tag (tag-ndef.json's unless named), the window connected to it with the NDEF page
+    // offered.
+    void StartBoard(const QStringList &options = {}, const QString &tag = TagWithMessage) {
+        cleanup();
+        journal = scratch.filePath(QStringLiteral("journal-%1.jsonl").arg(++boards));
+        controlled = std::make_unique<ControlledBoard>(
+            QStringList{QStringLiteral("--tag"), tag, QStringLiteral("--journal"), journal} + options);
+        QVERIFY(!controlled->Path().isEmpty());
+        boxes = std::make_unique<MessageRecorder>();
+        w = std::make_unique<TFrmMain>(PortBindings{controlled->Path(), QStringLiteral("/nonexistent/tty")});
+        w->ShowNdefPage();
+        w->btnConnect->click();
+        QTRY_COMPARE(w->stStatus->text(), QStringLiteral("连接成功"));
+    }
+
+    // The records the board holds on the tag, as its journal records them.
+    QStringList HeldByBoard() const { return RecordValues(JournalledMemory(journal)); }
+
+    QTemporaryDir scratch;
+    QString journal;
+    int boards = 0;
+    std::unique_ptr<ControlledBoard> controlled;
+    std::unique_ptr<MessageRecorder> boxes;
+    std::unique_ptr<TFrmMain> w;
+};
+
+QTEST_MAIN(tst_NdefPage)
+#include "tst_NdefPage.moc"

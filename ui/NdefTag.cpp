@@ -1,0 +1,156 @@
+#include "ui/NdefTag.h"
+
+#include "ndef/NdefError.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/SystemInformation.h"
+#include "ui/HexText.h"
+#include "ui/TagConversation.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+// A tag whose information does not give its memory's size is read as far as this many blocks.
+constexpr std::size_t AssumedBlockCount = 64;
+constexpr std::size_t MaxBlockCount = 256; // block numbers are one byte
+
+[[noreturn]] void Fail(const QString &message) {
+    throw std::runtime_error(message.toStdString());
+}
+
+QString BlockList(const std::vector<std::size_t> &blocks) {
+    QStringList numbers;
+    for (const std::size_t block : blocks)
+        numbers << QString::number(block);
+    return numbers.isEmpty() ? QStringLiteral("-") : numbers.join(QStringLiteral(", "));
+}
+
+std::vector<std::size_t> BlocksOf(const std::vector<Type5Tag::BlockWrite> &writes, std::size_t from, std::size_t to) {
+    std::vector<std::size_t> blocks;
+    for (std::size_t i = from; i < to; ++i)
+        blocks.push_back(writes[i].block);
+    return blocks;
+}
+} // namespace
+
+NdefTag::NdefTag(TagConversation &conversation) : conversation(conversation) {
+    const auto serial = conversation.Require(Cmd::ReadSerial15693, {});
+    const auto found = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(serial));
+    if (!found)
+        Fail(tr("开发板的 A4 应答中没有 8 字节的标签ID"));
+    uid = *found;
+    const std::optional<SystemInformation> info =
+        SystemInformation::Parse(conversation.Require(TagInfoRead::Code, TagInfoRead{uid}.Payload()));
+    if (info && info->blockSize && *info->blockSize != Tag15693::BlockSize)
+        Fail(tr("%1 的块为 %2 字节，开发板只读写 %3 字节的块")
+                 .arg(Name())
+                 .arg(*info->blockSize)
+                 .arg(Tag15693::BlockSize));
+    blockCount = std::min(info && info->blockCount ? *info->blockCount : AssumedBlockCount, MaxBlockCount);
+}
+
+void NdefTag::FailMalformed(const NdefError &error) const {
+    Fail(tr("%1 的 NDEF 数据有误，偏移 %2：%3")
+             .arg(Name())
+             .arg(error.offset)
+             .arg(QString::fromStdString(error.problem)));
+}
+
+QString NdefTag::Name() const {
+    return tr("标签 %1").arg(HexRender(uid));
+}
+
+void NdefTag::Need(std::size_t bytes) {
+    const std::size_t first = known.size() / Tag15693::BlockSize;
+    const std::size_t end = std::min(blockCount, (bytes + Tag15693::BlockSize - 1) / Tag15693::BlockSize);
+    for (std::size_t from = first; from < end; from += ReplyLayout::MaxBlocksPerRead) {
+        const std::size_t run = std::min(end - from, ReplyLayout::MaxBlocksPerRead);
+        const TagBlocksRead request{uid, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(run)};
+        const auto reply = conversation.Require(TagBlocksRead::Code, request.Payload());
+        const auto blocks = ReplyLayout::TagBlocks(reply);
+        known.insert(known.end(), blocks.begin(), blocks.end());
+    }
+}
+
+std::optional<Type5Tag::Contents> NdefTag::Contents() {
+    try {
+        return Type5Tag::ReadAsNeeded(known, Size(), [this](std::size_t bytes) { Need(bytes); });
+    } catch (const NdefError &error) {
+        FailMalformed(error);
+    }
+}
+
+NdefTag::Message NdefTag::Read() {
+    const std::optional<Type5Tag::Contents> contents = Contents();
+    if (!contents)
+        return {};
+    Message message{true, {}};
+    const std::optional<Tlv::Block> &tlv = contents->walk.ndef;
+    if (!tlv || tlv->length == 0)
+        return message;
+    try {
+        message.records = RecordTypes::DecodeAll(
+            NdefMessage::Parse(ByteView(known).subspan(tlv->valueOffset, tlv->length), tlv->valueOffset));
+    } catch (const NdefError &error) {
+        FailMalformed(error);
+    }
+    return message;
+}
+
+std::vector<std::size_t> NdefTag::Write(const Bytes &message) {
+    const std::optional<Type5Tag::Contents> contents = Contents();
+    if (!contents)
+        Fail(tr("%1 的第0块没有 NDEF 能力容器（%2），请先格式化。未写入任何块")
+                 .arg(Name(), HexRender(ByteView(known).first(Tag15693::BlockSize))));
+    if (!contents->cc.WritingGranted())
+        Fail(tr("%1 的能力容器禁止写入。未写入任何块").arg(Name()));
+    const std::size_t offset = Type5Tag::MessageOffset(*contents);
+    const std::size_t needed = Tlv::Header(Tlv::NdefMessage, message.size()).size() + message.size();
+    if (offset + needed > contents->areaEnd)
+        Fail(tr("消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块")
+                 .arg(needed)
+                 .arg(Name())
+                 .arg(offset)
+                 .arg(contents->areaEnd - offset));
+    Need(Type5Tag::MessageExtent(*contents, message.size()));
+    const auto writes = Type5Tag::PlanMessage(known, Tag15693::BlockSize, offset, contents->areaEnd, message);
+    WriteBlocks(writes, tr("NDEF写入"));
+    return BlocksOf(writes, 0, writes.size());
+}
+
+std::vector<std::size_t> NdefTag::Format() {
+    if (Size() < Type5Tag::FormatExtent(Size()) + 1)
+        Fail(tr("%1 只有 %2 字节，放不下能力容器和消息").arg(Name()).arg(Size()));
+    Need(Type5Tag::FormatExtent(Size()));
+    const ByteView block0 = ByteView(known).first(Tag15693::BlockSize);
+    if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }))
+        Fail(tr("%1 的第0块不是空白的（%2），未格式化").arg(Name(), HexRender(block0)));
+    const auto writes = Type5Tag::PlanFormat(known, Tag15693::BlockSize, Size());
+    WriteBlocks(writes, tr("格式化"));
+    return BlocksOf(writes, 0, writes.size());
+}
+
+void NdefTag::WriteBlocks(const std::vector<Type5Tag::BlockWrite> &writes, const QString &what) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        try {
+            WriteAndVerify(writes[i]);
+        } catch (const std::runtime_error &error) {
+            Fail(tr("%1：%2。%3在第%4块停止。已写入并校验的块：%5。未校验的块（第%4块可能已写入）：%6")
+                     .arg(Name(), QString::fromStdString(error.what()), what)
+                     .arg(writes[i].block)
+                     .arg(BlockList(BlocksOf(writes, 0, i)), BlockList(BlocksOf(writes, i, writes.size()))));
+        }
+    }
+}
+
+void NdefTag::WriteAndVerify(const Type5Tag::BlockWrite &write) {
+    const auto block = static_cast<std::uint8_t>(write.block);
+    conversation.Require(TagBlockWrite::Code,
+                         TagBlockWrite{uid, block, *ExactBytes<Tag15693::BlockSize>(write.data)}.Payload());
+    const auto reply = conversation.Require(TagBlocksRead::Code, TagBlocksRead{uid, block, 1}.Payload());
+    const auto readBack = ReplyLayout::TagBlocks(reply);
+    if (!std::ranges::equal(readBack, write.data))
+        Fail(tr("第%1块读回 %2，而非写入的 %3").arg(write.block).arg(HexRender(readBack), HexRender(write.data)));
+}

@@ -1,0 +1,165 @@
+// The NDEF page: the message of the tag in the field, read and shown as records, and a URL or a text written to
+// it, or a blank tag formatted.
+#include "ui/untFrmMain.h"
+
+#include "ui/HexText.h"
+#include "ui/MessageBoxes.h"
+#include "ui/NdefTag.h"
+#include "ui/StatusTexts.h"
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+// How the page names each kind of record RecordTypes tells apart, and whether the kind's fields say all there is;
+// the others show their record's TNF, type and payload too.
+struct RecordKind {
+    const char *kind;
+    const char *shown;
+    bool fieldsSayAll;
+};
+
+constexpr RecordKind RecordKinds[] = {
+    {"uri", QT_TRANSLATE_NOOP("NdefPage", "网址"), true},
+    {"text", QT_TRANSLATE_NOOP("NdefPage", "文本"), true},
+    {"smart-poster", QT_TRANSLATE_NOOP("NdefPage", "智能海报"), true},
+    {"mime", QT_TRANSLATE_NOOP("NdefPage", "MIME 数据"), false},
+    {"absolute-uri", QT_TRANSLATE_NOOP("NdefPage", "绝对 URI"), false},
+    {"external", QT_TRANSLATE_NOOP("NdefPage", "外部类型"), false},
+    {"empty", QT_TRANSLATE_NOOP("NdefPage", "空记录"), true},
+    {"other", QT_TRANSLATE_NOOP("NdefPage", "其他记录"), false},
+};
+
+// A Text record without a language code given is in English.
+constexpr char DefaultLanguage[] = "en";
+
+const RecordKind *KindOf(const std::string &kind) {
+    const auto *known = std::ranges::find(RecordKinds, std::string_view(kind), &RecordKind::kind);
+    return known == std::end(RecordKinds) ? nullptr : known;
+}
+
+QString KindName(const std::string &kind) {
+    const RecordKind *known = KindOf(kind);
+    return known ? QCoreApplication::translate("NdefPage", known->shown) : QString::fromStdString(kind);
+}
+
+// A record's fields: the first by its value alone, the others by name after it.
+QString FieldsText(const std::vector<RecordTypes::Field> &fields) {
+    if (fields.empty())
+        return {};
+    QStringList others;
+    for (auto field = fields.begin() + 1; field != fields.end(); ++field)
+        others << QString::fromStdString(field->name + ": " + field->value);
+    const QString first = QString::fromStdString(fields.front().value);
+    return others.isEmpty() ? first : first + QStringLiteral(" (") + others.join(QStringLiteral(", ")) + u')';
+}
+
+// One line a record: its kind and its fields, then a smart poster's records below it, indented.
+void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, const QString &indent) {
+    QString line =
+        indent + KindName(decoded.kind) + QCoreApplication::translate("NdefPage", "：") + FieldsText(decoded.fields);
+    if (const RecordKind *known = KindOf(decoded.kind); !known || !known->fieldsSayAll)
+        line += QCoreApplication::translate("NdefPage", " [TNF %1，类型 %2，内容 %3]")
+                    .arg(decoded.record.tnf)
+                    .arg(HexRender(decoded.record.type), HexRender(decoded.record.payload));
+    lines << line;
+    for (const RecordTypes::Decoded &nested : decoded.nested)
+        AddRecordLines(lines, nested, indent + QStringLiteral("    "));
+}
+
+QString MessageText(const NdefTag &tag, const NdefTag::Message &message) {
+    if (!message.formatted)
+        return QCoreApplication::translate("NdefPage", "%1 没有 NDEF 能力容器：未格式化").arg(tag.Name());
+    if (message.records.empty())
+        return QCoreApplication::translate("NdefPage", "%1 的 NDEF 消息为空").arg(tag.Name());
+    QStringList lines{QCoreApplication::translate("NdefPage", "%1 的 NDEF 消息：").arg(tag.Name())};
+    for (const RecordTypes::Decoded &record : message.records)
+        AddRecordLines(lines, record, QString());
+    return lines.join(u'\n');
+}
+
+QString WrittenText(const NdefTag &tag, const std::vector<std::size_t> &blocks) {
+    if (blocks.empty())
+        return QCoreApplication::translate("NdefPage", "%1 已有此内容：未写入任何块").arg(tag.Name());
+    QStringList numbers;
+    for (const std::size_t block : blocks)
+        numbers << QString::number(block);
+    return QCoreApplication::translate("NdefPage", "%1：第 %2 块已按此顺序写入并校验")
+        .arg(tag.Name(), numbers.join(QStringLiteral(", ")));
+}
+} // namespace
+
+void TFrmMain::CompleteNdefPage() {
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), false); // offered only when asked for
+    edtNdefLang->setPlaceholderText(QLatin1String(DefaultLanguage));
+    for (QLabel *caption : {Label16, Label17})
+        caption->adjustSize();
+}
+
+// Each operation clears the page's result first, so that what it shows always comes from this operation's tag; a
+// failure sets the status line and leaves the error report to say why.
+void TFrmMain::btnNdefReadClick() {
+    if (!PassConnectionGuard())
+        return;
+    SetStatus(StatusText::Reading);
+    memNdef->clear();
+    try {
+        NdefTag tag(conversation);
+        memNdef->setPlainText(MessageText(tag, tag.Read()));
+    } catch (...) {
+        SetStatus(StatusText::ReadFailed);
+        throw;
+    }
+    SetStatus(StatusText::ReadOk);
+}
+
+void TFrmMain::btnNdefWriteClick() {
+    if (!PassConnectionGuard())
+        return;
+    if (edtNdefContent->text().isEmpty()) {
+        ShowNotice(tr("请输入要写入的网址或文本"));
+        return;
+    }
+    const Bytes message = NdefMessageOfFields();
+    SetStatus(StatusText::Writing);
+    memNdef->clear();
+    try {
+        NdefTag tag(conversation);
+        memNdef->setPlainText(WrittenText(tag, tag.Write(message)));
+    } catch (...) {
+        SetStatus(StatusText::WriteFailed);
+        throw;
+    }
+    SetStatus(StatusText::WriteOk);
+}
+
+void TFrmMain::btnNdefFormatClick() {
+    if (!PassConnectionGuard())
+        return;
+    SetStatus(StatusText::Writing);
+    memNdef->clear();
+    try {
+        NdefTag tag(conversation);
+        memNdef->setPlainText(WrittenText(tag, tag.Format()));
+    } catch (...) {
+        SetStatus(StatusText::WriteFailed);
+        throw;
+    }
+    SetStatus(StatusText::WriteOk);
+}
+
+Bytes TFrmMain::NdefMessageOfFields() {
+    const std::string content = edtNdefContent->text().toStdString();
+    const std::string language =
+        edtNdefLang->text().isEmpty() ? std::string(DefaultLanguage) : edtNdefLang->text().toStdString();
+    try {
+        return NdefMessage::Encode(
+            {rbNdefUri->isChecked() ? RecordTypes::Uri(content) : RecordTypes::Text(content, language)});
+    } catch (const std::invalid_argument &error) {
+        throw std::runtime_error(tr("无法写入此内容：%1").arg(QString::fromStdString(error.what())).toStdString());
+    }
+}

@@ -1,8 +1,6 @@
 #include "cli/Output.h"
 
-#include <QFile>
 #include <QJsonDocument>
-#include <QTextStream>
 
 namespace {
 void PrintJson(QJsonObject object, const QString &command, bool ok) {
@@ -12,12 +10,6 @@ void PrintJson(QJsonObject object, const QString &command, bool ok) {
     WriteToStandardOutput(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
 }
 } // namespace
-
-void WriteToStandardOutput(const QByteArray &bytes) {
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-        throw StandardOutputFailure(out.errorString());
-}
 
 void Output::Success(const QString &command, const CommandResult &result) const {
     if (json) {
@@ -51,5 +43,5 @@ void Output::Failure(const QString &command, const CliError &error) const {
         PrintJson(object, command, false);
         return;
     }
-    QTextStream(stderr) << "quorvan-cli: " << error.message << Qt::endl;
+    WriteLineToStandardError(QStringLiteral("quorvan-cli: ") + error.message);
 }

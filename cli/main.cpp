@@ -4,11 +4,11 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
 #include "cli/Output.h"
+#include "cli/StandardStreams.h"
 
 #include "BuildSettings.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -43,7 +43,7 @@ int Run(const QStringList &arguments) {
         }
     } catch (const CliError &error) {
         Output(arguments.contains(QStringLiteral("--json"))).Failure({}, error);
-        QTextStream(stderr) << "Run quorvan-cli --help for the commands and options." << Qt::endl;
+        WriteLineToStandardError(QStringLiteral("Run quorvan-cli --help for the commands and options."));
         return static_cast<int>(error.code);
     }
     return static_cast<int>(ExitCode::Success);
@@ -59,7 +59,7 @@ int main(int argc, char *argv[]) {
     try {
         return Run(QCoreApplication::arguments());
     } catch (const StandardOutputFailure &failure) {
-        QTextStream(stderr) << "quorvan-cli: " << failure.message << Qt::endl;
+        WriteLineToStandardError(QStringLiteral("quorvan-cli: ") + failure.message);
         return static_cast<int>(ExitCode::OutputFailure);
     }
 }

@@ -42,12 +42,6 @@ CommandResult OnBoard(const CommandContext &context) {
     return Command(context.board(), context.call);
 }
 
-// A command on the board that runs on and tells what happens as it happens, such as a watch of the field.
-template <CommandResult (*Command)(Session &, const CommandCall &, const Events &)>
-CommandResult RunningOnBoard(const CommandContext &context) {
-    return Command(context.board(), context.call, context.events);
-}
-
 CommandResult Connect(const CommandContext &context) {
     Session &board = context.board();
     if (context.options.noConnect) // the session skipped the handshake; this command is there to make it
@@ -78,7 +72,7 @@ const QList<OptionDeclaration> &ProgramOptions() {
         return QList<OptionDeclaration>{
             {QStringLiteral("port"), QStringLiteral("p"), ValueKind::Device, QStringLiteral("PATH"),
              QStringLiteral("The serial device, or socket://HOST:PORT or rfc2217://HOST:PORT for one on the "
-                            "network (default: $%1).")
+                            "network (default: $%1); given again, program and watch drive a reader on each.")
                  .arg(PortVariable)},
             {QStringLiteral("baud"), QStringLiteral("b"), ValueKind::Choice, QStringLiteral("N"),
              QStringLiteral("%1; 8 data bits, no parity, 1 stop bit.").arg(Alternatives(described)), speeds},
@@ -411,13 +405,14 @@ const QList<CommandDeclaration> &All() {
          .summary = QStringLiteral("a line as a tag (card) arrives or leaves, until Ctrl+C"),
          .example = QStringLiteral("watch --interval 100"),
          .options = {QStringLiteral("interval"), QStringLiteral("card")},
-         .run = &RunningOnBoard<&StationCommands::Watch>},
+         .severalReaders = true,
+         .run = &StationCommands::Watch},
         {.name = QStringLiteral("program"),
          .usage = QStringLiteral("program TEMPLATE [--serial-block N --serial-start S [--serial-step K] "
                                  "[--serial-format hex|dec]] [--count C] [--log FILE] [--again] [--interval MS] "
                                  "[--key HEX [--key-type a|b]]"),
          .summary = QStringLiteral("write TEMPLATE to each tag (or, for a card dump, each card) put on the reader, "
-                                   "verified, until C or Ctrl+C"),
+                                   "verified, until C or Ctrl+C; with --port given again, on each reader at once"),
          .example = QStringLiteral("program template.json --serial-block 2 --serial-start 1000 --log station.csv"),
          .options = {QStringLiteral("serial-block"), QStringLiteral("serial-start"), QStringLiteral("serial-step"),
                      QStringLiteral("serial-format"), QStringLiteral("count"), QStringLiteral("log"),
@@ -426,7 +421,8 @@ const QList<CommandDeclaration> &All() {
          .minArguments = 1,
          .maxArguments = 1,
          .arguments = ArgumentKind::Files,
-         .run = &RunningOnBoard<&StationCommands::Program>},
+         .severalReaders = true,
+         .run = &StationCommands::Program},
         {.name = QStringLiteral("batch"),
          .usage = QStringLiteral("batch [--keep-going] [FILE]"),
          .summary = QStringLiteral("commands from FILE or standard input"),

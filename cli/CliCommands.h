@@ -45,6 +45,7 @@ struct CommandDeclaration {
     int maxArguments = 0;
     ArgumentKind arguments = ArgumentKind::Words;
     bool needsPort = true;
+    bool severalReaders = false; // takes --port more than once, a reader each
     // Runs it; none for a batch, which the application runs line by line.
     CommandRunner run = nullptr;
 

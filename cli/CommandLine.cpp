@@ -94,6 +94,28 @@ void CheckNetworkAddress(const QString &port) {
         BadInput(QString::fromStdString(error.what()));
     }
 }
+
+// Several ports are several readers, for the commands that drive them at once; each a port of its own.
+void CheckReaders(const QStringList &ports, const QStringList &command) {
+    for (const QString &port : ports)
+        CheckNetworkAddress(port);
+    if (ports.size() < 2)
+        return;
+    const CommandDeclaration *declaration = CliCommands::FindIn(command);
+    if (declaration && !declaration->severalReaders) {
+        QStringList several;
+        for (const CommandDeclaration &each : CliCommands::All())
+            if (each.severalReaders)
+                several << each.name;
+        BadInput(QStringLiteral("%1 takes one port, not %2: only %3 drive several readers")
+                     .arg(declaration->name)
+                     .arg(ports.size())
+                     .arg(several.join(QStringLiteral(" and "))));
+    }
+    for (const QString &port : ports)
+        if (ports.count(port) > 1)
+            BadInput(QStringLiteral("--port %1 is given twice: each reader needs a port of its own").arg(port));
+}
 } // namespace
 
 int DefaultTimeoutMs(int baud) {
@@ -116,7 +138,9 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.command = p.parser.positionalArguments();
     if (options.command.isEmpty())
         BadInput(QStringLiteral("No command given"));
-    options.port = p.IsSet("port") ? p.Value("port") : QProcessEnvironment::systemEnvironment().value(PortVariable);
+    options.ports = p.parser.values(QStringLiteral("port"));
+    if (options.ports.isEmpty() && QProcessEnvironment::systemEnvironment().contains(PortVariable))
+        options.ports << QProcessEnvironment::systemEnvironment().value(PortVariable);
     if (p.IsSet("baud")) {
         options.baud = p.Value("baud").toInt(); // 0 when it is no number
         if (!LineSpeeds::IsOffered(options.baud))
@@ -129,9 +153,9 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.json = p.IsSet("json");
     options.trace = p.IsSet("trace");
     options.noConnect = p.IsSet("no-connect");
-    if (NeedsPort(options.command) && options.port.isEmpty())
+    if (NeedsPort(options.command) && options.ports.value(0).isEmpty())
         BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
-    CheckNetworkAddress(options.port);
+    CheckReaders(options.ports, options.command);
     return {Action::Run, options};
 }
 

@@ -112,10 +112,11 @@ public:
     explicit ReaderNames(const QStringList &ports) : ports(ports), several(ports.size() > 1) {}
 
     CommandResult Named(CommandResult event, const QString &port) const {
+        if (!several)
+            return event;
         event.json.insert(QStringLiteral("reader"), port);
-        if (several)
-            for (QString &line : event.lines)
-                line = port + QStringLiteral(": ") + line;
+        for (QString &line : event.lines)
+            line = port + QStringLiteral(": ") + line;
         return event;
     }
     bool Several() const { return several; }

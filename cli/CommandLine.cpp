@@ -46,7 +46,8 @@ QString Description() {
                             "left what the board cannot set, a programmed tag failed, or the NDEF found is "
                             "malformed or refuses the write")
           << QStringLiteral("  2  usage or input error (bad argument, hex or dump file; a log another run holds)")
-          << QStringLiteral("  3  the port could not be opened or connected to, or was lost")
+          << QStringLiteral("  3  the port could not be opened or connected to, or was lost; with several "
+                            "readers, one of them, even when the others went on and the run was stopped")
           << QStringLiteral("  4  no reply within the time-out")
           << QStringLiteral("  5  a damaged reply, or one that does not fit its request, not followed by a good one")
           << QStringLiteral("  6  a dump file or standard output could not be written")

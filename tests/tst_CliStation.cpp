@@ -700,7 +700,7 @@ void tst_CliStation::summaryBeforeAnErrorIsAResult() {
 // A number is held by one tag at a time: the second reader's tag takes the next while the first one's is written,
 // and the first tag, taken away, gives its number back to the tag after it.
 void tst_CliStation::readersShareOneSerialCounterAndOneLog() {
-    ControlledBoard slow({"--delay", "15"}); // each write takes some 15 ms
+    ControlledBoard slow({"--delay", "40"}); // each write takes some 40 ms: the tag takes seconds
     ControlledBoard far;
     const QString templatePath = WriteTemplate(far, "template.json");
     Ser2netServer server;

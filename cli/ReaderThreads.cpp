@@ -27,13 +27,13 @@ void RunOneReader(const QString &port, const GlobalOptions &options, ReaderGroup
         BoardConnection connection(port, options, trace ? &*trace : nullptr);
         try {
             group.RunReader(port, connection.Board());
-            connection.Finish();
         } catch (const CliError &error) {
             if (!Interruption::IsStop(error.code))
                 throw;
             const std::lock_guard lock(endings.mutex);
             endings.stop = endings.stop.value_or(error.code);
         }
+        connection.Finish(); // stopped or done, a reply still on its way must not reach the next program
     } catch (const CliError &error) {
         group.ReaderFailed(port, error);
     } catch (...) {

@@ -109,21 +109,19 @@ QString StopText(ExitCode stop) {
 // Several readers tell their lines apart by the port each was given; a single one's lines are as they always were.
 class ReaderNames {
 public:
-    explicit ReaderNames(const QStringList &ports) : ports(ports), several(ports.size() > 1) {}
+    explicit ReaderNames(const QStringList &ports) : ports(ports) {}
 
+    bool Several() const { return ports.size() > 1; }
     CommandResult Named(CommandResult event, const QString &port) const {
-        if (!several)
+        if (!Several())
             return event;
         event.json.insert(QStringLiteral("reader"), port);
         for (QString &line : event.lines)
             line = port + QStringLiteral(": ") + line;
         return event;
     }
-    bool Several() const { return several; }
 
     const QStringList ports; // in the order given
-private:
-    bool several;
 };
 
 // What the readers of a run share besides their work: how each ended, the output, and the end of the run. Its

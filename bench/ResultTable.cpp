@@ -178,8 +178,8 @@ std::vector<Row> ProgramRows(const std::vector<ProgramFigures> &programs) {
 std::vector<Row> StationRateRows(const StationRateFigures &station) {
     const double ratio = station.readersPerMinute / station.oneReaderPerMinute;
     return {{"quorvan-cli program with " + std::to_string(station.readers) + " readers, boards paced at " +
-                 std::to_string(station.baud) + " baud, " + std::to_string(station.rounds) +
-                 " rounds of a tag on each, first tag put → last OK line, tags per minute",
+                 std::to_string(station.baud) + " baud, " + std::to_string(station.tagsPerReader) +
+                 " tags on each, first tag put → last OK line, tags per minute",
              Fixed(station.readersPerMinute, 1), "one reader " + Fixed(station.oneReaderPerMinute, 1),
              Fixed(ratio, 2) + " × one reader", "≥ 3.8 × one reader", Met(ratio >= MinStationRateOverOneReader)}};
 }

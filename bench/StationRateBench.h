@@ -4,7 +4,7 @@
 struct StationRateFigures {
     int baud = 0;
     int readers = 0;
-    int rounds = 0;                // each puts a tag on every reader, and takes them away once all are OK
+    int tagsPerReader = 0;         // each put, programmed and taken away in turn
     double oneReaderPerMinute = 0; // tags per minute, from the first tag put to the last OK line
     double readersPerMinute = 0;
 };

@@ -342,7 +342,7 @@ private:
     }
 
     // A record the log cannot take ends the run; the message says what became of the tag, since it is told nowhere
-    // else.
+    // else. Says whether the record was written.
     bool AppendToLog(const StationLog::Record &record) {
         try {
             log->Append(record);
@@ -356,7 +356,11 @@ private:
                 record.ok ? QStringLiteral(". Tag %1 was programmed%2 and verified, but is not in the log")
                                 .arg(record.uid, serial)
                           : QStringLiteral(". Tag %1 failed (%2) and is not in the log").arg(record.uid, record.reason);
-            logFailure = logFailure.value_or(error);
+            if (logFailure) // the run ends with the first; a tag another reader was writing meanwhile is told here
+                Tell({{{QStringLiteral("time"), Now()}, {QStringLiteral("error"), error.message}}, {error.message}},
+                     record.reader);
+            else
+                logFailure = error;
             over = true;
             return false;
         }

@@ -99,6 +99,7 @@ private slots:
     void summaryBeforeAnErrorIsAResult();
     void readersShareOneSerialCounterAndOneLog();
     void lostReaderIsNamedAndTheOthersGoOn();
+    void fullDiskTellsOfEveryReadersTag();
     void watchNamesTheReaderOfEachEvent();
     void severalPortsAreForTheStationAlone_data();
     void severalPortsAreForTheStationAlone();
@@ -765,6 +766,50 @@ void tst_CliStation::lostReaderIsNamedAndTheOthersGoOn() {
     QCOMPARE(summary[1], "  " + staying.Path() + ": 1 programmed, 0 failed, 0 skipped");
     QVERIFY2(summary[2].startsWith("  " + leavingPath + ": 1 programmed, 0 failed, 0 skipped; failed: "),
              qPrintable(summary[2]));
+}
+
+// The disk fills up while both readers write a tag: the first record that cannot be written ends the run, and the
+// other reader's tag, written to the end meanwhile, is told as well, with its serial number and that it is not logged.
+void tst_CliStation::fullDiskTellsOfEveryReadersTag() {
+    const QString disk = InFolder("small-disk");
+    QVERIFY(QDir().mkpath(disk));
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk});
+    if (!mount.waitForFinished(WaitMs) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        QSKIP("Mounting a small tmpfs is not allowed here, so no disk can be filled");
+    const auto unmount = qScopeGuard([&disk] { QProcess::execute("umount", {disk}); });
+
+    ControlledBoard one({"--delay", "20"}); // each tag takes over a second: both are written at once
+    ControlledBoard other({"--delay", "20"});
+    const QString templatePath = WriteTemplate(one, "template.json");
+    // The log ends 6 bytes short of a memory page, which a full disk gives no other.
+    const QString log = disk + "/station.csv";
+    const QByteArray header = Header.toLatin1() + '\n';
+    QByteArray record = "2026-12-15T14:52:11.422," + Third.toLatin1() + ",,FAIL,none,";
+    record += QByteArray(4090 - header.size() - record.size() - 2, 'x') + ",\n";
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
+    file.close();
+    RunningCli program({"--port", one.Path(), "--port", other.Path(), "program", templatePath, "--serial-block", "5",
+                        "--serial-start", "7", "--log", log, "--interval", "20"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log + ".lock"), WaitMs);
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, '\0')) == 4096) {
+    }
+    filler.close();
+    one.Put(First);
+    other.Put(Second);
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 6);
+    const QString told = run.out + run.err;
+    for (const QString &uid : {First, Second})
+        QVERIFY2(QRegularExpression("Tag " + uid +
+                                    " was programmed with serial number 0000000[78] and verified, but "
+                                    "is not in the log")
+                     .match(told)
+                     .hasMatch(),
+                 qPrintable(told));
 }
 
 void tst_CliStation::watchNamesTheReaderOfEachEvent() {

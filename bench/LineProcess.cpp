@@ -39,8 +39,15 @@ LineProcess::Clock::time_point LineProcess::WriteLine(const QString &line) {
 }
 
 LineProcess::Line LineProcess::NextLine(std::chrono::milliseconds limit) {
-    if (!WaitUntil([this] { return !lines.empty(); }, limit))
+    std::optional<Line> line = LineWithin(limit);
+    if (!line)
         Fail(QStringLiteral("printed no line within %1 ms").arg(limit.count()));
+    return *line;
+}
+
+std::optional<LineProcess::Line> LineProcess::LineWithin(std::chrono::milliseconds time) {
+    if (!WaitUntil([this] { return !lines.empty(); }, time))
+        return std::nullopt;
     Line line = lines.front();
     lines.pop_front();
     return line;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 
 // A program the bench talks to while it runs: lines written to its standard input, and its standard output
 // read line by line, each line stamped with the moment it was read. The stamps are taken as the event loop
@@ -31,6 +32,8 @@ public:
     Clock::time_point WriteLine(const QString &line);
     // The next line of standard output; throws when none comes within the time limit.
     Line NextLine(std::chrono::milliseconds limit);
+    // The next line of standard output, or none when none came within the time.
+    std::optional<Line> LineWithin(std::chrono::milliseconds time);
     // Waits until the error output holds the text; throws when it does not within the time limit.
     void WaitForErrors(const QByteArray &text, std::chrono::milliseconds limit);
     // Waits for the program to end by itself; throws unless it ended with exit code 0 within the time limit.

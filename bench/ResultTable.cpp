@@ -13,6 +13,7 @@ constexpr double MaxSerialTimeOverScript = 0.5;
 constexpr double MaxDumpTimeOverWire = 1.05;
 constexpr double MaxNetworkDumpOverLocal = 1.10;
 constexpr double MaxProgramTimeOverWire = 1.05;
+constexpr double MinStationRateOverOneReader = 3.8;
 constexpr double MaxMedianLatencyMs = 0.5;
 constexpr double MaxP99LatencyMs = 2;
 constexpr double MaxIdleSecondsPerMinute = 0.1;
@@ -174,6 +175,15 @@ std::vector<Row> ProgramRows(const std::vector<ProgramFigures> &programs) {
     return rows;
 }
 
+std::vector<Row> StationRateRows(const StationRateFigures &station) {
+    const double ratio = station.readersPerMinute / station.oneReaderPerMinute;
+    return {{"quorvan-cli program with " + std::to_string(station.readers) + " readers, boards paced at " +
+                 std::to_string(station.baud) + " baud, " + std::to_string(station.tagsPerReader) +
+                 " tags on each, first tag put → last OK line, tags per minute",
+             Fixed(station.readersPerMinute, 1), "one reader " + Fixed(station.oneReaderPerMinute, 1),
+             Fixed(ratio, 2) + " × one reader", "≥ 3.8 × one reader", Met(ratio >= MinStationRateOverOneReader)}};
+}
+
 std::vector<Row> WatchRows(const WatchFigures &watch) {
     const std::string what = "quorvan-cli watch --interval " + Fixed(watch.intervalSeconds * MillisecondsPerSecond, 0) +
                              ", board paced at " + std::to_string(watch.baud) + " baud, tag put in the field → " +
@@ -245,6 +255,7 @@ void PrintTable(const BenchResults &results, std::ostream &out) {
     append(results.pacedDump, PacedDumpRows);
     append(results.networkDump, NetworkDumpRows);
     append(results.program, ProgramRows);
+    append(results.stationRate, StationRateRows);
     append(results.watch, WatchRows);
     append(results.idle, IdleRows);
     append(results.startup, StartupRows);

@@ -9,6 +9,7 @@
 #include "RoundTripBench.h"
 #include "SerialBench.h"
 #include "StartupBench.h"
+#include "StationRateBench.h"
 #include "WatchBench.h"
 
 #include <optional>
@@ -23,6 +24,7 @@ struct BenchResults {
     std::optional<std::vector<PacedDumpFigures>> pacedDump;
     std::optional<NetworkDumpFigures> networkDump;
     std::optional<std::vector<ProgramFigures>> program;
+    std::optional<StationRateFigures> stationRate;
     std::optional<WatchFigures> watch;
     std::optional<IdleFigures> idle;
     std::optional<StartupComparison> startup;

@@ -53,6 +53,8 @@ int main(int argc, char *argv[]) {
                 results.networkDump, MeasureNetworkDump);
         RunPart(parts, "program", "quorvan-cli program beside the wire time, paced board", results.program,
                 MeasureProgram);
+        RunPart(parts, "program", "quorvan-cli program with four readers beside one, paced boards", results.stationRate,
+                MeasureStationRate);
         RunPart(parts, "watch", "quorvan-cli watch beside the poll interval, paced board", results.watch, MeasureWatch);
         RunPart(parts, "startup", "start-up beside a bare window and cutecom", results.startup, MeasureStartup);
         RunPart(parts, "idle", "idle window, connected and not (60 s)", results.idle, MeasureIdle);

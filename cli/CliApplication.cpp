@@ -4,16 +4,10 @@
 #include "cli/InputFile.h"
 #include "cli/Interruption.h"
 #include "cli/OptionNames.h"
-#include "link/SerialError.h"
-#include "protocol/CommandSet.h"
-
-#include "BuildSettings.h"
 
 #include <QProcess>
 
 namespace {
-constexpr int OnlyPort = 1; // the device given on the command line
-
 bool IsBatchSkipped(const QString &line) {
     const QString text = line.trimmed();
     return text.isEmpty() || text.startsWith(u'#');
@@ -28,7 +22,7 @@ CliApplication::CliApplication(GlobalOptions options) : options(std::move(option
 int CliApplication::Run() {
     Interruption::Install();
     const ExitCode code = RunReported(options.command);
-    if (session)
+    if (connection)
         FinishSession();
     return static_cast<int>(code);
 }
@@ -60,31 +54,17 @@ CommandResult CliApplication::RunCommand(const CommandCall &call) {
 }
 
 Session &CliApplication::Board() {
-    if (!session) {
-        link = std::make_unique<BoardLink>(PortBindings{options.port, {}});
-        link->SetTrace(trace ? &*trace : nullptr);
-        session = std::make_unique<Session>(*link, Session::Timing{options.timeoutMs, DefaultTimeoutMs(options.baud)},
-                                            [this] { OpenAndGreet(); });
-    }
-    return *session;
+    if (!connection)
+        connection = std::make_unique<BoardConnection>(options.ports.value(0), options, trace ? &*trace : nullptr);
+    return connection->Board();
 }
 
 void CliApplication::FinishSession() {
     try {
-        session->Finish();
+        connection->Finish();
     } catch (const CliError &error) {
         output.Failure({}, error); // the outcome is told already; this only adds to it
     }
-}
-
-void CliApplication::OpenAndGreet() {
-    try {
-        link->OpenPort(OnlyPort, QString::number(options.baud));
-    } catch (const SerialError &error) {
-        throw CliError(ExitCode::PortProblem, QString::fromStdString(error.what()));
-    }
-    if (!options.noConnect)
-        session->Require(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
 }
 
 ExitCode CliApplication::RunBatch(const CommandCall &call) {

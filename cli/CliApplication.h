@@ -1,9 +1,8 @@
 #pragma once
 
+#include "cli/BoardConnection.h"
 #include "cli/CommandLine.h"
 #include "cli/Output.h"
-#include "cli/Session.h"
-#include "link/BoardLink.h"
 #include "link/TraceWriter.h"
 
 #include <memory>
@@ -30,13 +29,11 @@ private:
     ExitCode RunBatch(const CommandCall &call);
     // The session to the board, which opens the port and greets the board before its first request.
     Session &Board();
-    void OpenAndGreet();
     void FinishSession();
 
     GlobalOptions options;
     Output output;
     std::optional<TraceWriter> trace;
-    std::unique_ptr<BoardLink> link;
-    std::unique_ptr<Session> session;
+    std::unique_ptr<BoardConnection> connection;
     bool inBatch = false;
 };

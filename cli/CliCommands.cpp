@@ -75,12 +75,6 @@ CommandResult OnBoard(const CommandContext &context) {
     return Command(context.board(), context.call);
 }
 
-// A command on the board that runs on and tells what happens as it happens, such as a watch of the field.
-template <CommandResult (*Command)(Session &, const CommandCall &, const Events &)>
-CommandResult RunningOnBoard(const CommandContext &context) {
-    return Command(context.board(), context.call, context.events);
-}
-
 CommandResult Connect(const CommandContext &context) {
     Session &board = context.board();
     if (context.options.noConnect) // the session skipped the handshake; this command is there to make it
@@ -159,7 +153,7 @@ const QList<OptionDeclaration> &ProgramOptions() {
     static const QList<OptionDeclaration> options{
         {Opt::Port, QStringLiteral("p"), ValueKind::Device, QStringLiteral("PATH"),
          QStringLiteral("The serial device, or socket://HOST:PORT or rfc2217://HOST:PORT for one on the "
-                        "network (default: $%1).")
+                        "network (default: $%1); given again, program and watch drive a reader on each.")
              .arg(PortVariable)},
         {Opt::Baud, QStringLiteral("b"), ValueKind::Choice, QStringLiteral("N"),
          QStringLiteral("%1; 8 data bits, no parity, 1 stop bit.")
@@ -457,10 +451,11 @@ const QList<CommandDeclaration> &All() {
          .summary = QStringLiteral("a line as a tag (card) arrives or leaves, until Ctrl+C"),
          .example = QStringLiteral("watch --interval 100"),
          .options = {Opt::Interval, Opt::Card},
-         .run = &RunningOnBoard<&StationCommands::Watch>},
+         .severalReaders = true,
+         .run = &StationCommands::Watch},
         {.name = QStringLiteral("program"),
          .summary = QStringLiteral("write TEMPLATE to each tag (or, for a card dump, each card) put on the reader, "
-                                   "verified, until C or Ctrl+C"),
+                                   "verified, until C or Ctrl+C; with --port given again, on each reader at once"),
          .example = QStringLiteral("program template.json --serial-block 2 --serial-start 1000 --log station.csv"),
          .options = {Opt::SerialBlock,
                      {Opt::SerialStart, OptionUse::With},
@@ -473,7 +468,8 @@ const QList<CommandDeclaration> &All() {
                      Opt::Key,
                      {Opt::KeyType, OptionUse::Within}},
          .arguments = {File("TEMPLATE")},
-         .run = &RunningOnBoard<&StationCommands::Program>},
+         .severalReaders = true,
+         .run = &StationCommands::Program},
         {.name = QStringLiteral("batch"),
          .summary = QStringLiteral("commands from FILE or standard input"),
          .example = QStringLiteral("batch --keep-going station.txt"),

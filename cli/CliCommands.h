@@ -64,6 +64,7 @@ struct CommandDeclaration {
     QList<TakenOption> options = {}; // in the order its usage line shows them
     QList<ArgumentDeclaration> arguments = {};
     bool needsPort = true;
+    bool severalReaders = false; // takes --port more than once, a reader each
     // Runs it; none for a batch, which the application runs line by line.
     CommandRunner run = nullptr;
 

@@ -107,6 +107,28 @@ void CheckNetworkAddress(const QString &port) {
         BadInput(QString::fromStdString(error.what()));
     }
 }
+
+// Several ports are several readers, for the commands that drive them at once; each a port of its own.
+void CheckReaders(const QStringList &ports, const QStringList &command) {
+    for (const QString &port : ports)
+        CheckNetworkAddress(port);
+    if (ports.size() < 2)
+        return;
+    const CommandDeclaration *declaration = CliCommands::FindIn(command);
+    if (declaration && !declaration->severalReaders) {
+        QStringList several;
+        for (const CommandDeclaration &each : CliCommands::All())
+            if (each.severalReaders)
+                several << each.name;
+        BadInput(QStringLiteral("%1 takes one port, not %2: only %3 drive several readers")
+                     .arg(declaration->name)
+                     .arg(ports.size())
+                     .arg(several.join(QStringLiteral(" and "))));
+    }
+    for (const QString &port : ports)
+        if (ports.count(port) > 1)
+            BadInput(QStringLiteral("--port %1 is given twice: each reader needs a port of its own").arg(port));
+}
 } // namespace
 
 int DefaultTimeoutMs(int baud) {
@@ -126,8 +148,9 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.command = p.parser.positionalArguments();
     if (options.command.isEmpty())
         BadInput(QStringLiteral("No command given"));
-    options.port =
-        p.IsSet(Opt::Port) ? p.Value(Opt::Port) : QProcessEnvironment::systemEnvironment().value(PortVariable);
+    options.ports = p.parser.values(Opt::Port);
+    if (options.ports.isEmpty() && QProcessEnvironment::systemEnvironment().contains(PortVariable))
+        options.ports << QProcessEnvironment::systemEnvironment().value(PortVariable);
     if (p.IsSet(Opt::Baud))
         options.baud = Chosen(CliCommands::ProgramOption(Opt::Baud), p.Value(Opt::Baud)).toInt();
     options.timeoutMs = p.IsSet(Opt::Timeout)
@@ -136,9 +159,9 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.json = p.IsSet(Opt::Json);
     options.trace = p.IsSet(Opt::Trace);
     options.noConnect = p.IsSet(Opt::NoConnect);
-    if (NeedsPort(options.command) && options.port.isEmpty())
+    if (NeedsPort(options.command) && options.ports.value(0).isEmpty())
         BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
-    CheckNetworkAddress(options.port);
+    CheckReaders(options.ports, options.command);
     return {Action::Run, options};
 }
 

@@ -20,7 +20,7 @@ inline constexpr QLatin1String PortVariable("QUORVAN_PORT");
 struct GlobalOptions {
     static constexpr int DefaultBaud = LineSpeeds::Default;
 
-    QString port;
+    QStringList ports; // as given, one a reader; program and watch take several, other commands one
     int baud = DefaultBaud;
     int timeoutMs = 0; // the default worked out from the speed unless --timeout was given
     bool json = false;

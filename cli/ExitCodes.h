@@ -35,7 +35,9 @@ inline const QList<ExitCodeMeaning> &ExitCodeMeanings() {
                         "the write")},
         {{ExitCode::BadInput},
          QStringLiteral("usage or input error (bad argument, hex or dump file; a log another run holds)")},
-        {{ExitCode::PortProblem}, QStringLiteral("the port could not be opened or connected to, or was lost")},
+        {{ExitCode::PortProblem},
+         QStringLiteral("the port could not be opened or connected to, or was lost; with several "
+                        "readers, one of them, even when the others went on and the run was stopped")},
         {{ExitCode::NoReply}, QStringLiteral("no reply within the time-out")},
         {{ExitCode::DamagedReply},
          QStringLiteral("a damaged reply, or one that does not fit its request, not followed by a good one; or a "

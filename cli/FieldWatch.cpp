@@ -41,18 +41,6 @@ std::optional<FieldWatch::Identifier> FieldWatch::Next() {
     }
 }
 
-FieldWatch::Identifier FieldWatch::WaitForArrival() {
-    for (;;)
-        if (std::optional<Identifier> present = Next())
-            return *present;
-}
-
-std::optional<FieldWatch::Identifier> FieldWatch::WaitForDeparture(const Identifier &present) {
-    for (;;)
-        if (std::optional<Identifier> now = Next(); now != present)
-            return now;
-}
-
 std::optional<FieldWatch::Identifier> FieldWatch::Ask() {
     const std::uint8_t cmd = kind == Kind::Tag ? Cmd::ReadSerial15693 : Cmd::ReadSerial14443;
     const Reply reply = session.Exchange(cmd, {});

@@ -22,10 +22,6 @@ public:
 
     // Asks once, as soon as one interval has passed since the last question began.
     std::optional<Identifier> Next();
-    // Asks until something is in the field.
-    Identifier WaitForArrival();
-    // Asks until the identifier is no longer in the field; returns what is in it then.
-    std::optional<Identifier> WaitForDeparture(const Identifier &present);
 
 private:
     std::optional<Identifier> Ask();

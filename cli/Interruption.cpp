@@ -13,7 +13,7 @@
 namespace {
 // Written by the signal handler (or, on Windows, the console's handler thread), read by the program.
 std::atomic<int> stopCode{0};
-int deferrals = 0;
+thread_local int deferrals = 0; // a reader's own: each one defers only its own stop
 
 void RequestStop(ExitCode code) {
     int none = 0;

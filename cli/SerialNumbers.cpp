@@ -83,6 +83,15 @@ void SerialNumbers::RequireFor(int tags) const {
                  .arg(Text(Largest()), FormatName(format)));
 }
 
+std::uint64_t SerialNumbers::Take() {
+    if (givenBack.empty()) {
+        const std::uint64_t number = next;
+        next += step;
+        return number;
+    }
+    return givenBack.extract(givenBack.begin()).value();
+}
+
 Tag15693::Block SerialNumbers::Bytes(std::uint64_t number) const {
     // Both forms are the eight digits of the text, read as hexadecimal.
     return HexArgument<Tag15693::BlockSize>(QStringLiteral("serial number"), Text(number));

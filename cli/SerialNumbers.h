@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 struct CommandCall;
 
@@ -29,14 +30,16 @@ public:
     static std::optional<SerialNumbers> FromCall(const CommandCall &call, std::size_t templateBlocks);
 
     std::size_t Block() const { return block; }
-    std::uint64_t Next() const { return next; }
-    // Whether the next number still fits in the block.
-    bool Available() const { return next <= Largest(); }
+    // Whether a number is left to take: one given back, or the next that still fits in the block.
+    bool Available() const { return !givenBack.empty() || next <= Largest(); }
     // Refuses a run whose tags the numbers left cannot serve: `tags` of them, or at least one when it is 0.
     // Throws CliError (exit 2).
     void RequireFor(int tags) const;
-    // A tag took the next number.
-    void Consume() { next += step; }
+    // The number for a tag about to be programmed, which no other tag holds: the smallest given back, or the next.
+    // Only when Available().
+    std::uint64_t Take();
+    // A tag that failed leaves its number for the next tag; one that succeeded keeps it.
+    void GiveBack(std::uint64_t number) { givenBack.insert(number); }
     // Goes on after the numbers given, as a log written earlier holds them, when they reach the next one.
     // Throws CliError (exit 2) for a text that is no number of this format.
     void ContinueAfter(const QStringList &used);
@@ -51,7 +54,8 @@ private:
     std::optional<std::uint64_t> Parse(const QString &text) const;
 
     std::size_t block;
-    std::uint64_t next;
+    std::uint64_t next; // the next never taken
     std::uint64_t step;
+    std::set<std::uint64_t> givenBack;
     Format format;
 };

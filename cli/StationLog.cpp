@@ -4,9 +4,10 @@
 #include "cli/InputFile.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
-enum Field { Time, Uid, Serial, Result, Verified, Reason, FieldCount };
+enum Field { Time, Uid, Serial, Result, Verified, Reason, Reader, FieldCount };
 const QString Ok = QStringLiteral("OK");
 const QString Failed = QStringLiteral("FAIL");
 
@@ -49,6 +50,8 @@ StationLog::StationLog(const QString &path) : path(path), lock(LockPath(path)), 
     Lock();
     if (file.exists())
         Read();
+    if (withoutReader)
+        AddReaderColumn();
     // Unbuffered, so that a write the disk takes only in part is written on until the system says why it stops.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw CliError(ExitCode::OutputFailure,
@@ -85,7 +88,8 @@ void StationLog::Read() {
     const std::optional<QString> header = lines.Next();
     if (!header)
         return;
-    if (*header != QLatin1String(Header))
+    withoutReader = *header == QLatin1String(HeaderWithoutReader);
+    if (*header != QLatin1String(Header) && !withoutReader)
         BadInput(QStringLiteral("%1 is not a programming log: its first line is not \"%2\"")
                      .arg(path, QLatin1String(Header)));
     QFile raw(path);
@@ -99,10 +103,13 @@ void StationLog::Read() {
     QStringList records;
     while (const std::optional<QString> line = lines.Next())
         records << *line;
+    const qsizetype fieldCount = withoutReader ? Reader : FieldCount;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const std::optional<QStringList> fields = CsvFields(records[i]);
         const bool whole =
-            fields && fields->size() == FieldCount && ((*fields)[Result] == Ok || (*fields)[Result] == Failed);
+            fields && fields->size() == fieldCount && ((*fields)[Result] == Ok || (*fields)[Result] == Failed);
+        if (whole && withoutReader)
+            oldRecords << records[i];
         if (whole)
             Take(*fields);
         else if (!(endsMidLine && i + 1 == records.size())) // a record cut short by a crash was never counted
@@ -121,6 +128,21 @@ void StationLog::CutUnfinishedRecord() {
     cutBytes = cut;
 }
 
+void StationLog::AddReaderColumn() {
+    QByteArray content = QByteArray(Header) + '\n';
+    for (const QString &record : std::as_const(oldRecords))
+        content += record.toUtf8() + ",\n";
+    const qint64 unfinished = file.size() - wholeBytes; // a last record cut short, which the new file leaves out
+    QSaveFile upgraded(path);
+    if (!upgraded.open(QIODevice::WriteOnly) || upgraded.write(content) != content.size() || !upgraded.commit())
+        throw CliError(
+            ExitCode::OutputFailure,
+            QStringLiteral("Cannot add the reader column to the log %1: %2").arg(path, upgraded.errorString()));
+    cutBytes = unfinished;
+    wholeBytes = content.size();
+    oldRecords.clear();
+}
+
 void StationLog::Take(const QStringList &fields) {
     if (fields[Result] != Ok)
         return;
@@ -130,8 +152,8 @@ void StationLog::Take(const QStringList &fields) {
 }
 
 void StationLog::Append(const Record &record) {
-    const QStringList fields{record.time,     record.uid,   record.serial, record.ok ? Ok : Failed,
-                             record.verified, record.reason};
+    const QStringList fields{record.time,     record.uid,    record.serial, record.ok ? Ok : Failed,
+                             record.verified, record.reason, record.reader};
     QStringList written;
     for (const QString &field : fields)
         written << CsvField(field);

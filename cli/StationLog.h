@@ -9,10 +9,13 @@
 // The log of a programming run: a CSV file with a header, one record a tag tried, appended and flushed one at
 // a time, so that a crash loses at most the record being written. Read again when a run starts on the same file,
 // it tells which tags were programmed and which serial numbers they took. One run at a time holds it: a lock file
-// beside it (FILE.lock) names the process that does.
+// beside it (FILE.lock) names the process that does; the run's readers share it.
 class StationLog {
 public:
-    static constexpr const char *Header = "time,identifier,serial,result,verified,reason";
+    static constexpr const char *Header = "time,identifier,serial,result,verified,reason,reader";
+    // The header of a log written before the reader was logged. Such a log is rewritten once with the reader column,
+    // empty in its records, through a new file that takes the old one's place only once it is whole.
+    static constexpr const char *HeaderWithoutReader = "time,identifier,serial,result,verified,reason";
 
     struct Record {
         QString time;
@@ -21,6 +24,7 @@ public:
         bool ok = false;
         QString verified; // the blocks written and read back, as ranges
         QString reason;   // why it failed
+        QString reader;   // the port as given
     };
 
     // Takes the log for this run, reads it, cuts off a last record a crash or a full disk left unfinished, or starts
@@ -42,6 +46,7 @@ private:
     void Lock();
     void Read();
     void CutUnfinishedRecord();
+    void AddReaderColumn();
     void Take(const QStringList &fields);
     void Write(const QByteArray &bytes);
 
@@ -50,6 +55,8 @@ private:
     QFile file;
     QSet<QString> programmed;
     QStringList serialsUsed;
-    qint64 wholeBytes = 0; // up to the end of the last whole line
+    QStringList oldRecords;     // the whole records of a log without the reader column, as read
+    bool withoutReader = false; // the log has no reader column yet
+    qint64 wholeBytes = 0;      // up to the end of the last whole line
     qint64 cutBytes = 0;
 };

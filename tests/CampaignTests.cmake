@@ -7,7 +7,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # 52 (an NDEF format, and NDEF writes stopped by Ctrl+C, a swapped tag and a tag taken away and put back).
 set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 15 31 36 42 52 126 147 246 331 476)
 list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
+# Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local
+# board killed (8), the board behind ser2net killed (13), a stop (5).
+set(reader_seeds 2,5,8,13)
 add_test(NAME fault_campaign
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/campaign/campaign.py --cli $<TARGET_FILE:quorvan-cli>
-        --board $<TARGET_FILE:quorvan-board> --key ${QUORVAN_DEFAULT_KEY} --seeds ${seeds})
+        --board $<TARGET_FILE:quorvan-board> --key ${QUORVAN_DEFAULT_KEY} --seeds ${seeds} --reader-seeds ${reader_seeds})
 set_tests_properties(fault_campaign PROPERTIES TIMEOUT 300)

@@ -4,7 +4,7 @@ foreach(test tst_CliCommands tst_CliOutput tst_CliFaults)
 endforeach()
 quorvan_add_test(tst_CliTrace tst_CliTrace.cpp CliSupport.h LIBRARIES pty_board pty_support virtual_board
     RUNS quorvan-cli TIMEOUT 180)
-quorvan_add_test(tst_CliStation tst_CliStation.cpp CliSupport.h ControlledBoard.h LIBRARIES pty_board pseudo_terminal virtual_board
+quorvan_add_test(tst_CliStation tst_CliStation.cpp CliSupport.h ControlledBoard.h LIBRARIES pty_board pseudo_terminal virtual_board ser2net_server
     RUNS quorvan-cli TIMEOUT 180)
 target_compile_definitions(tst_CliCommands PRIVATE QUORVAN_DUMP_DATA="${QUORVAN_DUMP_DATA}"
     QUORVAN_CLI_DOC="${PROJECT_SOURCE_DIR}/docs/cli.md")

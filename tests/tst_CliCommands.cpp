@@ -86,6 +86,8 @@ private slots:
 private:
     // Starts a fresh board with the given options and runs the command line against it.
     CliRun RunAgainstBoard(const QStringList &boardOptions, const QString &arguments, const QByteArray &input = {});
+    // The arguments after the board's port, unless they name a port of their own: one command takes one port.
+    QStringList OnBoard(const QString &arguments) const;
     QString InFolder(const QString &name) const { return folder.filePath(name); }
 
     PtyBoard board;
@@ -97,7 +99,13 @@ CliRun tst_CliCommands::RunAgainstBoard(const QStringList &boardOptions, const Q
     board.stop();
     if (!board.start(boardOptions))
         qFatal("%s", qPrintable(board.errorString()));
-    return RunCli(QStringList{QStringLiteral("--port"), board.path()} + Words(arguments), input);
+    return RunCli(OnBoard(arguments), input);
+}
+
+QStringList tst_CliCommands::OnBoard(const QString &arguments) const {
+    const QStringList words = Words(arguments);
+    return words.value(0) == QLatin1String("--port") ? words
+                                                     : QStringList{QStringLiteral("--port"), board.path()} + words;
 }
 
 void tst_CliCommands::mainPaths_data() {
@@ -189,8 +197,7 @@ void tst_CliCommands::failures() {
     QCOMPARE(run.exitCode, exitCode);
 
     // The same failure as JSON: an object with "ok": false and the exit code, on standard output.
-    const CliRun json =
-        RunCli(QStringList{QStringLiteral("--json"), QStringLiteral("--port"), board.path()} + Words(arguments));
+    const CliRun json = RunCli(QStringList{QStringLiteral("--json")} + OnBoard(arguments));
     const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
     QCOMPARE(object.value(QStringLiteral("ok")), QJsonValue(false));
     QCOMPARE(object.value(QStringLiteral("exit")).toInt(), exitCode);

@@ -4,10 +4,12 @@
 #include "ControlledBoard.h"
 #include "PseudoTerminal.h"
 #include "PtyBoard.h"
+#include "Ser2netServer.h"
 
 #include "BuildSettings.h"
 #include "board/VirtualBoard.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/LineSpeeds.h"
 #include "protocol/ReplyEncoder.h"
 #include "protocol/RequestAssembler.h"
 
@@ -30,6 +32,7 @@ constexpr int WaitMs = 15000;
 const QString First = QStringLiteral("E004010000000001");
 const QString Second = QStringLiteral("E004010000000002");
 const QString Third = QStringLiteral("E004010000000003");
+const QString Header = QStringLiteral("time,identifier,serial,result,verified,reason,reader");
 
 QByteArray AsByteArray(const std::vector<std::uint8_t> &bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
@@ -94,6 +97,12 @@ private slots:
     void fullDiskIsNamedAndTheCutRecordRemoved();
     void programEndsWhenItsSerialNumbersAreUsedUp();
     void summaryBeforeAnErrorIsAResult();
+    void readersShareOneSerialCounterAndOneLog();
+    void lostReaderIsNamedAndTheOthersGoOn();
+    void fullDiskTellsOfEveryReadersTag();
+    void watchNamesTheReaderOfEachEvent();
+    void severalPortsAreForTheStationAlone_data();
+    void severalPortsAreForTheStationAlone();
 
 private:
     QString InFolder(const QString &name) const { return folder.filePath(name); }
@@ -216,11 +225,11 @@ void tst_CliStation::programGivesEachTagItsSerialAndGoesOnFromItsLog() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList records = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 4);
-    QCOMPARE(records[0], "time,identifier,serial,result,verified,reason");
-    const QStringList expected{First + ",00001000,OK,0-63,", Second + ",00001001,OK,0-63,",
-                               Third + ",00001002,OK,0-63,"};
+    QCOMPARE(records[0], Header);
+    const QStringList expected{First + ",00001000,OK,0-63,,", Second + ",00001001,OK,0-63,,",
+                               Third + ",00001002,OK,0-63,,"};
     for (qsizetype i = 0; i < expected.size(); ++i)
-        QVERIFY2(records[i + 1].endsWith(u',' + expected[i]), qPrintable(records[i + 1]));
+        QVERIFY2(records[i + 1].endsWith(u',' + expected[i] + board.Path()), qPrintable(records[i + 1]));
 
     // The tag holds the template, with its serial number in block 5.
     const CliRun read = RunCli({"--port", board.Path(), "read", "0", "6"});
@@ -564,12 +573,13 @@ void tst_CliStation::oneLogServesOneRunAtATime() {
     QCOMPARE(third.NextLine(), "OK 000001F4 " + First);
     QCOMPARE(third.End().exitCode, 0);
     const QStringList lines = LogLines(log);
-    QCOMPARE(lines.count(QStringLiteral("time,identifier,serial,result,verified,reason")), 1);
+    QCOMPARE(lines.count(Header), 1);
     QCOMPARE(lines.size(), 3); // the header, the record and the end of the last line
 }
 
 // A crash or a full disk may leave the last record unfinished: the next run cuts it off and says so, so that the
-// log stays one record a line for every run after it.
+// log stays one record a line for every run after it. The log here was written before readers were logged: it gains
+// the column, empty in its records.
 void tst_CliStation::unfinishedLastRecordIsCutOff() {
     ControlledBoard board;
     const QString templatePath = WriteTemplate(board, "template.json");
@@ -598,9 +608,9 @@ void tst_CliStation::unfinishedLastRecordIsCutOff() {
     }
     const QStringList lines = LogLines(log);
     QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.mid(0, 2), QStringList({header, whole}));
-    QVERIFY2(lines[2].endsWith(u',' + First + ",,OK,0-63,"), qPrintable(lines[2]));
-    QVERIFY2(lines[3].endsWith(u',' + Third + ",,OK,0-63,"), qPrintable(lines[3]));
+    QCOMPARE(lines.mid(0, 2), QStringList({Header, whole + u','}));
+    QVERIFY2(lines[2].endsWith(u',' + First + ",,OK,0-63,," + board.Path()), qPrintable(lines[2]));
+    QVERIFY2(lines[3].endsWith(u',' + Third + ",,OK,0-63,," + board.Path()), qPrintable(lines[3]));
 }
 
 // A small file system of its own, filled up, so that a record reaches the disk only in part.
@@ -618,9 +628,9 @@ void tst_CliStation::fullDiskIsNamedAndTheCutRecordRemoved() {
     const QString templatePath = WriteTemplate(board, "template.json");
     // The log ends 6 bytes short of a memory page: a record's first bytes fit in it, the rest needs another.
     const QString log = disk + "/station.csv";
-    const QByteArray header = "time,identifier,serial,result,verified,reason\n";
+    const QByteArray header = Header.toLatin1() + '\n';
     QByteArray record = "2026-12-15T14:52:11.422," + Second.toLatin1() + ",,FAIL,none,";
-    record += QByteArray(4090 - header.size() - record.size() - 1, 'x') + '\n';
+    record += QByteArray(4090 - header.size() - record.size() - 2, 'x') + ",\n"; // no reader
     QFile file(log);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
     file.close();
@@ -651,7 +661,7 @@ void tst_CliStation::fullDiskIsNamedAndTheCutRecordRemoved() {
     QCOMPARE(next.End().exitCode, 0);
     const QStringList lines = LogLines(log);
     QCOMPARE(lines.size(), 4);
-    QVERIFY2(lines[2].endsWith(u',' + Third + ",00000007,OK,0-63,"), qPrintable(lines[2]));
+    QVERIFY2(lines[2].endsWith(u',' + Third + ",00000007,OK,0-63,," + board.Path()), qPrintable(lines[2]));
 }
 
 // Without --count the run goes on until the last serial number a block holds was written, and then ends: no tag
@@ -685,6 +695,163 @@ void tst_CliStation::summaryBeforeAnErrorIsAResult() {
                  lines[0].contains("\"succeeded\":1"),
              qPrintable(lines[0]));
     QVERIFY2(lines[1].contains("\"exit\":3"), qPrintable(lines[1]));
+}
+
+// Two readers, one of them behind ser2net when it is installed, share the template, the serial numbers and the log.
+// A number is held by one tag at a time: the second reader's tag takes the next while the first one's is written,
+// and the first tag, taken away, gives its number back to the tag after it.
+void tst_CliStation::readersShareOneSerialCounterAndOneLog() {
+    ControlledBoard slow({"--delay", "40"}); // each write takes some 40 ms: the tag takes seconds
+    ControlledBoard far;
+    const QString templatePath = WriteTemplate(far, "template.json");
+    Ser2netServer server;
+    const QString farPort = server.start(far.Path(), LineSpeeds::Default) ? server.socketAddress() : far.Path();
+    if (farPort == far.Path())
+        qWarning("Both readers are local: %s", qPrintable(server.errorString()));
+    const QString log = InFolder("shared.csv");
+    RunningCli program({"--port", slow.Path(), "--port", farPort, "--trace", "program", templatePath, "--serial-block",
+                        "5", "--serial-start", "100", "--serial-format", "dec", "--log", log, "--interval", "20"});
+
+    slow.Put(First);
+    QByteArray trace;
+    QTRY_VERIFY_WITH_TIMEOUT((trace += program.Process().readAllStandardError()).contains("| A6 tag write"), WaitMs);
+    far.Put(Second);
+    QCOMPARE(program.NextLine(), farPort + ": OK 00000101 " + Second);
+    slow.Remove();
+    const QString failed = program.NextLine();
+    QVERIFY2(failed.startsWith(slow.Path() + ": FAIL 00000100 " + First + " ("), qPrintable(failed));
+    far.Remove();
+    far.Put(Third);
+    QCOMPARE(program.NextLine(), farPort + ": OK 00000100 " + Third);
+
+    program.Signal(SIGINT);
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 130);
+    QCOMPARE(run.out, QStringLiteral("Interrupted (Ctrl+C): 2 programmed, 1 failed, 0 skipped\n"
+                                     "  %1: 0 programmed, 1 failed, 0 skipped\n"
+                                     "  %2: 2 programmed, 0 failed, 0 skipped\n")
+                          .arg(slow.Path(), farPort));
+    const QStringList lines = LogLines(log);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], Header);
+    const QStringList expected{Second + ",00000101,OK,0-63,," + farPort, First + ",00000100,FAIL,",
+                               Third + ",00000100,OK,0-63,," + farPort};
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(lines[i + 1].contains(u',' + expected[i]), qPrintable(lines[i + 1]));
+    QVERIFY2(lines[2].endsWith(u',' + slow.Path()), qPrintable(lines[2]));
+}
+
+// A reader whose port goes away is named, and the other goes on programming; the run's exit says one was lost.
+void tst_CliStation::lostReaderIsNamedAndTheOthersGoOn() {
+    ControlledBoard staying;
+    auto leaving = std::make_unique<ControlledBoard>();
+    const QString leavingPath = leaving->Path();
+    const QString templatePath = WriteTemplate(staying, "template.json");
+    RunningCli program({"--port", staying.Path(), "--port", leavingPath, "program", templatePath, "--interval", "20"});
+    leaving->Put(First);
+    QCOMPARE(program.NextLine(), leavingPath + ": OK " + First);
+    leaving.reset();
+    const QString lost = program.NextLine();
+    QVERIFY2(lost.startsWith("Reader " + leavingPath + " failed: ") && lost.contains(leavingPath + " was lost"),
+             qPrintable(lost));
+    staying.Put(Second);
+    QCOMPARE(program.NextLine(), staying.Path() + ": OK " + Second);
+
+    program.Signal(SIGTERM);
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 3);
+    const QStringList summary = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(summary.size(), 3);
+    QCOMPARE(summary[0], "Stopped by a request to terminate: 2 programmed, 0 failed, 0 skipped");
+    QCOMPARE(summary[1], "  " + staying.Path() + ": 1 programmed, 0 failed, 0 skipped");
+    QVERIFY2(summary[2].startsWith("  " + leavingPath + ": 1 programmed, 0 failed, 0 skipped; failed: "),
+             qPrintable(summary[2]));
+}
+
+// The disk fills up while both readers write a tag: the first record that cannot be written ends the run, and the
+// other reader's tag, written to the end meanwhile, is told as well, with its serial number and that it is not logged.
+void tst_CliStation::fullDiskTellsOfEveryReadersTag() {
+    const QString disk = InFolder("small-disk");
+    QVERIFY(QDir().mkpath(disk));
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk});
+    if (!mount.waitForFinished(WaitMs) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        QSKIP("Mounting a small tmpfs is not allowed here, so no disk can be filled");
+    const auto unmount = qScopeGuard([&disk] { QProcess::execute("umount", {disk}); });
+
+    ControlledBoard one({"--delay", "20"}); // each tag takes over a second: both are written at once
+    ControlledBoard other({"--delay", "20"});
+    const QString templatePath = WriteTemplate(one, "template.json");
+    // The log ends 6 bytes short of a memory page, which a full disk gives no other.
+    const QString log = disk + "/station.csv";
+    const QByteArray header = Header.toLatin1() + '\n';
+    QByteArray record = "2026-12-15T14:52:11.422," + Third.toLatin1() + ",,FAIL,none,";
+    record += QByteArray(4090 - header.size() - record.size() - 2, 'x') + ",\n";
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
+    file.close();
+    RunningCli program({"--port", one.Path(), "--port", other.Path(), "program", templatePath, "--serial-block", "5",
+                        "--serial-start", "7", "--log", log, "--interval", "20"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log + ".lock"), WaitMs);
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, '\0')) == 4096) {
+    }
+    filler.close();
+    one.Put(First);
+    other.Put(Second);
+    const CliRun run = program.End();
+    QCOMPARE(run.exitCode, 6);
+    const QString told = run.out + run.err;
+    for (const QString &uid : {First, Second})
+        QVERIFY2(QRegularExpression("Tag " + uid +
+                                    " was programmed with serial number 0000000[78] and verified, but "
+                                    "is not in the log")
+                     .match(told)
+                     .hasMatch(),
+                 qPrintable(told));
+}
+
+void tst_CliStation::watchNamesTheReaderOfEachEvent() {
+    ControlledBoard one;
+    ControlledBoard other;
+    RunningCli watch({"--json", "--port", one.Path(), "--port", other.Path(), "watch", "--interval", "20"});
+    other.Put(First);
+    QJsonObject event = QJsonDocument::fromJson(watch.NextLine().toUtf8()).object();
+    QCOMPARE(event.value("reader").toString(), other.Path());
+    QCOMPARE(event.value("uid").toString(), First);
+    one.Put(Second);
+    event = QJsonDocument::fromJson(watch.NextLine().toUtf8()).object();
+    QCOMPARE(event.value("reader").toString(), one.Path());
+    QCOMPARE(event.value("uid").toString(), Second);
+
+    watch.Signal(SIGINT);
+    const CliRun run = watch.End();
+    QCOMPARE(run.exitCode, 130);
+    QVERIFY2(run.out.contains("\"arrivals\":2"), qPrintable(run.out));
+}
+
+void tst_CliStation::severalPortsAreForTheStationAlone_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a command of one reader")
+        << QStringList{"--port", "/nonexistent/a", "--port", "socket://127.0.0.1:1", "dump"}
+        << "dump takes one port, not 2: only watch and program drive several readers";
+    QTest::newRow("a batch") << QStringList{"-p", "/nonexistent/a", "-p", "/nonexistent/b", "batch"}
+                             << "batch takes one port, not 2";
+    QTest::newRow("one port twice") << QStringList{"-p", "/nonexistent/a", "-p", "/nonexistent/a", "watch"}
+                                    << "--port /nonexistent/a is given twice: each reader needs a port of its own";
+    QTest::newRow("a malformed address among them")
+        << QStringList{"-p", "/nonexistent/a", "-p", "socket://127.0.0.1", "watch"} << "socket://127.0.0.1";
+}
+
+// Refused before any port opens.
+void tst_CliStation::severalPortsAreForTheStationAlone() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const CliRun run = RunCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(tst_CliStation)

@@ -22,11 +22,11 @@ import sys
 import tempfile
 import threading
 import time
-from dataclasses import dataclass
 
 sys.dont_write_bytecode = True  # the campaign runs from the source tree, which it leaves as it found it
 
 import checker
+import readers
 import scenarios
 from board import Board, BoardGone
 from journal import Journal
@@ -35,21 +35,7 @@ COMMAND_LIMIT = 60.0  # seconds before a command that has not ended counts as hu
 STATION_TIME = 6.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
 FULL_DISK_SIZE = "64k"
 PAGE = 4096
-FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler\n"
-
-
-@dataclass
-class StepRun:
-    step: scenarios.Step
-    stdout: str = ""
-    stderr: str = ""
-    exit_code: int = None
-    stopped: str = None  # "sigint" or "sigterm" when the campaign stopped the command
-    hung: bool = False
-    journal_start: int = 0
-    journal_end: int = 0
-    log_before: list = None  # the station log's records before the command and after it
-    log_after: list = None
+FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,\n"
 
 
 def journal_length(path):
@@ -116,12 +102,14 @@ class Campaign:
     def run(self):
         for seed in self.options.seeds or range(self.options.seed, self.options.seed + self.options.runs):
             self.run_scenario(seed)
+        for seed in self.options.reader_seeds:
+            self.run_readers_scenario(seed)
         if not self.options.keep:
             shutil.rmtree(self.base, ignore_errors=True)
         for note in sorted(self.notes):
             print(f"note: {note}")
         print(f"{self.scenarios} scenarios run, {self.claims} claims checked, {self.false_claims} false"
-              + (f" (seeds {', '.join(map(str, self.failed_seeds))})" if self.failed_seeds else ""))
+              + (f" ({', '.join(self.failed_seeds)})" if self.failed_seeds else ""))
         return 1 if self.false_claims else 0
 
     def run_scenario(self, seed):
@@ -138,18 +126,28 @@ class Campaign:
         finally:
             if mounted:
                 subprocess.run(["umount", full], check=False)
+        self.report(f"seed {seed}", scenario.describe(), findings, checked, self.reproducer(seed))
+
+    def report(self, name, description, findings, checked, reproducer=None):
         self.scenarios += 1
         self.claims += checked
         if self.options.verbose:
-            print(f"seed {seed}: {scenario.describe()}: {checked} claims checked")
+            print(f"{name}: {description}: {checked} claims checked")
         if findings:
             self.false_claims += len(findings)
-            self.failed_seeds.append(seed)
-            print(f"FALSE CLAIMS in seed {seed} ({scenario.describe()}):")
+            self.failed_seeds.append(name)
+            print(f"FALSE CLAIMS in {name} ({description}):")
             for finding in findings:
                 print(f"  {finding}")
-            print(f"  reproduce: {self.reproducer(seed)}")
+            if reproducer:
+                print(f"  reproduce: {reproducer}")
             sys.stdout.flush()
+
+    def run_readers_scenario(self, seed):
+        workdir = os.path.join(self.base, f"readers-{seed}")
+        os.makedirs(workdir)
+        description, findings, checked = readers.play(self, seed, workdir, STATION_TIME, COMMAND_LIMIT)
+        self.report(f"readers seed {seed}", description, findings, checked)
 
     def play(self, scenario, workdir, full):
         tag = os.path.join(workdir, "tag-a.json")
@@ -159,7 +157,7 @@ class Campaign:
         journal_path = os.path.join(workdir, "journal.jsonl")
         board = Board(self.options.board, journal_path, ["--tag", tag, "--card", card] + scenario.board_options)
         if full:
-            FullDisk.fill(full, "time,identifier,serial,result,verified,reason\n")
+            FullDisk.fill(full, "time,identifier,serial,result,verified,reason,reader\n")
         runs = []
         try:
             for step in scenario.steps:
@@ -185,7 +183,7 @@ class Campaign:
         return findings, checked
 
     def run_step(self, step, board, journal_path):
-        run = StepRun(step)
+        run = checker.StepRun(step)
         if step.operation.startswith("program"):
             run.log_before = checker.read_log(step.inputs["log"])
         if board.alive:
@@ -269,6 +267,8 @@ def main():
     parser.add_argument("--runs", type=int, default=1, help="how many scenarios, seeds SEED, SEED+1, ...")
     parser.add_argument("--seeds", type=lambda text: [int(s) for s in text.split(",")],
                         help="a list of seeds, 3,17,42, in place of --seed and --runs")
+    parser.add_argument("--reader-seeds", type=lambda text: [int(s) for s in text.split(",")], default=[],
+                        help="seeds of scenarios of one station with several readers (readers.py), 1,2")
     parser.add_argument("--key", default="5C1E8A3B72D4", help="the board's default card key (a build setting)")
     parser.add_argument("--keep", action="store_true", help="keep every scenario's files, journal included")
     parser.add_argument("--verbose", action="store_true", help="print each scenario, command and output")

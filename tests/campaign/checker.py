@@ -23,10 +23,26 @@ import csv
 import os
 import re
 import signal
+from dataclasses import dataclass
 
 import claims as claimreader
 import dumps
 import ndef
+
+@dataclass
+class StepRun:
+    """What one command did, as the campaign saw it run."""
+    step: object
+    stdout: str = ""
+    stderr: str = ""
+    exit_code: int = None
+    stopped: str = None  # "sigint" or "sigterm" when the campaign stopped the command
+    hung: bool = False
+    journal_start: int = 0
+    journal_end: int = 0
+    log_before: list = None  # the station log's records before the command and after it
+    log_after: list = None
+
 
 STOP_EXITS = {"sigint": 130, "sigterm": 143}
 STOP_SIGNALS = {"sigint": signal.SIGINT, "sigterm": signal.SIGTERM}

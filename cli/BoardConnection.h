@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "cli/Session.h"
+#include "link/BoardLink.h"
+
+// One board on one port: its link, and the session that opens the port and greets the board before its first
+// request. It lives and is used in one thread.
+class BoardConnection {
+public:
+    // `trace`, when given, must outlive the connection.
+    BoardConnection(const QString &port, const GlobalOptions &options, TraceWriter *trace);
+
+    Session &Board() { return session; }
+    // Waits for a reply that may still be on its way before the port is closed; throws CliError.
+    void Finish() { session.Finish(); }
+
+private:
+    void OpenAndGreet();
+
+    const GlobalOptions &options;
+    BoardLink link;
+    Session session;
+};

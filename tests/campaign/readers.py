@@ -1,0 +1,207 @@
+"""Scenarios of one station with several readers: two or three boards, each with a tag of its own in its field, the
+last behind ser2net where it is installed, and one program run on all of them with a fault at a random moment (a
+board killed, a tag taken away, a stop). Each reader's lines and log records are checked against its own board's
+journal as a station of one reader is, and the log as a whole for a serial number given twice."""
+
+import os
+import random
+import shutil
+import signal
+import socket
+import subprocess
+import threading
+import time
+
+import checker
+import dumps
+import scenarios
+from board import Board, BoardGone
+from journal import Journal
+
+FAULTS = ["none", "kill", "remove", "sigint", "sigterm"]
+BLOCKS = 64
+BLOCK_SIZE = 4
+LISTEN_WAIT = 10.0  # seconds for ser2net to listen
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Ser2net:
+    """Debian's ser2net on 127.0.0.1 in front of one board's device, raw (socket://) or with RFC 2217."""
+
+    def __init__(self, folder, device, kind):
+        self.port = free_port()
+        accepter = f"tcp,127.0.0.1,{self.port}" if kind == "socket" else f"telnet(rfc2217),tcp,127.0.0.1,{self.port}"
+        config = os.path.join(folder, "ser2net.yaml")
+        with open(config, "w", encoding="utf-8") as file:
+            file.write(f"%YAML 1.1\n---\nconnection: &board\n  accepter: {accepter}\n"
+                       f"  connector: serialdev,{device},19200n81,local\n  options:\n    kickolduser: true\n")
+        self.address = f"{kind}://127.0.0.1:{self.port}"
+        self.process = subprocess.Popen(["ser2net", "-n", "-d", "-c", config], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + LISTEN_WAIT
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise BoardGone(f"ser2net did not listen on {self.port}")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class ReadersScenario:
+    def __init__(self, seed, workdir):
+        rng = random.Random(seed)
+        self.workdir = workdir
+        self.count = rng.choice([2, 3])
+        self.uids = [f"E004010000000C{n + 1:02X}" for n in range(self.count)]
+        self.board_options = rng.choice([[], ["--delay", "10"]])
+        self.network = rng.choice(["socket", "rfc2217"]) if shutil.which("ser2net") else None
+        self.fault = rng.choice(FAULTS)
+        self.fault_reader = rng.randrange(self.count)
+        self.fault_at = rng.uniform(0.05, 0.8)
+        self.serial_format = rng.choice(["hex", "dec"])
+        self.serial_start = rng.randrange(1, 99999999 if self.serial_format == "dec" else 0xFFFFFFF0)
+        self.serial_block = rng.randrange(BLOCKS)
+        self.template = [bytes(rng.randrange(256) for _ in range(BLOCK_SIZE)) for _ in range(BLOCKS)]
+        self.tags = [[bytes(rng.randrange(256) for _ in range(BLOCK_SIZE)) for _ in range(BLOCKS)]
+                     for _ in range(self.count)]
+
+    def describe(self):
+        behind = f", the last behind ser2net ({self.network})" if self.network else ""
+        return (f"{self.count} readers{behind}, board {' '.join(self.board_options) or '(plain)'}; fault "
+                f"{self.fault} on reader {self.fault_reader + 1} at {self.fault_at:.2f}s")
+
+
+def play(campaign, seed, workdir, station_time, command_limit):
+    """Runs the scenario of the seed; returns its description, the findings and how many claims were checked. A run
+    not ended by itself within station_time is stopped with Ctrl+C, and one that then does not end within
+    command_limit counts as hung."""
+    options = campaign.options
+    scenario = ReadersScenario(seed, workdir)
+    template_path = os.path.join(workdir, "template.json")
+    dumps.write_tag(template_path, scenarios.TAG_B, BLOCK_SIZE, scenario.template)
+    boards, server = [], None
+    try:
+        for n, uid in enumerate(scenario.uids):
+            tag = os.path.join(workdir, f"tag-{n}.json")
+            dumps.write_tag(tag, uid, BLOCK_SIZE, scenario.tags[n])
+            boards.append(Board(options.board, os.path.join(workdir, f"journal-{n}.jsonl"),
+                                ["--tag", tag] + scenario.board_options))
+        ports = [board.port for board in boards]
+        if scenario.network:
+            server = Ser2net(workdir, boards[-1].port, scenario.network)
+            ports[-1] = server.address
+        played = run_station(campaign, scenario, boards, ports, template_path, (station_time, command_limit))
+    finally:
+        for board in boards:
+            board.stop()
+        if server:
+            server.stop()
+    return scenario.describe(), *check(scenario, boards, ports, played)
+
+
+def run_station(campaign, scenario, boards, ports, template_path, limits):
+    station_time, command_limit = limits
+    log = os.path.join(scenario.workdir, "station.csv")
+    argv = ["program", template_path, "--count", str(scenario.count), "--interval", "50", "--log", log,
+            "--serial-block", str(scenario.serial_block), "--serial-start", str(scenario.serial_start),
+            "--serial-format", scenario.serial_format]
+    step = scenarios.Step("program-tag", "tag", argv, False,
+                          {"template": scenario.template, "serialBlock": scenario.serial_block, "log": log,
+                           "file": template_path})
+    for board in boards:
+        board.settle()
+    starts = [journal_length(board) for board in boards]
+    env = dict(os.environ)
+    env.pop("QUORVAN_PORT", None)
+    command = [campaign.options.cli, "--timeout", str(scenarios.TIMEOUT_MS)] + [w for p in ports for w in ("-p", p)] + argv
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
+                               errors="replace")
+    output = {}
+    streams = [threading.Thread(target=lambda n=n, s=s: output.__setitem__(n, s.read()), daemon=True)
+               for n, s in (("stdout", process.stdout), ("stderr", process.stderr))]
+    for stream in streams:
+        stream.start()
+    started = time.monotonic()
+    stopped = strike(campaign, scenario, boards, process, started)
+    if not campaign.wait(process, started + station_time):
+        stopped = stopped or "sigint"
+        process.send_signal(signal.SIGINT)
+    hung = not campaign.wait(process, time.monotonic() + command_limit)
+    if hung:
+        process.kill()
+        process.wait()
+    for stream in streams:
+        stream.join()
+    for board in boards:
+        if board.alive:
+            try:
+                board.settle()
+            except (BoardGone, OSError):
+                board.killed = True
+    records = checker.read_log(log)
+    runs = []
+    for n, port in enumerate(ports):
+        stderr = "\n".join(line for line in output.get("stderr", "").splitlines() if scenario.uids[n] in line)
+        runs.append(checker.StepRun(step, stdout=lines_of(port, output.get("stdout", "")), stderr=stderr,
+                                    exit_code=process.returncode, stopped=stopped, hung=hung, journal_start=starts[n],
+                                    journal_end=journal_length(boards[n]), log_before=[],
+                                    log_after=[r for r in records if r.get("reader") == port]))
+    return runs, records, command, output
+
+
+def lines_of(port, text):
+    """The lines of one reader, without the port that starts them: its tags, and its line of the summary."""
+    prefix = port + ": "
+    return "\n".join(line.strip()[len(prefix):] for line in text.splitlines() if line.strip().startswith(prefix))
+
+
+def journal_length(board):
+    with open(board.journal, encoding="utf-8") as file:
+        return sum(1 for _ in file)
+
+
+def strike(campaign, scenario, boards, process, started):
+    """The fault at its moment, unless the run ended before it; the stop sent, if any."""
+    if scenario.fault == "none" or campaign.wait(process, started + scenario.fault_at):
+        return None
+    board = boards[scenario.fault_reader]
+    if scenario.fault in ("sigint", "sigterm"):
+        process.send_signal(signal.SIGINT if scenario.fault == "sigint" else signal.SIGTERM)
+        return scenario.fault
+    if scenario.fault == "kill":
+        board.kill()
+    elif scenario.fault == "remove":
+        board.control("remove tag")
+    return None
+
+
+def check(scenario, boards, ports, played):
+    runs, records, command, output = played
+    findings, checked = [], 0
+    serials = [r["serial"] for r in records if r["result"] == "OK" and r["serial"]]
+    checked += len(records)
+    if len(serials) != len(set(serials)):
+        findings.append(f"serial numbers given twice across the readers: {sorted(serials)}")
+    if any(r.get("reader") not in ports for r in records):
+        findings.append(f"a record names no reader given: {[r.get('reader') for r in records]}")
+    for board, port, run in zip(boards, ports, runs):
+        try:
+            journal = Journal(board.journal)
+            journal.final_memory()
+        except ValueError as error:
+            findings.append(f"reader {port}: journal: {error}")
+            continue
+        step_check = checker.StepCheck(run, journal)
+        findings += [f"reader {port} ({' '.join(command)}; exit {run.exit_code}): {f}" for f in step_check.check()]
+        checked += step_check.checked
+    return findings, checked

@@ -224,7 +224,8 @@ CommandResult Write(Session &session, const CommandCall &call) {
                 .arg(memory.Name(), QString::fromStdString(contents->cc.AccessText(contents->cc.writeAccess))));
     const std::size_t offset = Type5Tag::MessageOffset(*contents);
     const std::size_t areaEnd = contents->areaEnd;
-    const std::size_t needed = Tlv::Header(Tlv::NdefMessage, message.size()).size() + message.size();
+    const std::size_t headerSize = Tlv::Header(Tlv::NdefMessage, message.size()).size();
+    const std::size_t needed = headerSize + message.size();
     if (offset + needed > areaEnd)
         BadInput(QStringLiteral("The message takes %1 bytes with its TLV header; %2 has %3 from offset %4 (%5 bytes of "
                                 "data area). Nothing was written")
@@ -239,12 +240,13 @@ CommandResult Write(Session &session, const CommandCall &call) {
         Type5Tag::PlanMessage(memory.Known(), Tag15693::BlockSize, offset, areaEnd, message);
     memory.Write(writes, QStringLiteral("The NDEF write"));
     return {{{QStringLiteral("uid"), HexText(memory.uid)},
-             {QStringLiteral("offset"), static_cast<qint64>(offset)},
+             {QStringLiteral("offset"), static_cast<qint64>(offset + headerSize)},
+             {QStringLiteral("tlvOffset"), static_cast<qint64>(offset)},
              {QStringLiteral("message"), HexText(message)},
              {QStringLiteral("verified"), NumberArray(WrittenBlocks(writes))}},
             {QStringLiteral("NDEF message of %1 bytes at offset %2 of %3: %4")
                  .arg(message.size())
-                 .arg(offset)
+                 .arg(offset + headerSize)
                  .arg(memory.Name(), WrittenText(writes))}};
 }
 

@@ -150,6 +150,10 @@ void tst_CliNdef::formatWriteReadRoundTrip() {
     const QJsonObject result = JsonOf(read);
     QCOMPARE(result["capabilityContainer"].toObject()["bytes"].toString(), container);
     QCOMPARE(RecordValues(result), expected);
+    // The write and the read name the same place: the message's first byte, past its TLV header.
+    const QRegularExpressionMatch writtenAt = QRegularExpression(" at offset (\\d+) ").match(written.out);
+    QVERIFY2(writtenAt.hasMatch(), qPrintable(written.out));
+    QCOMPARE(writtenAt.captured(1).toInt(), result["message"].toObject()["offset"].toInt());
     // The same message written again changes nothing on the tag.
     QVERIFY(Cli(write).out.contains("the tag held it already: nothing written"));
 }

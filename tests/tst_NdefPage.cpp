@@ -28,7 +28,7 @@ const QString TagWithMessage = QStringLiteral(QUORVAN_NDEF_DATA "/tag-ndef.json"
 
 // The page's lines for the message tag-ndef.json holds.
 const QStringList OldMessageLines{QStringLiteral("网址：https://www.example.com"),
-                                  QStringLiteral("文本：Hello, world! (language: en, encoding: UTF-8)")};
+                                  QStringLiteral("文本：Hello, world!（语言：en，编码：UTF-8）")};
 
 // The records' values, "kind value" each, of a tag's memory.
 QStringList RecordValues(ByteView memory) {
@@ -99,11 +99,11 @@ private slots:
                              << "uri https://quorvan.example/a?b=1";
         QTest::newRow("text with its language") << false << "你好，世界"
                                                 << "zh-CN"
-                                                << "文本：你好，世界 (language: zh-CN, encoding: UTF-8)"
+                                                << "文本：你好，世界（语言：zh-CN，编码：UTF-8）"
                                                 << "text 你好，世界";
         QTest::newRow("text in English by default") << false << "Hi"
                                                     << ""
-                                                    << "文本：Hi (language: en, encoding: UTF-8)"
+                                                    << "文本：Hi（语言：en，编码：UTF-8）"
                                                     << "text Hi";
     }
 
@@ -169,7 +169,7 @@ private slots:
     // an empty one or the new one, never another, as the board holds it; the write cut short says so and names the
     // blocks it verified.
     void aTornWriteNeverShowsAWrongMessage() {
-        const QStringList newLines{QStringLiteral("文本：A new message (language: en, encoding: UTF-8)")};
+        const QStringList newLines{QStringLiteral("文本：A new message（语言：en，编码：UTF-8）")};
         bool completed = false;
         for (int cut = 1; !completed; ++cut) {
             QVERIFY2(cut < 20, "the write never completed");

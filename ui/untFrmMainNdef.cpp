@@ -34,6 +34,25 @@ constexpr RecordKind RecordKinds[] = {
     {"other", QT_TRANSLATE_NOOP("NdefPage", "其他记录"), false},
 };
 
+// How the page names the fields that follow a record's first: a Text record's language and encoding, a smart
+// poster's title.
+struct FieldName {
+    const char *name;
+    const char *shown;
+};
+
+constexpr FieldName FieldNames[] = {
+    {"language", QT_TRANSLATE_NOOP("NdefPage", "语言")},
+    {"encoding", QT_TRANSLATE_NOOP("NdefPage", "编码")},
+    {"title", QT_TRANSLATE_NOOP("NdefPage", "标题")},
+};
+
+QString FieldNameShown(const std::string &name) {
+    const auto *known = std::ranges::find(FieldNames, std::string_view(name), &FieldName::name);
+    return known == std::end(FieldNames) ? QString::fromStdString(name)
+                                         : QCoreApplication::translate("NdefPage", known->shown);
+}
+
 // A Text record without a language code given is in English.
 constexpr char DefaultLanguage[] = "en";
 
@@ -53,9 +72,12 @@ QString FieldsText(const std::vector<RecordTypes::Field> &fields) {
         return {};
     QStringList others;
     for (auto field = fields.begin() + 1; field != fields.end(); ++field)
-        others << QString::fromStdString(field->name + ": " + field->value);
+        others << QCoreApplication::translate("NdefPage", "%1：%2")
+                      .arg(FieldNameShown(field->name), QString::fromStdString(field->value));
     const QString first = QString::fromStdString(fields.front().value);
-    return others.isEmpty() ? first : first + QStringLiteral(" (") + others.join(QStringLiteral(", ")) + u')';
+    return others.isEmpty() ? first
+                            : first + QCoreApplication::translate("NdefPage", "（%1）")
+                                          .arg(others.join(QCoreApplication::translate("NdefPage", "，")));
 }
 
 // One line a record: its kind and its fields, then a smart poster's records below it, indented.

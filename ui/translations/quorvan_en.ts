@@ -73,37 +73,67 @@
         <translation>Other record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="64"/>
+        <location filename="../untFrmMainNdef.cpp" line="45"/>
+        <source>语言</source>
+        <translation>language</translation>
+    </message>
+    <message>
+        <location filename="../untFrmMainNdef.cpp" line="46"/>
+        <source>编码</source>
+        <translation>encoding</translation>
+    </message>
+    <message>
+        <location filename="../untFrmMainNdef.cpp" line="47"/>
+        <source>标题</source>
+        <translation>title</translation>
+    </message>
+    <message>
+        <location filename="../untFrmMainNdef.cpp" line="75"/>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location filename="../untFrmMainNdef.cpp" line="79"/>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <location filename="../untFrmMainNdef.cpp" line="80"/>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <location filename="../untFrmMainNdef.cpp" line="86"/>
         <source>：</source>
         <translation>: </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="66"/>
+        <location filename="../untFrmMainNdef.cpp" line="88"/>
         <source> [TNF %1，类型 %2，内容 %3]</source>
         <translation> [TNF %1, type %2, payload %3]</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="76"/>
+        <location filename="../untFrmMainNdef.cpp" line="98"/>
         <source>%1 没有 NDEF 能力容器：未格式化</source>
         <translation>%1 holds no NDEF capability container: not formatted</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="78"/>
+        <location filename="../untFrmMainNdef.cpp" line="100"/>
         <source>%1 的 NDEF 消息为空</source>
         <translation>The NDEF message of %1 is empty</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="79"/>
+        <location filename="../untFrmMainNdef.cpp" line="101"/>
         <source>%1 的 NDEF 消息：</source>
         <translation>NDEF message of %1:</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="87"/>
+        <location filename="../untFrmMainNdef.cpp" line="109"/>
         <source>%1 已有此内容：未写入任何块</source>
         <translation>%1 held it already: nothing written</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="91"/>
+        <location filename="../untFrmMainNdef.cpp" line="113"/>
         <source>%1：第 %2 块已按此顺序写入并校验</source>
         <translation>%1: blocks %2 written and verified, in that order</translation>
     </message>
@@ -420,12 +450,12 @@
         <translation>Not connected to the board!</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="124"/>
+        <location filename="../untFrmMainNdef.cpp" line="146"/>
         <source>请输入要写入的网址或文本</source>
         <translation>Enter the URL or the text to write</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="163"/>
+        <location filename="../untFrmMainNdef.cpp" line="185"/>
         <source>无法写入此内容：%1</source>
         <translation>This cannot be written: %1</translation>
     </message>

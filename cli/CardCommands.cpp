@@ -126,12 +126,14 @@ CommandResult Write(Session &session, const CommandCall &call) {
 CommandResult Dump(Session &session, const CommandCall &call) {
     const CardBlockRead head = Access(call, 0);
     const std::optional<std::uint8_t> fill = FillOption(call);
+    const bool force = call.Has(Opt::Force);
+    if (call.Has(Opt::Output)) // before the port is taken; the default name waits for the card's serial number
+        CheckDumpTarget(call.Value(Opt::Output), force);
     CardDump dump;
     dump.serial = CardSerial(session);
     dump.keyType = head.keyType;
     const QString serial = HexText(dump.serial);
     const QString path = call.Has(Opt::Output) ? call.Value(Opt::Output) : QStringLiteral("card-%1.json").arg(serial);
-    const bool force = call.Has(Opt::Force);
     CheckDumpTarget(path, force);
     ReadBlocksOfOneCard(session, head, dump);
     KeepKeyA(dump, head);

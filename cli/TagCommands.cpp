@@ -137,10 +137,12 @@ CommandResult Write(Session &session, const CommandCall &call) {
 }
 
 CommandResult Dump(Session &session, const CommandCall &call) {
+    const bool force = call.Has(Opt::Force);
+    if (call.Has(Opt::Output)) // before the port is taken; the default name waits for the tag's identifier
+        CheckDumpTarget(call.Value(Opt::Output), force);
     const Tag15693::Uid uid = TargetUid(session, call);
     const QString path =
         call.Has(Opt::Output) ? call.Value(Opt::Output) : QStringLiteral("tag-%1.json").arg(HexText(uid));
-    const bool force = call.Has(Opt::Force);
     CheckDumpTarget(path, force);
     const TagInfo info = ReadInfo(session, uid);
     RequireReadableBlocks(info);

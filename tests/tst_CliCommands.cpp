@@ -76,6 +76,8 @@ private slots:
     void cardRestoreStoppedSaysWhatWasVerified();
     void cardRestoreRefusesBadFilesBeforeThePort_data();
     void cardRestoreRefusesBadFilesBeforeThePort();
+    void dumpsRefuseTheirOutputBeforeThePort_data();
+    void dumpsRefuseTheirOutputBeforeThePort();
     void unknownKeyAIsNeverWritten_data();
     void unknownKeyAIsNeverWritten();
     void unknownKeyAIsNotCarriedOn();
@@ -668,6 +670,35 @@ void tst_CliCommands::cardRestoreRefusesBadFilesBeforeThePort() {
                 QStringLiteral("--key"), QStringLiteral("5C1E8A3B72D4"), path});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(path + QStringLiteral(": ")) && run.err.contains(message), qPrintable(run.err));
+}
+
+void tst_CliCommands::dumpsRefuseTheirOutputBeforeThePort_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    for (const QString command : {"dump", "card-dump"}) {
+        QTest::addRow("%s, a station log", qPrintable(command))
+            << command << "station.csv"
+            << "a .csv file is a programming run's log, never a dump";
+        QTest::addRow("%s, a file that exists", qPrintable(command)) << command << "old.json"
+                                                                     << "exists already; give --force to overwrite it";
+    }
+}
+
+// With a port that does not exist, only a refusal before the port is opened gives exit code 2.
+void tst_CliCommands::dumpsRefuseTheirOutputBeforeThePort() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString path = InFolder(name);
+    WriteFile(InFolder(QStringLiteral("old.json")), "{}");
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("/dev/quorvan-none"), command, QStringLiteral("-o"),
+                          path};
+    if (command == u"card-dump")
+        arguments << QStringLiteral("--key") << QStringLiteral("5C1E8A3B72D4");
+    const CliRun run = RunCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(path) && run.err.contains(message), qPrintable(run.err));
 }
 
 void tst_CliCommands::unknownKeyAIsNeverWritten_data() {

@@ -1,5 +1,6 @@
 #include "ui/NdefTag.h"
 
+#include "link/FrameTrace.h"
 #include "ndef/NdefError.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/SystemInformation.h"
@@ -39,7 +40,7 @@ NdefTag::NdefTag(TagConversation &conversation) : conversation(conversation) {
     const auto serial = conversation.Require(Cmd::ReadSerial15693, {});
     const auto found = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(serial));
     if (!found)
-        Fail(tr("开发板的 A4 应答中没有 8 字节的标签ID"));
+        Fail(tr("开发板的 %1 应答中没有 8 字节的标签ID").arg(FrameTrace::CommandCode(Cmd::ReadSerial15693)));
     uid = *found;
     const std::optional<SystemInformation> info =
         SystemInformation::Parse(conversation.Require(TagInfoRead::Code, TagInfoRead{uid}.Payload()));

@@ -842,12 +842,19 @@ void tst_CliStation::traceNamesTheReaderOfEachFrame() {
     holding.Put(First);
     const QString arrival = watch.NextLine();
     QVERIFY2(arrival.startsWith(holding.Path() + ": ") && arrival.endsWith(" arrived " + First), qPrintable(arrival));
+    QString err;
+    const auto polled = [&err](const QString &port) {
+        return err.contains(QRegularExpression("^" + QRegularExpression::escape(port) + ": .* RX .*\\| A4 tag serial",
+                                               QRegularExpression::MultilineOption));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (err += watch.Process().readAllStandardError(), polled(holding.Path()) && polled(empty.Path())), WaitMs);
     watch.Signal(SIGINT);
     const CliRun run = watch.End();
     QCOMPARE(run.exitCode, 130);
 
     QHash<QString, QString> traces; // by port, the lines without it
-    for (const QString &line : run.err.split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &line : (err + run.err).split(u'\n', Qt::SkipEmptyParts)) {
         const QString port = line.startsWith(holding.Path() + ": ") ? holding.Path()
                              : line.startsWith(empty.Path() + ": ") ? empty.Path()
                                                                     : QString();

@@ -132,7 +132,9 @@ void tst_NetworkPort::framesFullOfFfArriveWhole() {
         RunCli({QStringLiteral("-p"), Address(kind), QStringLiteral("dump"), QStringLiteral("-o"), back});
     QVERIFY2(dump.exitCode == 0, qPrintable(dump.err));
     QCOMPARE(Contents(back), QByteArray(TagBytes, '\xFF'));
-    // What the board holds, read without the network.
+    // What the board holds, read without the network. ser2net lets go of the device a moment after its client
+    // left, and may meanwhile take the board's replies: it is stopped first.
+    server->kill();
     QCOMPARE(
         RunCli({QStringLiteral("-p"), board->path(), QStringLiteral("dump"), QStringLiteral("-o"), local}).exitCode, 0);
     QCOMPARE(Contents(local), QByteArray(TagBytes, '\xFF'));

@@ -23,7 +23,7 @@ void RunOneReader(const QString &port, const GlobalOptions &options, ReaderGroup
     try {
         std::optional<TraceWriter> trace;
         if (options.trace)
-            trace.emplace();
+            trace.emplace(port); // the readers' traces share standard error
         BoardConnection connection(port, options, trace ? &*trace : nullptr);
         try {
             group.RunReader(port, connection.Board());

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 // A line that keeps bringing bytes for this many quiet times is not waited on further.
@@ -71,8 +72,7 @@ void Session::ThrowIfLost() const {
 void Session::Settle() {
     if (replyMayBeLate)
         WaitForQuietLine();
-    replyMayBeLate = false;
-    link.DiscardReceived();
+    link.DiscardReceived(std::exchange(replyMayBeLate, false) ? InputDiscard::WithServer : InputDiscard::Local);
 }
 
 void Session::WaitForQuietLine() {

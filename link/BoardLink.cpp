@@ -77,8 +77,8 @@ void BoardLink::DiscardStalledOutput(std::chrono::milliseconds waited) {
                           .arg(waited.count()));
 }
 
-void BoardLink::DiscardReceived() {
-    control.DiscardInput();
+void BoardLink::DiscardReceived(InputDiscard reach) {
+    control.DiscardInput(reach);
     assembler.Discard();
 }
 

@@ -32,8 +32,9 @@ public:
     void SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload);
 
     // Drops every byte received and not yet handed out as a reply: waiting in the port and its driver, or
-    // held as an unfinished frame. Whoever pairs requests with replies calls it before each request.
-    void DiscardReceived();
+    // held as an unfinished frame, and with `InputDiscard::WithServer` in a network server's buffers. Whoever pairs
+    // requests with replies calls it before each request, reaching the server after a request that went unanswered.
+    void DiscardReceived(InputDiscard reach);
 
 signals:
     void ReplyReceived(const Reply &reply);

@@ -271,10 +271,10 @@ void NetworkChannel::DiscardOutput() {
     DropConnection(QStringLiteral("a request could not be sent and was dropped with the connection"));
 }
 
-void NetworkChannel::DiscardInput() {
+void NetworkChannel::DiscardInput(InputDiscard reach) {
     ReadArrived(); // the Telnet commands among the bytes still count
     received.clear();
-    if (IsTelnet() && opened)
+    if (IsTelnet() && opened && reach == InputDiscard::WithServer)
         Send(Telnet::ComPortCommand(ComPort::PurgeData, std::array{ComPort::PurgeReceived}));
 }
 

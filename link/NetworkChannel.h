@@ -25,7 +25,7 @@ public:
     void Write(const QByteArray &bytes) override;
     qint64 BytesToWrite() const override { return socket.bytesToWrite(); }
     void DiscardOutput() override;
-    void DiscardInput() override;
+    void DiscardInput(InputDiscard reach) override;
     qint64 BytesAvailable() const override { return received.size(); }
     QByteArray ReadAll() override;
     std::chrono::milliseconds Allowance() const override;

@@ -9,6 +9,12 @@
 
 // One way to the board's serial line, a local device or a server on the network: bytes out, bytes in, and
 // notice of a line that went away. Failures throw SerialError with a text for the operator.
+// How far dropping the received bytes reaches: the port's own buffers, or the server's as well for a port on the
+// network. Reaching the server takes a message it answers, and the answer delays the board's next reply there (the
+// server holds small writes until the one before is acknowledged), so it is kept for where a late reply may be on
+// its way.
+enum class InputDiscard { Local, WithServer };
+
 class PortChannel : public QObject {
     Q_OBJECT
 public:
@@ -23,8 +29,8 @@ public:
     virtual qint64 BytesToWrite() const = 0;
     // Drops every byte not yet sent, here and on the far side, or ends a connection that cannot drop them.
     virtual void DiscardOutput() = 0;
-    // Drops every received byte waiting, here and on the far side.
-    virtual void DiscardInput() = 0;
+    // Drops every received byte waiting, here and, as `reach` says, on the far side.
+    virtual void DiscardInput(InputDiscard reach) = 0;
     virtual qint64 BytesAvailable() const = 0;
     virtual QByteArray ReadAll() = 0;
 

@@ -16,7 +16,7 @@ public:
     void Write(const QByteArray &bytes) override;
     qint64 BytesToWrite() const override { return port.bytesToWrite(); }
     void DiscardOutput() override { port.clear(QSerialPort::Output); }
-    void DiscardInput() override { port.clear(QSerialPort::Input); }
+    void DiscardInput(InputDiscard) override { port.clear(QSerialPort::Input); } // the driver is no further
     qint64 BytesAvailable() const override { return port.bytesAvailable(); }
     QByteArray ReadAll() override { return port.readAll(); }
 

@@ -23,7 +23,7 @@ public:
     void Write(const QByteArray &) override {}
     qint64 BytesToWrite() const override { return 0; }
     void DiscardOutput() override {}
-    void DiscardInput() override {}
+    void DiscardInput(InputDiscard) override {}
     qint64 BytesAvailable() const override { return 0; }
     QByteArray ReadAll() override { return {}; }
 
@@ -105,9 +105,9 @@ void SerialControl::DiscardOutput() {
         channel->DiscardOutput();
 }
 
-void SerialControl::DiscardInput() {
+void SerialControl::DiscardInput(InputDiscard reach) {
     if (PortOpen())
-        channel->DiscardInput();
+        channel->DiscardInput(reach);
 }
 
 qint64 SerialControl::InBufferCount() const {

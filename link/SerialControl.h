@@ -38,8 +38,8 @@ public:
     // Drops every byte still queued for sending, in the port and in the driver.
     void DiscardOutput();
 
-    // Drops every received byte waiting, in the port and in the driver.
-    void DiscardInput();
+    // Drops every received byte waiting, in the port and in the driver, and as `reach` says on the far side.
+    void DiscardInput(InputDiscard reach);
 
     int CommEvent() const { return commEvent; }
     qint64 InBufferCount() const;

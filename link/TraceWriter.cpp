@@ -6,6 +6,10 @@ TraceWriter::TraceWriter() : out(stderr) {
     clock.start();
 }
 
+TraceWriter::TraceWriter(const QString &portName) : TraceWriter() {
+    prefix = portName + QStringLiteral(": ");
+}
+
 TraceWriter::TraceWriter(QString *lines) : out(lines) {
     clock.start();
 }
@@ -15,7 +19,9 @@ std::chrono::microseconds TraceWriter::Elapsed() const {
 }
 
 void TraceWriter::WriteLine(const QString &line) {
-    out << line << Qt::endl;
+    // One write a line, so that the lines of writers in other threads never break into it.
+    out << prefix + line + u'\n';
+    out.flush();
 }
 
 void TraceWriter::FrameSent(std::span<const std::uint8_t> wire, std::uint8_t cmd,

@@ -3,6 +3,7 @@
 #include "link/ReceiveAssembler.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTextStream>
 
 #include <chrono>
@@ -10,10 +11,12 @@
 #include <span>
 
 // Writes the trace of every frame sent and received, one line each, timed from its construction: to standard
-// error, or to a text for whoever wants to read the lines back.
+// error, or to a text for whoever wants to read the lines back. Where several ports are traced to one output, each
+// writer names its own in front of every line, "/dev/ttyUSB0: " and then the line.
 class TraceWriter : public ReceiveObserver {
 public:
     TraceWriter();
+    explicit TraceWriter(const QString &portName);
     // `lines` must outlive the writer.
     explicit TraceWriter(QString *lines);
 
@@ -28,4 +31,5 @@ private:
 
     QTextStream out;
     QElapsedTimer clock;
+    QString prefix; // the port's name and ": ", when there is one
 };

@@ -5,6 +5,7 @@
 #include "PseudoTerminal.h"
 #include "PtyBoard.h"
 #include "Ser2netServer.h"
+#include "TraceLines.h"
 
 #include "BuildSettings.h"
 #include "board/VirtualBoard.h"
@@ -101,6 +102,7 @@ private slots:
     void lostReaderIsNamedAndTheOthersGoOn();
     void fullDiskTellsOfEveryReadersTag();
     void watchNamesTheReaderOfEachEvent();
+    void traceNamesTheReaderOfEachFrame();
     void severalPortsAreForTheStationAlone_data();
     void severalPortsAreForTheStationAlone();
 
@@ -829,6 +831,50 @@ void tst_CliStation::watchNamesTheReaderOfEachEvent() {
     const CliRun run = watch.End();
     QCOMPARE(run.exitCode, 130);
     QVERIFY2(run.out.contains("\"arrivals\":2"), qPrintable(run.out));
+}
+
+// With several readers every trace line begins with its reader's port, and the frames under a port are the ones
+// that went over it: each reader greets its own board and asks, and only the reader with the tag hears of it.
+void tst_CliStation::traceNamesTheReaderOfEachFrame() {
+    ControlledBoard holding;
+    ControlledBoard empty;
+    RunningCli watch({"--trace", "--port", holding.Path(), "--port", empty.Path(), "watch", "--interval", "20"});
+    holding.Put(First);
+    const QString arrival = watch.NextLine();
+    QVERIFY2(arrival.startsWith(holding.Path() + ": ") && arrival.endsWith(" arrived " + First), qPrintable(arrival));
+    QString err;
+    const auto polled = [&err](const QString &port) {
+        return err.contains(QRegularExpression("^" + QRegularExpression::escape(port) + ": .* RX .*\\| A4 tag serial",
+                                               QRegularExpression::MultilineOption));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (err += watch.Process().readAllStandardError(), polled(holding.Path()) && polled(empty.Path())), WaitMs);
+    watch.Signal(SIGINT);
+    const CliRun run = watch.End();
+    QCOMPARE(run.exitCode, 130);
+
+    QHash<QString, QString> traces; // by port, the lines without it
+    for (const QString &line : (err + run.err).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString port = line.startsWith(holding.Path() + ": ") ? holding.Path()
+                             : line.startsWith(empty.Path() + ": ") ? empty.Path()
+                                                                    : QString();
+        QVERIFY2(!port.isEmpty(), qPrintable(line));
+        traces[port] += line.mid(port.size() + 2) + u'\n';
+    }
+    // The board's reply to A4 with the tag in its field.
+    const QString heard = "status 00, payload 00 00 " + QByteArray::fromHex(First.toLatin1()).toHex(' ').toUpper();
+    for (const QString &port : {holding.Path(), empty.Path()}) {
+        const std::vector<TraceLine> trace = ParseTrace(traces.value(port));
+        QVERIFY2(trace.size() >= 4, qPrintable(port));
+        QCOMPARE(trace[0].direction + u' ' + trace[0].meaning.left(10), QStringLiteral("TX A0 connect"));
+        QCOMPARE(trace[1].direction + u' ' + trace[1].meaning, QStringLiteral("RX A0 connect, status 00, no payload"));
+        bool tagHeard = false;
+        for (std::size_t i = 1; i < trace.size(); ++i) {
+            QVERIFY2(trace[i].seconds >= trace[i - 1].seconds, qPrintable(port)); // each reader's clock is its own
+            tagHeard = tagHeard || (trace[i].direction == "RX" && trace[i].meaning.endsWith(heard));
+        }
+        QCOMPARE(tagHeard, port == holding.Path());
+    }
 }
 
 void tst_CliStation::severalPortsAreForTheStationAlone_data() {

@@ -132,9 +132,9 @@ void tst_NetworkPort::framesFullOfFfArriveWhole() {
         RunCli({QStringLiteral("-p"), Address(kind), QStringLiteral("dump"), QStringLiteral("-o"), back});
     QVERIFY2(dump.exitCode == 0, qPrintable(dump.err));
     QCOMPARE(Contents(back), QByteArray(TagBytes, '\xFF'));
-    // What the board holds, read without the network. ser2net first: it lets go of the board's device only some time
-    // after its client has gone, and until then it would take the replies meant for the local read.
-    server.reset();
+    // What the board holds, read without the network. ser2net lets go of the device a moment after its client
+    // left, and may meanwhile take the board's replies: it is stopped first.
+    server->kill();
     QCOMPARE(
         RunCli({QStringLiteral("-p"), board->path(), QStringLiteral("dump"), QStringLiteral("-o"), local}).exitCode, 0);
     QCOMPARE(Contents(local), QByteArray(TagBytes, '\xFF'));

@@ -42,20 +42,20 @@ int TagConversation::ReplyTimeLimitMs() const {
     return static_cast<int>((WireTime::ReplyTimeLimit(control.Line().baudRate) + control.ReplyAllowance()).count());
 }
 
-void TagConversation::LetLateReplyPass() {
+bool TagConversation::LetLateReplyPass() {
     if (!std::exchange(replyMayBeLate, false))
-        return;
+        return false;
     QEventLoop wait;
     QTimer::singleShot(ReplyTimeLimitMs(), &wait, &QEventLoop::quit);
     WaitWithoutInput(wait);
+    return true;
 }
 
 std::vector<std::uint8_t> TagConversation::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
     const QString device = link.commBoard().DevicePath();
     busy = true;
     const auto notBusy = qScopeGuard([this] { busy = false; });
-    LetLateReplyPass();
-    link.DiscardReceived();
+    link.DiscardReceived(LetLateReplyPass() ? InputDiscard::WithServer : InputDiscard::Local);
 
     QEventLoop wait;
     std::optional<Reply> answer;

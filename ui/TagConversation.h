@@ -24,8 +24,9 @@ public:
 
 private:
     int ReplyTimeLimitMs() const;
-    // After a request went unanswered, its late reply must not answer the next one.
-    void LetLateReplyPass();
+    // After a request went unanswered, its late reply must not answer the next one: waits for it to pass, and says
+    // whether it waited.
+    bool LetLateReplyPass();
 
     BoardLink &link;
     bool busy = false;

@@ -4,6 +4,7 @@
 #include "CliSupport.h"
 #include "ControlledBoard.h"
 #include "PtyBoard.h"
+#include "TagDumpJson.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -41,23 +42,9 @@ QStringList RecordValues(const QJsonObject &result) {
     return values;
 }
 
-// A tag dump of `blockCount` blocks of 4 bytes whose memory starts with `head` (hex), zeros after.
+// A dump of the board's tag whose memory starts with `head` (hex), zeros after.
 QByteArray TagDumpWith(const QString &head, int blockCount) {
-    QByteArray memory = QByteArray::fromHex(head.toLatin1());
-    memory.resize(blockCount * 4, '\0');
-    QJsonArray blocks;
-    for (int i = 0; i < blockCount; ++i)
-        blocks.append(QString::fromLatin1(memory.mid(i * 4, 4).toHex().toUpper()));
-    return QJsonDocument(QJsonObject{{"format", "quorvan-tag-dump"},
-                                     {"version", 1},
-                                     {"uid", Uid},
-                                     {"dsfid", "00"},
-                                     {"afi", "00"},
-                                     {"icReference", "01"},
-                                     {"blockSize", 4},
-                                     {"blockCount", blockCount},
-                                     {"blocks", blocks}})
-        .toJson();
+    return TagDumpWith(Uid, head, blockCount);
 }
 
 } // namespace

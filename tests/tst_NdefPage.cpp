@@ -3,6 +3,7 @@
 // the tag away after each block, after which the page never shows a wrong message.
 #include "ControlledBoard.h"
 #include "MessageRecorder.h"
+#include "TagDumpJson.h"
 #include "ndef/RecordTypes.h"
 #include "ndef/Type5Tag.h"
 #include "protocol/CommandSet.h"
@@ -222,23 +223,11 @@ private slots:
 private:
     // A tag dump of that many blocks of 4 bytes, all zero.
     QString BlankTag(int blockCount) {
-        QJsonArray blocks;
-        for (int i = 0; i < blockCount; ++i)
-            blocks.append(QStringLiteral("00000000"));
         const QString path = scratch.filePath(QStringLiteral("blank.json"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
-        file.write(QJsonDocument(QJsonObject{{"format", "quorvan-tag-dump"},
-                                             {"version", 1},
-                                             {"uid", Uid},
-                                             {"dsfid", "00"},
-                                             {"afi", "00"},
-                                             {"icReference", "01"},
-                                             {"blockSize", 4},
-                                             {"blockCount", blockCount},
-                                             {"blocks", blocks}})
-                       .toJson());
+        file.write(TagDumpWith(Uid, QString(), blockCount));
         return path;
     }
 

@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 struct CardBlockRead;
+class NdefTag;
 
 // The program's one window: port settings and connection, the serial-number read, and the pages of
 // card operations. Its controls come from the form untFrmMain.ui. It owns the link to the board and
@@ -58,6 +61,7 @@ private:
     void HandleIso15693Reply(const Reply &reply);
     void HandleIso14443Reply(const Reply &reply);
     // The NDEF page.
+    void RunNdefOperation(bool writes, const std::function<QString(NdefTag &)> &operation);
     void btnNdefReadClick();
     void btnNdefWriteClick();
     void btnNdefFormatClick();

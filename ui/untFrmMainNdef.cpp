@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -124,19 +125,22 @@ void TFrmMain::CompleteNdefPage() {
 
 // Each operation clears the page's result first, so that what it shows always comes from this operation's tag; a
 // failure sets the status line and leaves the error report to say why.
-void TFrmMain::btnNdefReadClick() {
-    if (!PassConnectionGuard())
-        return;
-    SetStatus(StatusText::Reading);
+void TFrmMain::RunNdefOperation(bool writes, const std::function<QString(NdefTag &)> &operation) {
+    SetStatus(writes ? StatusText::Writing : StatusText::Reading);
     memNdef->clear();
     try {
         NdefTag tag(conversation);
-        memNdef->setPlainText(MessageText(tag, tag.Read()));
+        memNdef->setPlainText(operation(tag));
     } catch (...) {
-        SetStatus(StatusText::ReadFailed);
+        SetStatus(writes ? StatusText::WriteFailed : StatusText::ReadFailed);
         throw;
     }
-    SetStatus(StatusText::ReadOk);
+    SetStatus(writes ? StatusText::WriteOk : StatusText::ReadOk);
+}
+
+void TFrmMain::btnNdefReadClick() {
+    if (PassConnectionGuard())
+        RunNdefOperation(false, [](NdefTag &tag) { return MessageText(tag, tag.Read()); });
 }
 
 void TFrmMain::btnNdefWriteClick() {
@@ -147,31 +151,12 @@ void TFrmMain::btnNdefWriteClick() {
         return;
     }
     const Bytes message = NdefMessageOfFields();
-    SetStatus(StatusText::Writing);
-    memNdef->clear();
-    try {
-        NdefTag tag(conversation);
-        memNdef->setPlainText(WrittenText(tag, tag.Write(message)));
-    } catch (...) {
-        SetStatus(StatusText::WriteFailed);
-        throw;
-    }
-    SetStatus(StatusText::WriteOk);
+    RunNdefOperation(true, [&message](NdefTag &tag) { return WrittenText(tag, tag.Write(message)); });
 }
 
 void TFrmMain::btnNdefFormatClick() {
-    if (!PassConnectionGuard())
-        return;
-    SetStatus(StatusText::Writing);
-    memNdef->clear();
-    try {
-        NdefTag tag(conversation);
-        memNdef->setPlainText(WrittenText(tag, tag.Format()));
-    } catch (...) {
-        SetStatus(StatusText::WriteFailed);
-        throw;
-    }
-    SetStatus(StatusText::WriteOk);
+    if (PassConnectionGuard())
+        RunNdefOperation(true, [](NdefTag &tag) { return WrittenText(tag, tag.Format()); });
 }
 
 Bytes TFrmMain::NdefMessageOfFields() {

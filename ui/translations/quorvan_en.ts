@@ -33,107 +33,107 @@
 <context>
     <name>NdefPage</name>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="27"/>
+        <location filename="../untFrmMainNdef.cpp" line="28"/>
         <source>网址</source>
         <translation>URL</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="28"/>
+        <location filename="../untFrmMainNdef.cpp" line="29"/>
         <source>文本</source>
         <translation>Text</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="29"/>
+        <location filename="../untFrmMainNdef.cpp" line="30"/>
         <source>智能海报</source>
         <translation>Smart poster</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="30"/>
+        <location filename="../untFrmMainNdef.cpp" line="31"/>
         <source>MIME 数据</source>
         <translation>MIME data</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="31"/>
+        <location filename="../untFrmMainNdef.cpp" line="32"/>
         <source>绝对 URI</source>
         <translation>Absolute URI</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="32"/>
+        <location filename="../untFrmMainNdef.cpp" line="33"/>
         <source>外部类型</source>
         <translation>External type</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="33"/>
+        <location filename="../untFrmMainNdef.cpp" line="34"/>
         <source>空记录</source>
         <translation>Empty record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="34"/>
+        <location filename="../untFrmMainNdef.cpp" line="35"/>
         <source>其他记录</source>
         <translation>Other record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="45"/>
+        <location filename="../untFrmMainNdef.cpp" line="46"/>
         <source>语言</source>
         <translation>language</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="46"/>
+        <location filename="../untFrmMainNdef.cpp" line="47"/>
         <source>编码</source>
         <translation>encoding</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="47"/>
+        <location filename="../untFrmMainNdef.cpp" line="48"/>
         <source>标题</source>
         <translation>title</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="75"/>
+        <location filename="../untFrmMainNdef.cpp" line="76"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="79"/>
+        <location filename="../untFrmMainNdef.cpp" line="80"/>
         <source>（%1）</source>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="80"/>
+        <location filename="../untFrmMainNdef.cpp" line="81"/>
         <source>，</source>
         <translation>, </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="86"/>
+        <location filename="../untFrmMainNdef.cpp" line="87"/>
         <source>：</source>
         <translation>: </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="88"/>
+        <location filename="../untFrmMainNdef.cpp" line="89"/>
         <source> [TNF %1，类型 %2，内容 %3]</source>
         <translation> [TNF %1, type %2, payload %3]</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="98"/>
+        <location filename="../untFrmMainNdef.cpp" line="99"/>
         <source>%1 没有 NDEF 能力容器：未格式化</source>
         <translation>%1 holds no NDEF capability container: not formatted</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="100"/>
+        <location filename="../untFrmMainNdef.cpp" line="101"/>
         <source>%1 的 NDEF 消息为空</source>
         <translation>The NDEF message of %1 is empty</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="101"/>
+        <location filename="../untFrmMainNdef.cpp" line="102"/>
         <source>%1 的 NDEF 消息：</source>
         <translation>NDEF message of %1:</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="109"/>
+        <location filename="../untFrmMainNdef.cpp" line="110"/>
         <source>%1 已有此内容：未写入任何块</source>
         <translation>%1 held it already: nothing written</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="113"/>
+        <location filename="../untFrmMainNdef.cpp" line="114"/>
         <source>%1：第 %2 块已按此顺序写入并校验</source>
         <translation>%1: blocks %2 written and verified, in that order</translation>
     </message>
@@ -450,12 +450,12 @@
         <translation>Not connected to the board!</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="146"/>
+        <location filename="../untFrmMainNdef.cpp" line="150"/>
         <source>请输入要写入的网址或文本</source>
         <translation>Enter the URL or the text to write</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="185"/>
+        <location filename="../untFrmMainNdef.cpp" line="170"/>
         <source>无法写入此内容：%1</source>
         <translation>This cannot be written: %1</translation>
     </message>

@@ -224,8 +224,8 @@ CommandResult Write(Session &session, const CommandCall &call) {
                 .arg(memory.Name(), QString::fromStdString(contents->cc.AccessText(contents->cc.writeAccess))));
     const std::size_t offset = Type5Tag::MessageOffset(*contents);
     const std::size_t areaEnd = contents->areaEnd;
-    const std::size_t headerSize = Tlv::Header(Tlv::NdefMessage, message.size()).size();
-    const std::size_t needed = headerSize + message.size();
+    const std::size_t needed = Type5Tag::TlvBytes(message.size());
+    const std::size_t headerSize = needed - message.size();
     if (offset + needed > areaEnd)
         BadInput(QStringLiteral("The message takes %1 bytes with its TLV header; %2 has %3 from offset %4 (%5 bytes of "
                                 "data area). Nothing was written")

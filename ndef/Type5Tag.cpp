@@ -85,8 +85,12 @@ std::size_t MessageOffset(const Contents &contents) {
     return contents.walk.terminator.value_or(contents.AreaStart());
 }
 
+std::size_t TlvBytes(std::size_t messageSize) {
+    return Tlv::Header(Tlv::NdefMessage, messageSize).size() + messageSize;
+}
+
 std::size_t MessageExtent(const Contents &contents, std::size_t messageSize) {
-    const std::size_t end = MessageOffset(contents) + Tlv::Header(Tlv::NdefMessage, messageSize).size() + messageSize;
+    const std::size_t end = MessageOffset(contents) + TlvBytes(messageSize);
     return end < contents.areaEnd ? end + 1 : end;
 }
 

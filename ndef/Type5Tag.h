@@ -46,6 +46,8 @@ std::optional<Found> Decode(ByteView memory);
 
 // Where a new message goes: at the first NDEF message, or else at the terminator, or else the area's start.
 std::size_t MessageOffset(const Contents &contents);
+// The bytes a message of that size takes in its TLV: the header and the message.
+std::size_t TlvBytes(std::size_t messageSize);
 // The bytes a message of that size takes there: its TLV header, the message and, where it fits, the terminator.
 std::size_t MessageExtent(const Contents &contents, std::size_t messageSize);
 

@@ -108,7 +108,7 @@ std::vector<std::size_t> NdefTag::Write(const Bytes &message) {
     if (!contents->cc.WritingGranted())
         Fail(tr("%1 的能力容器禁止写入。未写入任何块").arg(Name()));
     const std::size_t offset = Type5Tag::MessageOffset(*contents);
-    const std::size_t needed = Tlv::Header(Tlv::NdefMessage, message.size()).size() + message.size();
+    const std::size_t needed = Type5Tag::TlvBytes(message.size());
     if (offset + needed > contents->areaEnd)
         Fail(tr("消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块")
                  .arg(needed)

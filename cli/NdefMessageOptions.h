@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ndef/Bytes.h"
+#include "ndef/RecordTypes.h"
 
 #include <QLatin1String>
 
@@ -12,4 +13,4 @@ struct CommandCall;
 Bytes NdefMessageFromOptions(const CommandCall &call);
 
 // The language of a --text or --smart-poster title that no --lang follows.
-inline constexpr QLatin1String DefaultLanguage("en");
+inline constexpr QLatin1String DefaultLanguage(RecordTypes::DefaultLanguage);

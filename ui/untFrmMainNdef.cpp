@@ -54,9 +54,6 @@ QString FieldNameShown(const std::string &name) {
                                          : QCoreApplication::translate("NdefPage", known->shown);
 }
 
-// A Text record without a language code given is in English.
-constexpr char DefaultLanguage[] = "en";
-
 const RecordKind *KindOf(const std::string &kind) {
     const auto *known = std::ranges::find(RecordKinds, std::string_view(kind), &RecordKind::kind);
     return known == std::end(RecordKinds) ? nullptr : known;
@@ -118,7 +115,7 @@ QString WrittenText(const NdefTag &tag, const std::vector<std::size_t> &blocks) 
 
 void TFrmMain::CompleteNdefPage() {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), false); // offered only when asked for
-    edtNdefLang->setPlaceholderText(QLatin1String(DefaultLanguage));
+    edtNdefLang->setPlaceholderText(QLatin1String(RecordTypes::DefaultLanguage));
     for (QLabel *caption : {Label16, Label17})
         caption->adjustSize();
 }
@@ -162,7 +159,7 @@ void TFrmMain::btnNdefFormatClick() {
 Bytes TFrmMain::NdefMessageOfFields() {
     const std::string content = edtNdefContent->text().toStdString();
     const std::string language =
-        edtNdefLang->text().isEmpty() ? std::string(DefaultLanguage) : edtNdefLang->text().toStdString();
+        edtNdefLang->text().isEmpty() ? std::string(RecordTypes::DefaultLanguage) : edtNdefLang->text().toStdString();
     try {
         return NdefMessage::Encode(
             {rbNdefUri->isChecked() ? RecordTypes::Uri(content) : RecordTypes::Text(content, language)});

@@ -13,4 +13,4 @@ struct CommandCall;
 Bytes NdefMessageFromOptions(const CommandCall &call);
 
 // The language of a --text or --smart-poster title that no --lang follows.
-inline constexpr QLatin1String DefaultLanguage(RecordTypes::DefaultLanguage);
+inline constexpr QLatin1String DefaultLanguage(RecordTypes::DefaultLanguage, sizeof RecordTypes::DefaultLanguage - 1);

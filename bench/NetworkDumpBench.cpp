@@ -1,7 +1,6 @@
 #include "NetworkDumpBench.h"
 
 #include "BoardStart.h"
-#include "Ser2netServer.h"
 
 #include <stdexcept>
 
@@ -12,10 +11,13 @@ constexpr int Baud = 57600;
 NetworkDumpFigures MeasureNetworkDump() {
     PtyBoard board;
     StartBoard(board, {QStringLiteral("--pace")});
-    Ser2netServer server;
-    if (!server.start(board.path(), Baud))
-        throw std::runtime_error(server.errorString().toStdString());
-    return {.local = MeasureDumpThrough(board.path(), Baud),
-            .socket = MeasureDumpThrough(server.socketAddress(), Baud),
-            .rfc2217 = MeasureDumpThrough(server.rfc2217Address(), Baud)};
+    NetworkDumpFigures dumps{.local = MeasureDumpThrough(board.path(), Baud), .network = {}};
+    for (const auto forwarding : {Ser2netServer::Forwarding::AtOnce, Ser2netServer::Forwarding::Gathered}) {
+        Ser2netServer server;
+        if (!server.start(board.path(), Baud, forwarding))
+            throw std::runtime_error(server.errorString().toStdString());
+        dumps.network.push_back({"socket://", forwarding, MeasureDumpThrough(server.socketAddress(), Baud)});
+        dumps.network.push_back({"rfc2217://", forwarding, MeasureDumpThrough(server.rfc2217Address(), Baud)});
+    }
+    return dumps;
 }

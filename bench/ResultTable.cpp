@@ -144,13 +144,18 @@ std::vector<Row> NetworkDumpRows(const NetworkDumpFigures &dumps) {
     const std::string what = "quorvan-cli dump of the whole tag, board paced at " + std::to_string(dumps.local.baud) +
                              " baud, median of " + std::to_string(dumps.local.runs) + " runs, process start to exit";
     const std::string local = Fixed(dumps.local.runSeconds * MillisecondsPerSecond, 1) + " ms on the device";
-    for (const auto &[kind, figures] :
-         {std::pair{"socket://", &dumps.socket}, std::pair{"rfc2217://", &dumps.rfc2217}}) {
-        const double ratio = figures->runSeconds / dumps.local.runSeconds;
-        rows.push_back({what + ", through ser2net on 127.0.0.1 as " + kind + ", ms",
-                        Fixed(figures->runSeconds * MillisecondsPerSecond, 1), local,
-                        Fixed(ratio, 3) + " × the local dump", "≤ 1.10 × the local dump",
-                        Met(ratio <= MaxNetworkDumpOverLocal)});
+    for (const NetworkDumpFigures::Through &through : dumps.network) {
+        const double ratio = through.figures.runSeconds / dumps.local.runSeconds;
+        const bool atOnce = through.forwarding == Ser2netServer::Forwarding::AtOnce;
+        Row row{what + ", through ser2net on 127.0.0.1 as " + through.kind +
+                    (atOnce ? " (chardelay: false)" : " (ser2net's default chardelay)") + ", ms",
+                Fixed(through.figures.runSeconds * MillisecondsPerSecond, 1), local,
+                Fixed(ratio, 3) + " × the local dump"};
+        if (atOnce) {
+            row.target = "≤ 1.10 × the local dump";
+            row.met = Met(ratio <= MaxNetworkDumpOverLocal);
+        }
+        rows.push_back(row);
     }
     return rows;
 }

@@ -116,6 +116,16 @@ void LimitUnacknowledgedTime([[maybe_unused]] QTcpSocket &socket) {
     ::setsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_TCP, TCP_USER_TIMEOUT, &limitMs, sizeof limitMs);
 #endif
 }
+// A server that holds back small segments until the last one is acknowledged (Nagle's rule; ser2net's default)
+// would otherwise wait for our delayed acknowledgement, some 40 ms, before sending the rest of a reply or a reply
+// that follows its answers to our Telnet commands. Linux falls back to delaying them, so this is asked after
+// every read.
+void AcknowledgeAtOnce([[maybe_unused]] QTcpSocket &socket) {
+#ifdef Q_OS_LINUX
+    const int on = 1;
+    ::setsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+}
 } // namespace
 
 NetworkChannel::NetworkChannel(const QString &text, QObject *parent)
@@ -294,6 +304,7 @@ void NetworkChannel::TakeArrived() {
 
 void NetworkChannel::ReadArrived() {
     const QByteArray chunk = socket.readAll();
+    AcknowledgeAtOnce(socket);
     if (chunk.isEmpty())
         return;
     const auto bytes =

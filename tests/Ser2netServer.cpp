@@ -28,14 +28,17 @@ bool IsListening(quint16 port) {
     return false;
 }
 
-QString Connection(const QString &name, const QString &accepter, const QString &devicePath, int baud) {
+QString Connection(const QString &name, const QString &accepter, const QString &devicePath, int baud,
+                   Ser2netServer::Forwarding forwarding) {
     return QStringLiteral("connection: &%1\n"
                           "  accepter: %2\n"
                           "  connector: serialdev,%3,%4n81,local\n"
                           "  options:\n"
-                          "    kickolduser: true\n")
+                          "    kickolduser: true\n"
+                          "%5")
         .arg(name, accepter, devicePath)
-        .arg(baud);
+        .arg(baud)
+        .arg(forwarding == Ser2netServer::Forwarding::AtOnce ? QStringLiteral("    chardelay: false\n") : QString());
 }
 } // namespace
 
@@ -43,7 +46,7 @@ Ser2netServer::~Ser2netServer() {
     kill();
 }
 
-bool Ser2netServer::start(const QString &devicePath, int baud) {
+bool Ser2netServer::start(const QString &devicePath, int baud, Forwarding forwarding) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"),
                                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     if (program.isEmpty()) {
@@ -58,13 +61,13 @@ bool Ser2netServer::start(const QString &devicePath, int baud) {
         error = QStringLiteral("cannot write %1").arg(configPath);
         return false;
     }
-    config.write(
-        QStringLiteral("%YAML 1.1\n---\n%1%2")
-            .arg(
-                Connection(QStringLiteral("raw"), QStringLiteral("tcp,127.0.0.1,%1").arg(socketPort), devicePath, baud),
-                Connection(QStringLiteral("rfc2217"),
-                           QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1").arg(rfc2217Port), devicePath, baud))
-            .toUtf8());
+    config.write(QStringLiteral("%YAML 1.1\n---\n%1%2")
+                     .arg(Connection(QStringLiteral("raw"), QStringLiteral("tcp,127.0.0.1,%1").arg(socketPort),
+                                     devicePath, baud, forwarding),
+                          Connection(QStringLiteral("rfc2217"),
+                                     QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1").arg(rfc2217Port), devicePath,
+                                     baud, forwarding))
+                     .toUtf8());
     config.close();
 
     // What it says of itself (such as that it found no mDNS service) is not the test's.

@@ -11,13 +11,17 @@ class Ser2netServer {
 public:
     static constexpr int StartTimeoutMs = 10000;
 
+    // When ser2net passes on what the device sent: at once (`chardelay: false`, as docs/cli.md configures it for
+    // the board's request and reply), or gathered until the line has been quiet a moment, its default.
+    enum class Forwarding { AtOnce, Gathered };
+
     Ser2netServer() = default;
     Ser2netServer(const Ser2netServer &) = delete;
     Ser2netServer &operator=(const Ser2netServer &) = delete;
     ~Ser2netServer();
 
     // False when ser2net is not installed or did not come up; errorString() says why.
-    bool start(const QString &devicePath, int baud);
+    bool start(const QString &devicePath, int baud, Forwarding forwarding = Forwarding::AtOnce);
     // Ends ser2net at once, as a server that goes away does.
     void kill();
 

@@ -1,13 +1,18 @@
 /* A test aid for Wine, built as the prefix's version.dll (loaded through the DLL override version=n,b; its exports
  * go on to kernelbase, where Wine and Windows keep the version functions): it patches Qt6SerialPort.dll's imports of
- * CreateIoCompletionPort and WaitCommEvent so that a serial event wait ends in a completion packet, as on Windows.
+ * CreateIoCompletionPort, WaitCommEvent and CloseHandle so that a serial event wait ends in a completion packet, as on
+ * Windows.
  *
  * The Wine fault it stands in for: Qt Serial Port binds the port's handle to an I/O completion port and calls
  * WaitCommEvent with an OVERLAPPED whose event is null, then learns that the wait ended only from the packet
  * Windows posts to that port. Wine 8.0 waits synchronously when the event is null (Qt's open hangs) and never posts
  * the packet (Qt never starts its read). Here the wait gets an event of its own; when the event fires, the packet
  * Windows would post goes to the port with the OVERLAPPED's own status and byte count, and the OVERLAPPED is given
- * back as Qt left it. Drop this aid once Wine posts completion packets for serial event waits. */
+ * back as Qt left it. The packet is posted by a thread of the aid, which must be done with the OVERLAPPED before
+ * Qt may free it: on Windows a wait cancelled by closing the port is completed by the time CloseHandle returns, and
+ * Qt frees the port's OVERLAPPEDs soon after, so closing the port here also waits for that thread (Wine ends the
+ * wait when the port is closed, not when CancelIo is called). Drop this aid once Wine posts
+ * completion packets for serial event waits. */
 #include <windows.h>
 
 #include <string.h>
@@ -15,11 +20,13 @@
 
 NTSTATUS NTAPI NtSetIoCompletion(HANDLE port, ULONG_PTR key, PVOID overlapped, NTSTATUS status, ULONG_PTR bytes);
 
-/* Which completion port, and under which key, each file handle was bound to. */
+/* Which completion port, and under which key, each file handle was bound to, and the thread that posts the packet
+ * of its last event wait. */
 struct Binding {
     HANDLE file;
     HANDLE port;
     ULONG_PTR key;
+    HANDLE poster;
 };
 enum { MaxBindings = 64 };
 static struct Binding bindings[MaxBindings];
@@ -31,8 +38,11 @@ static void RememberBinding(HANDLE file, HANDLE port, ULONG_PTR key) {
     for (int i = 0; i < MaxBindings && !slot; ++i)
         if (bindings[i].file == file || bindings[i].file == NULL)
             slot = &bindings[i];
-    if (slot)
-        *slot = (struct Binding){file, port, key};
+    if (slot) {
+        if (slot->poster)
+            CloseHandle(slot->poster);
+        *slot = (struct Binding){file, port, key, NULL};
+    }
     LeaveCriticalSection(&bindingsLock);
 }
 
@@ -46,6 +56,22 @@ static BOOL FindBinding(HANDLE file, struct Binding *found) {
         }
     LeaveCriticalSection(&bindingsLock);
     return known;
+}
+
+/* Keeps the thread posting the packet of FILE's event wait, in place of the one before, which is done: Qt starts a
+ * wait only once the last one's packet came. */
+static void RememberPoster(HANDLE file, HANDLE poster) {
+    EnterCriticalSection(&bindingsLock);
+    for (int i = 0; i < MaxBindings; ++i)
+        if (bindings[i].file == file) {
+            if (bindings[i].poster)
+                CloseHandle(bindings[i].poster);
+            bindings[i].poster = poster;
+            poster = NULL;
+        }
+    LeaveCriticalSection(&bindingsLock);
+    if (poster)
+        CloseHandle(poster);
 }
 
 static HANDLE WINAPI CreateIoCompletionPortRemembered(HANDLE file, HANDLE port, ULONG_PTR key, DWORD threads) {
@@ -91,7 +117,7 @@ static BOOL WINAPI WaitCommEventPosted(HANDLE file, DWORD *events, OVERLAPPED *o
     if (done) {
         PostPacket(wait);
     } else if (error == ERROR_IO_PENDING) {
-        CloseHandle(CreateThread(NULL, 0, PostPacketWhenDone, wait, 0, NULL));
+        RememberPoster(file, CreateThread(NULL, 0, PostPacketWhenDone, wait, 0, NULL));
     } else {
         overlapped->hEvent = NULL;
         CloseHandle(wait->event);
@@ -99,6 +125,20 @@ static BOOL WINAPI WaitCommEventPosted(HANDLE file, DWORD *events, OVERLAPPED *o
     }
     SetLastError(error);
     return done;
+}
+
+/* How long closing a port waits for its last wait's packet to be posted: Wine ends the wait at once. */
+enum { PosterLimitMs = 5000 };
+
+static BOOL WINAPI CloseHandlePosted(HANDLE handle) {
+    struct Binding binding;
+    const BOOL known = FindBinding(handle, &binding);
+    const BOOL closed = CloseHandle(handle);
+    const DWORD error = GetLastError();
+    if (known && binding.poster)
+        WaitForSingleObject(binding.poster, PosterLimitMs);
+    SetLastError(error);
+    return closed;
 }
 
 /* Points the module's imported function NAME from KERNEL32.dll at REPLACEMENT. */
@@ -137,6 +177,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void *reserved) {
     if (serialPort) {
         PatchImport(serialPort, "CreateIoCompletionPort", (void *)CreateIoCompletionPortRemembered);
         PatchImport(serialPort, "WaitCommEvent", (void *)WaitCommEventPosted);
+        PatchImport(serialPort, "CloseHandle", (void *)CloseHandlePosted);
     }
     return TRUE;
 }

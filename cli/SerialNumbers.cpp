@@ -37,7 +37,7 @@ SerialNumbers::SerialNumbers(std::size_t block, std::uint64_t start, std::uint64
 
 std::optional<SerialNumbers> SerialNumbers::FromCall(const CommandCall &call, std::size_t templateBlocks) {
     if (!call.Has(Opt::SerialBlock)) {
-        for (const QString &option : {Opt::SerialStart, Opt::SerialStep, Opt::SerialFormat})
+        for (const QLatin1String option : {Opt::SerialStart, Opt::SerialStep, Opt::SerialFormat})
             if (call.Has(option))
                 BadInput(QStringLiteral("--%1 needs --serial-block").arg(option));
         return std::nullopt;

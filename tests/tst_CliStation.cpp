@@ -690,7 +690,7 @@ void tst_CliStation::summaryBeforeAnErrorIsAResult() {
     QVERIFY(program.NextLine().contains("\"result\":\"ok\""));
     board.reset(); // the port goes away
     const CliRun run = program.End();
-    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.exitCode == 3, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.out)));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].contains("\"command\":\"program\"") && lines[0].contains("\"ok\":false") &&

@@ -27,9 +27,9 @@ std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records);
 
 // The URI written with the longest abbreviation the URI record type offers.
 NdefRecord Uri(const std::string &uri);
-// A UTF-8 text with its language code, such as "en" or "de-CH".
 // The language of a Text record written without one given.
 inline constexpr char DefaultLanguage[] = "en";
+// A UTF-8 text with its language code, such as "en" or "de-CH".
 NdefRecord Text(const std::string &text, const std::string &language);
 // Throws std::invalid_argument for a type longer than a record's type may be.
 NdefRecord Media(const std::string &mimeType, Bytes payload);

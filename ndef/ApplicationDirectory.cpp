@@ -29,11 +29,10 @@ std::vector<std::size_t> Directory::NdefSectors() const {
 
 Directory Parse(ByteView blocks) {
     if (blocks.size() != Size)
-        throw NdefError(Block1Offset, "the directory needs blocks 1 and 2 of sector 0");
+        throw NdefError(Block1Offset, NdefProblem::DirectoryCutShort);
     const std::uint8_t crc = Crc(blocks.subspan(1));
     if (crc != blocks[0])
-        throw NdefError(Block1Offset,
-                        "the directory's check byte is " + HexByte(blocks[0]) + ", its content gives " + HexByte(crc));
+        throw NdefError(Block1Offset, NdefProblem::DirectoryCheckByte, {HexByte(blocks[0]), HexByte(crc)});
     Directory directory;
     directory.info = blocks[1];
     for (std::size_t sector = 1; sector < Sectors; ++sector)

@@ -19,8 +19,8 @@ std::optional<CapabilityContainer> CapabilityContainer::Parse(ByteView memory) {
     CapabilityContainer cc;
     cc.size = memory[0] == ShortMagic ? ShortSize : LongSize;
     if (memory.size() < cc.size)
-        throw NdefError(memory.size(), "the capability container is cut short: " + std::to_string(cc.size) +
-                                           " bytes needed, " + std::to_string(memory.size()) + " there");
+        throw NdefError(memory.size(), NdefProblem::ContainerCutShort,
+                        {std::to_string(cc.size), std::to_string(memory.size())});
     const std::uint8_t version = memory[1];
     cc.major = version >> 6;
     cc.minor = (version >> 4) & 3;
@@ -28,12 +28,10 @@ std::optional<CapabilityContainer> CapabilityContainer::Parse(ByteView memory) {
     cc.writeAccess = version & 3;
     cc.features = memory[3];
     if (cc.major != SupportedMajor)
-        throw NdefError(1, "version " + std::to_string(cc.major) + "." + std::to_string(cc.minor) +
-                               " of the capability container; only version 1 is known");
+        throw NdefError(1, NdefProblem::ContainerVersion, {std::to_string(cc.major), std::to_string(cc.minor)});
     cc.mlen = cc.size == ShortSize ? memory[2] : (std::size_t{memory[6]} << 8) | memory[7];
     if (cc.MemoryBytes() <= cc.size)
-        throw NdefError(cc.size == ShortSize ? 2 : 6,
-                        "the memory size (" + std::to_string(cc.MemoryBytes()) + " bytes) leaves no room for data");
+        throw NdefError(cc.size == ShortSize ? 2 : 6, NdefProblem::ContainerNoRoom, {std::to_string(cc.MemoryBytes())});
     return cc;
 }
 

@@ -15,15 +15,16 @@ public:
     std::size_t Offset() const { return base + at; }
     std::size_t Left() const { return bytes.size() - at; }
 
-    std::uint8_t Byte(const char *what) {
+    // `missing` names the field the message ended before.
+    std::uint8_t Byte(NdefProblem missing) {
         if (AtEnd())
-            throw NdefError(Offset(), std::string("the message ends before the record's ") + what);
+            throw NdefError(Offset(), missing);
         return bytes[at++];
     }
-    std::size_t Number(std::size_t size, const char *what) {
+    std::size_t Number(std::size_t size, NdefProblem missing) {
         std::size_t value = 0;
         for (std::size_t i = 0; i < size; ++i)
-            value = value << 8 | Byte(what);
+            value = value << 8 | Byte(missing);
         return value;
     }
     Bytes Take(std::size_t count) {
@@ -46,19 +47,18 @@ struct RawRecord {
 
 RawRecord ReadRecord(Reader &reader) {
     const std::size_t offset = reader.Offset();
-    const std::uint8_t header = reader.Byte("header");
+    const std::uint8_t header = reader.Byte(NdefProblem::EndsBeforeHeader);
     RawRecord raw{static_cast<std::uint8_t>(header & ~TnfMask), {}};
     NdefRecord &record = raw.record;
     record.offset = offset;
     record.tnf = header & TnfMask;
-    const std::size_t typeLength = reader.Byte("type length");
-    const std::size_t payloadLength = reader.Number(header & ShortRecord ? 1 : 4, "payload length");
-    const std::size_t idLength = header & IdLength ? reader.Byte("identifier length") : 0;
+    const std::size_t typeLength = reader.Byte(NdefProblem::EndsBeforeTypeLength);
+    const std::size_t payloadLength = reader.Number(header & ShortRecord ? 1 : 4, NdefProblem::EndsBeforePayloadLength);
+    const std::size_t idLength = header & IdLength ? reader.Byte(NdefProblem::EndsBeforeIdLength) : 0;
     const std::size_t wanted = typeLength + idLength + payloadLength; // at most 2^32 + 510: no overflow
     if (wanted > reader.Left())
-        throw NdefError(offset, "the record says " + std::to_string(wanted) +
-                                    " bytes of type, identifier and payload; " + std::to_string(reader.Left()) +
-                                    " are left in the message");
+        throw NdefError(offset, NdefProblem::RecordPastMessage,
+                        {std::to_string(wanted), std::to_string(reader.Left())});
     record.type = reader.Take(typeLength);
     record.id = reader.Take(idLength);
     record.payloadOffset = reader.Offset();
@@ -66,8 +66,8 @@ RawRecord ReadRecord(Reader &reader) {
     return raw;
 }
 
-[[noreturn]] void Refuse(const NdefRecord &record, const std::string &problem) {
-    throw NdefError(record.offset, problem);
+[[noreturn]] void Refuse(const NdefRecord &record, NdefProblem problem, std::vector<std::string> details = {}) {
+    throw NdefError(record.offset, problem, std::move(details));
 }
 
 // The rules a record's type name format sets, outside a chunked record.
@@ -75,27 +75,26 @@ void CheckTnf(const NdefRecord &record) {
     switch (record.tnf) {
     case NdefRecord::Empty:
         if (!record.type.empty() || !record.id.empty() || !record.payload.empty())
-            Refuse(record, "an empty record (TNF 0) with a type, identifier or payload");
+            Refuse(record, NdefProblem::EmptyRecordWithContent);
         break;
     case NdefRecord::Unknown:
         if (!record.type.empty())
-            Refuse(record, "a record of unknown type (TNF 5) with a type");
+            Refuse(record, NdefProblem::UnknownTypeWithType);
         break;
     case NdefRecord::Unchanged:
-        Refuse(record, "a record of unchanged type (TNF 6) that continues no chunked record");
+        Refuse(record, NdefProblem::UnchangedTypeAlone);
     case NdefRecord::Reserved:
-        Refuse(record, "the reserved type name format 7");
+        Refuse(record, NdefProblem::ReservedTypeNameFormat);
     default:
         if (record.type.empty())
-            Refuse(record, "a record of TNF " + std::to_string(record.tnf) + " without a type");
+            Refuse(record, NdefProblem::RecordWithoutType, {std::to_string(record.tnf)});
     }
 }
 
 // A chunk after the first: no type of its own, no identifier.
 void CheckFollowingChunk(const RawRecord &chunk) {
     if (chunk.record.tnf != NdefRecord::Unchanged || !chunk.record.type.empty() || !chunk.record.id.empty())
-        throw NdefError(chunk.record.offset,
-                        "a chunk that continues a record must have TNF 6, no type and no identifier");
+        throw NdefError(chunk.record.offset, NdefProblem::ChunkWithTypeOrId);
 }
 } // namespace
 
@@ -107,8 +106,8 @@ std::vector<NdefRecord> Parse(ByteView message, std::size_t offset) {
         const bool first = records.empty() && !inChunks;
         RawRecord raw = ReadRecord(reader);
         if (first != static_cast<bool>(raw.flags & MessageBegin))
-            throw NdefError(raw.record.offset, first ? "the first record lacks the message-begin flag"
-                                                     : "a record after the first has the message-begin flag");
+            throw NdefError(raw.record.offset,
+                            first ? NdefProblem::FirstRecordWithoutBegin : NdefProblem::LaterRecordWithBegin);
         if (inChunks) {
             CheckFollowingChunk(raw);
             NdefRecord &whole = records.back();
@@ -121,14 +120,13 @@ std::vector<NdefRecord> Parse(ByteView message, std::size_t offset) {
         inChunks = raw.flags & Chunk;
         if (raw.flags & MessageEnd) {
             if (inChunks)
-                throw NdefError(records.back().offset, "the message ends inside a chunked record");
+                throw NdefError(records.back().offset, NdefProblem::EndsInsideChunks);
             if (!reader.AtEnd())
-                throw NdefError(reader.Offset(), "the message goes on after the record with the message-end flag");
+                throw NdefError(reader.Offset(), NdefProblem::GoesOnAfterEnd);
             return records;
         }
     }
-    throw NdefError(reader.Offset(),
-                    message.empty() ? "the message holds no record" : "the message ends without the message-end flag");
+    throw NdefError(reader.Offset(), message.empty() ? NdefProblem::NoRecord : NdefProblem::NoMessageEnd);
 }
 
 Bytes Encode(const std::vector<NdefRecord> &records) {

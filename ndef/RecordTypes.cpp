@@ -11,7 +11,7 @@ const std::string UriType = "U";
 const std::string TextType = "T";
 const std::string SmartPosterType = "Sp";
 constexpr std::uint8_t Utf16Flag = 0x80;
-constexpr std::uint8_t LanguageLengthMask = 0x3F;
+constexpr std::uint8_t LanguageLengthMask = MaxLanguageBytes;
 constexpr std::size_t MaxTypeLength = 0xFF;
 
 bool HasType(const NdefRecord &record, std::uint8_t tnf, const std::string &type) {
@@ -39,7 +39,7 @@ void AppendUtf8(std::string &text, char32_t code) {
 // UTF-16 as the Text record holds it: big-endian unless a byte order mark says otherwise.
 std::string Utf16ToUtf8(ByteView bytes, std::size_t offset) {
     if (bytes.size() % 2 != 0)
-        throw NdefError(offset, "UTF-16 text of an odd number of bytes (" + std::to_string(bytes.size()) + ")");
+        throw NdefError(offset, NdefProblem::Utf16OddLength, {std::to_string(bytes.size())});
     bool bigEndian = true;
     std::size_t at = 0;
     const auto unit = [&](std::size_t i) {
@@ -57,7 +57,7 @@ std::string Utf16ToUtf8(ByteView bytes, std::size_t offset) {
             AppendUtf8(text, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit(at + 2) - 0xDC00));
             at += 2;
         } else if (high >= 0xD800 && high < 0xE000) {
-            throw NdefError(offset + at, "a lone UTF-16 surrogate");
+            throw NdefError(offset + at, NdefProblem::Utf16LoneSurrogate);
         } else {
             AppendUtf8(text, high);
         }
@@ -67,22 +67,21 @@ std::string Utf16ToUtf8(ByteView bytes, std::size_t offset) {
 
 Decoded DecodeUri(const NdefRecord &record) {
     if (record.payload.empty())
-        throw NdefError(record.payloadOffset, "a URI record without its prefix code");
+        throw NdefError(record.payloadOffset, NdefProblem::UriWithoutPrefix);
     const std::uint8_t code = record.payload[0];
     if (code >= UriPrefixes().size())
-        throw NdefError(record.payloadOffset, "URI prefix code " + HexByte(code) + " is not defined");
+        throw NdefError(record.payloadOffset, NdefProblem::UriPrefixUndefined, {HexByte(code)});
     return {"uri", {{"uri", UriPrefixes()[code] + TextOf(ByteView(record.payload).subspan(1))}}, {}, record};
 }
 
 Decoded DecodeText(const NdefRecord &record) {
     if (record.payload.empty())
-        throw NdefError(record.payloadOffset, "a Text record without its status byte");
+        throw NdefError(record.payloadOffset, NdefProblem::TextWithoutStatus);
     const std::uint8_t status = record.payload[0];
     const std::size_t languageLength = status & LanguageLengthMask;
     if (1 + languageLength > record.payload.size())
-        throw NdefError(record.payloadOffset, "the Text record's language code of " + std::to_string(languageLength) +
-                                                  " bytes passes its payload of " +
-                                                  std::to_string(record.payload.size()));
+        throw NdefError(record.payloadOffset, NdefProblem::TextLanguagePastPayload,
+                        {std::to_string(languageLength), std::to_string(record.payload.size())});
     const ByteView payload(record.payload);
     const ByteView body = payload.subspan(1 + languageLength);
     const bool utf16 = status & Utf16Flag;
@@ -102,7 +101,7 @@ Decoded DecodeSmartPoster(const NdefRecord &record) {
     };
     const Decoded *uri = first("uri");
     if (!uri)
-        throw NdefError(record.payloadOffset, "a smart poster without a URI record");
+        throw NdefError(record.payloadOffset, NdefProblem::PosterWithoutUri);
     decoded.fields.push_back({"uri", uri->fields.front().value});
     if (const Decoded *title = first("text"))
         decoded.fields.push_back({"title", title->fields.front().value});
@@ -192,7 +191,7 @@ NdefRecord Uri(const std::string &uri) {
 }
 
 NdefRecord Text(const std::string &text, const std::string &language) {
-    if (language.empty() || language.size() > LanguageLengthMask)
+    if (language.empty() || language.size() > MaxLanguageBytes)
         throw std::invalid_argument("a language code of 1 to 63 characters, not '" + language + "'");
     Bytes payload{static_cast<std::uint8_t>(language.size())};
     payload.insert(payload.end(), language.begin(), language.end());

@@ -29,7 +29,10 @@ std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records);
 NdefRecord Uri(const std::string &uri);
 // The language of a Text record written without one given.
 inline constexpr char DefaultLanguage[] = "en";
-// A UTF-8 text with its language code, such as "en" or "de-CH".
+// The longest language code a Text record holds, in bytes.
+inline constexpr std::size_t MaxLanguageBytes = 0x3F;
+// A UTF-8 text with its language code, such as "en" or "de-CH"; throws std::invalid_argument for a code that is
+// empty or longer than that.
 NdefRecord Text(const std::string &text, const std::string &language);
 // Throws std::invalid_argument for a type longer than a record's type may be.
 NdefRecord Media(const std::string &mimeType, Bytes payload);

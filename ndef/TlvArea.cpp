@@ -27,17 +27,16 @@ Walk WalkArea(ByteView known, std::size_t areaStart, std::size_t areaEnd) {
         const bool longLength = at + 1 < known.size() && known[at + 1] == LongLength;
         const std::size_t headerSize = longLength ? 4 : 2;
         if (at + headerSize > areaEnd)
-            throw NdefError(at, "TLV " + HexByte(type) + " is cut short by the end of the memory at offset " +
-                                    std::to_string(areaEnd));
+            throw NdefError(at, NdefProblem::TlvCutShort, {HexByte(type), std::to_string(areaEnd)});
         if (at + headerSize > known.size())
             return needing(at + headerSize);
         const std::size_t length = longLength ? std::size_t{known[at + 2]} << 8 | known[at + 3] : known[at + 1];
         if (longLength && length > MaxLength)
-            throw NdefError(at + 1, "TLV " + HexByte(type) + " has the reserved length FFFF");
+            throw NdefError(at + 1, NdefProblem::TlvReservedLength, {HexByte(type)});
         const std::size_t valueOffset = at + headerSize;
         if (valueOffset + length > areaEnd)
-            throw NdefError(at + 1, "TLV " + HexByte(type) + " says " + std::to_string(length) + " bytes; only " +
-                                        std::to_string(areaEnd - valueOffset) + " are left in the memory");
+            throw NdefError(at + 1, NdefProblem::TlvPastMemory,
+                            {HexByte(type), std::to_string(length), std::to_string(areaEnd - valueOffset)});
         if (type == NdefMessage) {
             if (valueOffset + length > known.size())
                 return needing(valueOffset + length);

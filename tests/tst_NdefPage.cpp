@@ -166,6 +166,34 @@ private slots:
         QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
     }
 
+    // What is wrong with a tag's NDEF, and a language code too long for a Text record, are said in the window's
+    // language, with the offset; nothing is written.
+    void malformedTagAndOverlongLanguageAreSaidInChinese() {
+        const QString tag = scratch.filePath(QStringLiteral("past-memory.json"));
+        QFile file(tag);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TagDumpWith(Uid,
+                               QStringLiteral("E1400800"
+                                              "0350"),
+                               16)); // a TLV of 80 bytes in 64
+        file.close();
+        StartBoard({}, tag);
+        const QString report =
+            QStringLiteral("标签 %1 的 NDEF 数据有误，偏移 5：TLV 03 的长度为 80 字节，内存中只剩 58 字节").arg(Uid);
+        w->btnNdefRead->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取失败"));
+        QCOMPARE(boxes->shown.size(), 1);
+        QVERIFY2(boxes->shown.takeFirst().text.startsWith(report), "no report");
+
+        w->rbNdefText->setChecked(true);
+        w->edtNdefContent->setText(QStringLiteral("Hallo"));
+        w->edtNdefLang->setText(QString(22, QChar(0x8BED))); // 66 bytes in UTF-8
+        w->btnNdefWrite->click();
+        QCOMPARE(boxes->shown.size(), 1);
+        QCOMPARE(boxes->shown.takeFirst().text, QStringLiteral("语言代码最长 63 字节（UTF-8）"));
+        QCOMPARE(JournalledMemory(journal).at(5), std::uint8_t{0x50});
+    }
+
     // The tag is taken away after each block the write sends, in turn. Put back, the page reads the old message,
     // an empty one or the new one, never another, as the board holds it; the write cut short says so and names the
     // blocks it verified.

@@ -1,7 +1,9 @@
 // The window's English face: with the English translation installed, no text the operator can see is left in
 // Chinese, and the translation file is current with the sources and finished.
 #include "MessageRecorder.h"
+#include "ndef/NdefError.h"
 #include "ui/ApplicationSetup.h"
+#include "ui/NdefProblemTexts.h"
 #include "ui/StatusTexts.h"
 #include "ui/Translation.h"
 #include "ui/untFrmMain.h"
@@ -93,6 +95,14 @@ private slots:
         QVERIFY(chinese.contains(QStringLiteral("单击关闭")));
     }
 
+    // The NDEF page's reports of malformed NDEF say each problem in Chinese unless translated.
+    void ndefProblemsInChinese() {
+        for (std::size_t kind = 0; kind < NdefProblemCount; ++kind) {
+            const NdefError error(0, static_cast<NdefProblem>(kind), {"1", "2", "3"});
+            QVERIFY2(HasChinese(NdefProblemShown(error)), error.what());
+        }
+    }
+
     void everyTextInEnglish() {
         QVERIFY(Translation::Install(Translation::English));
         SetUpApplication();
@@ -101,6 +111,14 @@ private slots:
         for (const char *english : {"Connect", "Not connected to the board!", "Notice", "Click to close",
                                     "Quorvan Series Host Demo", "ISO14443", "Key B"})
             QVERIFY2(texts.contains(QLatin1String(english)), english);
+    }
+
+    // In English, each problem reads as the NDEF layouts write it, which the command line prints.
+    void ndefProblemsInEnglishAsTheLayoutsSayThem() {
+        for (std::size_t kind = 0; kind < NdefProblemCount; ++kind) {
+            const NdefError error(0, static_cast<NdefProblem>(kind), {"1", "2", "3"});
+            QCOMPARE(NdefProblemShown(error), QString::fromStdString(error.problem));
+        }
     }
 
     // lupdate run over the sources into a copy of the translation file adds what is new and marks what is gone:

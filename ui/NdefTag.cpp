@@ -5,6 +5,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/SystemInformation.h"
 #include "ui/HexText.h"
+#include "ui/NdefProblemTexts.h"
 #include "ui/TagConversation.h"
 
 #include <QStringList>
@@ -56,7 +57,7 @@ void NdefTag::FailMalformed(const NdefError &error) const {
     Fail(tr("%1 的 NDEF 数据有误，偏移 %2：%3")
              .arg(Name())
              .arg(error.offset)
-             .arg(QString::fromStdString(error.problem)));
+             .arg(NdefProblemShown(error)));
 }
 
 QString NdefTag::Name() const {

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -147,6 +146,10 @@ void TFrmMain::btnNdefWriteClick() {
         ShowNotice(tr("请输入要写入的网址或文本"));
         return;
     }
+    if (edtNdefLang->text().toUtf8().size() > static_cast<qsizetype>(RecordTypes::MaxLanguageBytes)) {
+        ShowNotice(tr("语言代码最长 %1 字节（UTF-8）").arg(RecordTypes::MaxLanguageBytes));
+        return;
+    }
     const Bytes message = NdefMessageOfFields();
     RunNdefOperation(true, [&message](NdefTag &tag) { return WrittenText(tag, tag.Write(message)); });
 }
@@ -160,10 +163,6 @@ Bytes TFrmMain::NdefMessageOfFields() {
     const std::string content = edtNdefContent->text().toStdString();
     const std::string language =
         edtNdefLang->text().isEmpty() ? std::string(RecordTypes::DefaultLanguage) : edtNdefLang->text().toStdString();
-    try {
-        return NdefMessage::Encode(
-            {rbNdefUri->isChecked() ? RecordTypes::Uri(content) : RecordTypes::Text(content, language)});
-    } catch (const std::invalid_argument &error) {
-        throw std::runtime_error(tr("无法写入此内容：%1").arg(QString::fromStdString(error.what())).toStdString());
-    }
+    return NdefMessage::Encode(
+        {rbNdefUri->isChecked() ? RecordTypes::Uri(content) : RecordTypes::Text(content, language)});
 }

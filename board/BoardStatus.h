@@ -18,18 +18,19 @@ inline constexpr std::uint8_t NoTag = 0x0A;
 inline constexpr std::uint8_t NoCard = 0x0B;
 inline constexpr std::uint8_t NotFourByteBlocks = 0x0C; // the tag's blocks are not the size a write carries
 
-// What each status means, for the board's help.
+// What each status means, for the board's help; docs/virtual-board.md shows the same table.
 inline constexpr std::pair<std::uint8_t, const char *> Meanings[] = {
     {BadChecksum, "the request's checksum is wrong"},
     {BadLength, "the payload is too short or too long for the command"},
     {UnknownCommand, "unknown command"},
     {Refused, "connect refused: not the tool's connect tag"},
     {WrongKey, "wrong key, or a key type other than 0 and 1"},
-    {NoSuchBlock, "no such block"},
+    {NoSuchBlock, "no such block: a card block past the card's last, or a tag block run that is empty or passes "
+                  "the tag's last block"},
     {WrongUid, "the identifier is neither the tag's nor all zeros"},
-    {ReadOnly, "the block cannot be written"},
+    {ReadOnly, "block 0 of the card cannot be written"},
     {ReplyTooLong, "the blocks asked for do not fit in one reply frame"},
-    {NoTag, "no tag in the field"},
+    {NoTag, "no tag in the field (an identifier of all zeros finds none either)"},
     {NoCard, "no card in the field"},
     {NotFourByteBlocks, "the tag's blocks are not 4 bytes long, the only size a write carries"},
 };

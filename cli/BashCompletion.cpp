@@ -1,9 +1,11 @@
 #include "cli/BashCompletion.h"
 
 #include "cli/CliCommands.h"
+#include "dumps/DumpFormatTable.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -82,6 +84,13 @@ QStringList ProgramOptionWords(bool onlyTakingValue) {
     return words;
 }
 
+// Whether every file the command takes is a dump, which the completion offers no programming run's log for.
+bool TakesOnlyDumps(const CommandDeclaration &command) {
+    return std::ranges::none_of(command.arguments, [](const ArgumentDeclaration &argument) {
+        return argument.kind == ArgumentDeclaration::Kind::File;
+    });
+}
+
 QString CommandBranches() {
     QString text;
     for (const CommandDeclaration &command : CliCommands::All()) {
@@ -90,7 +99,7 @@ QString CommandBranches() {
             options << CliCommands::CommandOption(taken.name).Typed();
         QString branch = QStringLiteral("options='%1'").arg(options.join(u' '));
         if (command.TakesFiles())
-            branch += QStringLiteral(" files=1");
+            branch += TakesOnlyDumps(command) ? QStringLiteral(" files=dumps") : QStringLiteral(" files=1");
         text += QStringLiteral("    '%1') %2 ;;\n").arg(command.name, branch);
     }
     for (const QString &group : CliCommands::FirstWords())
@@ -156,11 +165,18 @@ _quorvan_cli() {
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     elif [[ -n $files ]]; then
         _filedir
+        if [[ $files == dumps ]]; then
+            local file dumps=()
+            for file in "${COMPREPLY[@]}"; do
+                [[ ${file,,} == *%7 && ! -d $file ]] || dumps+=("$file")
+            done
+            COMPREPLY=("${dumps[@]}")
+        fi
     fi
 } &&
     complete -F _quorvan_cli quorvan-cli
 )")
         .arg(ValueBranches(), ProgramOptionWords(true).join(QStringLiteral(" | ")),
              ProgramOptionWords(false).join(u' '), CliCommands::FirstWords().join(u' '), CommandBranches(),
-             GroupPattern());
+             GroupPattern(), QString::fromLatin1(LogExtension.data(), qsizetype(LogExtension.size())));
 }

@@ -58,6 +58,10 @@ ArgumentDeclaration File(const char *name) {
     return {QLatin1String(name), ArgumentDeclaration::Kind::File};
 }
 
+ArgumentDeclaration Dump(const char *name) {
+    return {QLatin1String(name), ArgumentDeclaration::Kind::Dump};
+}
+
 ArgumentDeclaration Optional(ArgumentDeclaration argument) {
     argument.optional = true;
     return argument;
@@ -102,7 +106,7 @@ qsizetype CommandDeclaration::MinArguments() const {
 
 bool CommandDeclaration::TakesFiles() const {
     return std::ranges::any_of(arguments, [](const ArgumentDeclaration &argument) {
-        return argument.kind == ArgumentDeclaration::Kind::File;
+        return argument.kind != ArgumentDeclaration::Kind::Word;
     });
 }
 
@@ -359,7 +363,7 @@ const QList<CommandDeclaration> &All() {
          .summary = QStringLiteral("write a dump (any format convert reads) back, verifying each block"),
          .example = QStringLiteral("restore tag.json"),
          .options = {Opt::Uid, Opt::Force},
-         .arguments = {File("FILE")},
+         .arguments = {Dump("FILE")},
          .run = &OnBoard<&TagCommands::Restore>},
         {.name = QStringLiteral("card-read"),
          .summary = QStringLiteral("one %1-byte card block (%2)")
@@ -391,7 +395,7 @@ const QList<CommandDeclaration> &All() {
                             "trailers (the keys) only with --trailers and a known key A, unknown blocks skipped"),
          .example = QStringLiteral("card-restore --key FFFFFFFFFFFF card.mfd"),
          .options = {Opt::Key, Opt::KeyType, Opt::Trailers, Opt::ZeroKeyAIsReal, Opt::Force},
-         .arguments = {File("FILE")},
+         .arguments = {Dump("FILE")},
          .run = &OnBoard<&CardRestore>},
         {.name = QStringLiteral("convert"),
          .summary = QStringLiteral("a tag or card dump into another format, by the names' extensions (%1) or --from "
@@ -399,7 +403,7 @@ const QList<CommandDeclaration> &All() {
                         .arg(DumpExtensions().join(QStringLiteral(", "))),
          .example = QStringLiteral("convert tag.json tag.nfc"),
          .options = {Opt::From, Opt::To, Opt::Fill, Opt::ZeroKeyAIsReal, Opt::Force},
-         .arguments = {File("IN"), File("OUT")},
+         .arguments = {Dump("IN"), Dump("OUT")},
          .needsPort = false,
          .run = [](const CommandContext &context) { return Convert(context.call); }},
         {.name = QStringLiteral("ndef read"),
@@ -430,7 +434,7 @@ const QList<CommandDeclaration> &All() {
          .summary = QStringLiteral("the NDEF message in a tag or card dump of any format convert reads; needs no port"),
          .example = QStringLiteral("ndef show tag.nfc"),
          .options = {Opt::From},
-         .arguments = {File("FILE")},
+         .arguments = {Dump("FILE")},
          .needsPort = false,
          .run = [](const CommandContext &context) { return NdefCommands::Show(context.call); }},
         {.name = QStringLiteral("ndef encode"),
@@ -467,7 +471,7 @@ const QList<CommandDeclaration> &All() {
                      Opt::Interval,
                      Opt::Key,
                      {Opt::KeyType, OptionUse::Within}},
-         .arguments = {File("TEMPLATE")},
+         .arguments = {Dump("TEMPLATE")},
          .severalReaders = true,
          .run = &StationCommands::Program},
         {.name = QStringLiteral("batch"),

@@ -50,8 +50,9 @@ struct TakenOption {
 
 // One positional argument of a command.
 struct ArgumentDeclaration {
-    enum class Kind { Word, File }; // a file the completion offers files for
-    QString name;                   // as usage lines show it: FIRST
+    // File and Dump: a file the completion offers files for; a Dump never a programming run's log.
+    enum class Kind { Word, File, Dump };
+    QString name; // as usage lines show it: FIRST
     Kind kind = Kind::Word;
     bool optional = false; // only the last ones may be
 };

@@ -380,9 +380,9 @@ void tst_DumpFormats::neverTakesTheStationLog() {
 
 // docs/cli.md's table of formats names each format and extension the program takes, and no other.
 void tst_DumpFormats::manualListsEveryFormat() {
-    QFile manual(QStringLiteral(QUORVAN_CLI_MANUAL));
-    QVERIFY(manual.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString text = QString::fromUtf8(manual.readAll());
+    QFile doc(QStringLiteral(QUORVAN_CLI_DOC));
+    QVERIFY(doc.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(doc.readAll());
     const qsizetype section = text.indexOf(QStringLiteral("### Other tools' formats"));
     QVERIFY(section >= 0);
     QSet<QString> names;

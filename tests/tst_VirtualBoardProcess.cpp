@@ -50,6 +50,7 @@ private slots:
     void badOptionsExitWithTwo_data();
     void badOptionsExitWithTwo();
     void helpListsOptions();
+    void statusesDocumentedAsHelpTellsThem();
 
 private:
     QTemporaryDir files;
@@ -467,6 +468,36 @@ void tst_VirtualBoardProcess::helpListsOptions() {
     for (const char *option :
          {"--uid", "--control", "--tag", "--card", "--split", "--corrupt", "--silent", "--delay", "--device", "--baud"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+// The table of failure statuses in docs/virtual-board.md is the one --help prints, row by row.
+void tst_VirtualBoardProcess::statusesDocumentedAsHelpTellsThem() {
+    QProcess process;
+    process.start(PtyBoard::executable(), {"--help"});
+    QVERIFY(process.waitForFinished(5000));
+    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString helpStatuses = help.section(QStringLiteral("with one of these statuses and no payload:\n"), 1)
+                                     .section(QStringLiteral("\n\n"), 0, 0);
+    QStringList told;
+    for (const QString &line : helpStatuses.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch row = QRegularExpression(QStringLiteral("^  ([0-9A-F]{2})  (.+)$")).match(line);
+        QVERIFY2(row.hasMatch(), qPrintable(line));
+        told << row.captured(1) + u'|' + row.captured(2);
+    }
+    QCOMPARE(told.size(), qsizetype(std::size(BoardStatus::Meanings)));
+
+    QFile doc(QStringLiteral(QUORVAN_BOARD_DOC));
+    QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
+    const QString table = QString::fromUtf8(doc.readAll())
+                              .section(QStringLiteral("| Status | Meaning |\n|---|---|\n"), 1)
+                              .section(QStringLiteral("\n\n"), 0, 0);
+    QStringList documented;
+    for (const QString &line : table.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch row = QRegularExpression(QStringLiteral("^\\| (.+?) \\| (.+) \\|$")).match(line);
+        QVERIFY2(row.hasMatch(), qPrintable(line));
+        documented << row.captured(1) + u'|' + row.captured(2);
+    }
+    QCOMPARE(documented, told);
 }
 
 QTEST_GUILESS_MAIN(tst_VirtualBoardProcess)

@@ -125,10 +125,12 @@ std::vector<RecordTypes::Decoded> DecodedRecords(const QString &source, ByteView
 }
 
 // The card's NDEF sectors' data blocks, back to back, as the directory in sector 0 names them; `block` gives a
-// block's 16 bytes, or nothing where they are not known, and `unknown` says why.
+// block's 16 bytes, or nothing where they are not known, and `unknown` says why. `locked`, when given, says why a
+// sector 0 whose block 1 is not given holds no directory that can be read.
 using CardBlock = std::function<std::optional<Card14443::Block>(std::size_t block, bool ndefSector)>;
 
-NdefFindings CardFindings(const QString &source, const CardBlock &block, const QString &unknown) {
+NdefFindings CardFindings(const QString &source, const CardBlock &block, const QString &unknown,
+                          const QString &locked = {}) {
     const auto required = [&](std::size_t number, bool ndefSector) {
         const std::optional<Card14443::Block> data = block(number, ndefSector);
         if (!data)
@@ -136,14 +138,37 @@ NdefFindings CardFindings(const QString &source, const CardBlock &block, const Q
                            QStringLiteral("%1: block %2 %3").arg(source).arg(number).arg(unknown));
         return *data;
     };
-    NdefFindings findings{source, std::nullopt, std::nullopt, {}, true};
+    NdefFindings findings{source, std::nullopt, std::nullopt, {}, true, {}};
+    const std::size_t firstBlock = Card14443::AbsoluteBlock(0, 1);
+    const std::optional<Card14443::Block> first = block(firstBlock, false);
+    if (!first && !locked.isEmpty()) {
+        findings.noDirectory = locked;
+        return findings;
+    }
+    Bytes directory = first ? Bytes(first->begin(), first->end()) : Bytes{};
+    for (std::size_t number = first ? firstBlock + 1 : firstBlock; number <= firstBlock + 1; ++number) {
+        const Card14443::Block data = required(number, false);
+        directory.insert(directory.end(), data.begin(), data.end());
+    }
+    std::optional<std::uint8_t> generalPurposeByte;
+    if (const std::optional<Card14443::Block> trailer =
+            block(Card14443::AbsoluteBlock(0, Card14443::TrailerInSector), false))
+        generalPurposeByte = (*trailer)[ApplicationDirectory::GeneralPurposeByte];
+    if (ApplicationDirectory::Absent(directory, generalPurposeByte)) {
+        findings.noDirectory =
+            std::ranges::all_of(directory, [](std::uint8_t b) { return b == 0; })
+                ? QStringLiteral("blocks 1 and 2 are blank")
+                : QStringLiteral("its general-purpose byte %1 says none, and blocks 1 and 2 do not check")
+                      .arg(HexText(ByteView(&*generalPurposeByte, 1)));
+        return findings;
+    }
+    std::vector<std::size_t> sectors;
     try {
-        Bytes directory;
-        for (const std::size_t number : {std::size_t{1}, std::size_t{2}}) {
-            const Card14443::Block data = required(number, false);
-            directory.insert(directory.end(), data.begin(), data.end());
-        }
-        const std::vector<std::size_t> sectors = ApplicationDirectory::Parse(directory).NdefSectors();
+        sectors = ApplicationDirectory::Parse(directory).NdefSectors();
+    } catch (const NdefError &error) {
+        ThrowMalformed(source + QStringLiteral(" (offsets from the card's start)"), error);
+    }
+    try {
         std::vector<std::size_t> blocks;
         for (const std::size_t sector : sectors)
             for (std::size_t i = 0; i < ApplicationDirectory::DataBlocksPerSector; ++i)
@@ -169,8 +194,9 @@ NdefFindings TagFindings(const QString &source, const Bytes &memory) {
     try {
         const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, memory.size());
         if (!contents)
-            return {source, std::nullopt, std::nullopt, {}, false};
-        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false};
+            return {source, std::nullopt, std::nullopt, {}, false, {}};
+        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false,
+                {}};
     } catch (const NdefError &error) {
         ThrowMalformed(source, error);
     }
@@ -184,11 +210,12 @@ CommandResult ReadCard(Session &session) {
         const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
         return reply.status == Status::Ok ? ExactBytes<Card14443::BlockSize>(reply.payload) : std::nullopt;
     };
-    return NdefReport(
-        CardFindings(source, read,
-                     QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for "
-                                    "the NDEF sectors)")
-                         .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA))));
+    return NdefReport(CardFindings(
+        source, read,
+        QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for the NDEF sectors)")
+            .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA)),
+        QStringLiteral("block 1 does not open with the directory's public key A %1")
+            .arg(HexText(ApplicationDirectory::DirectoryKeyA))));
 }
 } // namespace
 
@@ -197,7 +224,7 @@ CommandResult Read(Session &session, const CommandCall &call) {
         return ReadCard(session);
     TagMemory memory(session, call);
     const std::optional<Type5Tag::Contents> contents = memory.Contents();
-    NdefFindings findings{memory.Name(), std::nullopt, std::nullopt, {}, false};
+    NdefFindings findings{memory.Name(), std::nullopt, std::nullopt, {}, false, {}};
     if (contents) {
         findings.cc = contents->cc;
         findings.tlv = contents->walk.ndef;

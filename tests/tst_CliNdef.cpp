@@ -269,12 +269,38 @@ void tst_CliNdef::formatRefusesABlock0ThatIsNotBlank() {
 }
 
 // The card of the dump holds its directory in sector 0, behind the directory's public key A, and a message in
-// sectors 1 and 2, behind the NDEF public key A.
+// sectors 1 and 2, behind the NDEF public key A. A card without a directory holds no message; one whose directory
+// does not check is malformed, at an offset counted from the card's start.
 void tst_CliNdef::theCardsNdefIsReadThroughItsDirectory() {
     QVERIFY(StartBoard({"--card", CardWithMessage}));
     const CliRun read = Cli({"ndef", "read", "--card"});
     QCOMPARE(read.exitCode, 0);
     QCOMPARE(read.out, "NDEF message at offset 2, 16 bytes, 1 record(s)\nrecord 1: URI https://www.example.com\n");
+
+    QVERIFY(StartBoard()); // the board's own card, as delivered: its key A is not the directory's
+    const CliRun delivered = Cli({"ndef", "read", "--card"});
+    QCOMPARE(delivered.exitCode, 0);
+    QVERIFY2(delivered.out.contains(" holds no NDEF directory in sector 0 (block 1 does not open with the directory's "
+                                    "public key A A0A1A2A3A4A5): no NDEF message"),
+             qPrintable(delivered.out + delivered.err));
+
+    const CliRun other = RunCli({"ndef", "show", QUORVAN_NDEF_DATA "/../dumps/card.mfd"});
+    QCOMPARE(other.exitCode, 0);
+    QVERIFY2(other.out.contains("holds no NDEF directory in sector 0 (its general-purpose byte 69 says none"),
+             qPrintable(other.out + other.err));
+
+    QFile fixture(CardWithMessage);
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QJsonObject dump = QJsonDocument::fromJson(fixture.readAll()).object();
+    QJsonArray blocks = dump["blocks"].toArray();
+    blocks[1] = "F40103E103E100000000000000000000"; // the check byte is F3
+    dump["blocks"] = blocks;
+    const CliRun wrongCheck =
+        RunCli({"ndef", "show", Write(QStringLiteral("wrong-check.json"), QJsonDocument(dump).toJson())});
+    QCOMPARE(wrongCheck.exitCode, 1);
+    QVERIFY2(wrongCheck.err.contains("(offsets from the card's start): malformed NDEF at offset 16: the directory's "
+                                     "check byte is F4, its content gives F3"),
+             qPrintable(wrongCheck.err));
 }
 
 // A tag dump in our format, converted to Flipper Zero's and shown from there; a card dump, converted to a raw image.

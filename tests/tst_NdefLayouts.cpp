@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <numeric>
+
 namespace {
 Bytes Hex(const char *text) {
     std::string digits(text);
@@ -69,6 +71,8 @@ private slots:
     void aMessageWriteTouchesOnlyTheBlocksThatChange();
     void formatWritesTheContainerLast();
     void theCardDirectoryNamesTheNdefSectors();
+    void aCardWithoutDirectoryIsToldFromAMalformedOne_data();
+    void aCardWithoutDirectoryIsToldFromAMalformedOne();
 };
 
 void tst_NdefLayouts::recordsDecodeAsDocumented_data() {
@@ -335,26 +339,73 @@ void tst_NdefLayouts::formatWritesTheContainerLast() {
 }
 
 // The worked example of the directory's check byte in NXP's application note AN10787 (MIFARE Application
-// Directory): info byte 01, sector 1 to 15's identifiers, CRC 89; and a card whose sectors 1 and 2 are NDEF's.
+// Directory): info byte 01, sector 1 to 15's identifiers, CRC 89. And the memory dump of a 1K card formatted for
+// NDEF in Adafruit's guide to its PN532 board ("About NDEF", learn.adafruit.com/adafruit-pn532-rfid-nfc/ndef):
+// check byte 14, info byte 01, every sector's identifier 03 E1, and in sector 1 a NULL TLV pair before the message,
+// a URI record of http://www.adafruit.com.
 void tst_NdefLayouts::theCardDirectoryNamesTheNdefSectors() {
     const Bytes example = Hex("89 01 01 08 01 08 01 08 00 00 00 00 00 00 04 00"
                               "03 10 03 10 02 10 02 10 00 00 00 00 00 00 11 30");
     QCOMPARE(ApplicationDirectory::Crc(ByteView(example).subspan(1)), 0x89);
     const ApplicationDirectory::Directory directory = ApplicationDirectory::Parse(example);
-    QCOMPARE(directory.applications[1], 0x0801);
-    QCOMPARE(directory.applications[15], 0x3011);
+    QCOMPARE(directory.applications[1], 0x0108);
+    QCOMPARE(directory.applications[15], 0x1130);
     QVERIFY(directory.NdefSectors().empty());
 
-    Bytes ndef(32, 0);
-    ndef[1] = 0x01;
-    ndef[2] = 0xE1;
-    ndef[3] = 0x03;
-    ndef[4] = 0xE1;
-    ndef[5] = 0x03;
-    ndef[0] = ApplicationDirectory::Crc(ByteView(ndef).subspan(1));
-    QCOMPARE(ApplicationDirectory::Parse(ndef).NdefSectors(), (std::vector<std::size_t>{1, 2}));
-    ndef[0] ^= 1;
-    QVERIFY_THROWS_EXCEPTION(NdefError, ApplicationDirectory::Parse(ndef));
+    const Bytes formatted = Hex("14 01 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1"
+                                "03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1");
+    std::vector<std::size_t> all(15);
+    std::iota(all.begin(), all.end(), std::size_t{1});
+    QCOMPARE(ApplicationDirectory::Parse(formatted).NdefSectors(), all);
+    const Bytes sector1 = Hex("00 00 03 11 D1 01 0D 55 01 61 64 61 66 72 75 69"
+                              "74 2E 63 6F 6D FE 00 00 00 00 00 00 00 00 00 00"
+                              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    const Tlv::Walk walk = Tlv::WalkArea(sector1, 0, sector1.size());
+    QVERIFY(walk.ndef);
+    const auto records = RecordTypes::DecodeAll(
+        NdefMessage::Parse(ByteView(sector1).subspan(walk.ndef->valueOffset, walk.ndef->length)));
+    QCOMPARE(FieldOf(records.at(0), "uri"), std::string("http://www.adafruit.com"));
+
+    Bytes twoSectors = formatted;
+    std::fill(twoSectors.begin() + 6, twoSectors.end(), 0);
+    twoSectors[0] = ApplicationDirectory::Crc(ByteView(twoSectors).subspan(1));
+    QCOMPARE(ApplicationDirectory::Parse(twoSectors).NdefSectors(), (std::vector<std::size_t>{1, 2}));
+    twoSectors[0] ^= 1;
+    try {
+        ApplicationDirectory::Parse(twoSectors);
+        QFAIL("a wrong check byte was taken");
+    } catch (const NdefError &error) {
+        QCOMPARE(error.offset, 16u); // block 1's first byte, counted from the card's start
+    }
+}
+
+// No directory: blocks 1 and 2 blank, or a general-purpose byte without bit 7 over blocks that do not check (a card
+// as delivered, or one used for something else). A directory that checks is read whatever that byte says, and one
+// that does not check is malformed unless that byte says there is none.
+void tst_NdefLayouts::aCardWithoutDirectoryIsToldFromAMalformedOne_data() {
+    QTest::addColumn<Bytes>("blocks");
+    QTest::addColumn<int>("generalPurposeByte"); // -1: not known
+    QTest::addColumn<bool>("absent");
+    const Bytes other = Hex("00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 02 02 02 02 02 02 02 02 02 02 02 02 02 "
+                            "02 02 02");
+    const Bytes ndef = Hex("14 01 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1"
+                           "03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1");
+    QTest::newRow("blank") << Bytes(32, 0) << -1 << true;
+    QTest::newRow("blank, byte says a directory") << Bytes(32, 0) << 0xC1 << true;
+    QTest::newRow("other data, delivery byte 69") << other << 0x69 << true;
+    QTest::newRow("other data, byte not known") << other << -1 << false;
+    QTest::newRow("other data, byte says a directory") << other << 0xC1 << false;
+    QTest::newRow("directory, byte 69") << ndef << 0x69 << false;
+}
+
+void tst_NdefLayouts::aCardWithoutDirectoryIsToldFromAMalformedOne() {
+    QFETCH(Bytes, blocks);
+    QFETCH(int, generalPurposeByte);
+    QFETCH(bool, absent);
+    const std::optional<std::uint8_t> byte =
+        generalPurposeByte < 0 ? std::nullopt
+                               : std::optional<std::uint8_t>(static_cast<std::uint8_t>(generalPurposeByte));
+    QCOMPARE(ApplicationDirectory::Absent(blocks, byte), absent);
 }
 
 QTEST_APPLESS_MAIN(tst_NdefLayouts)

@@ -56,6 +56,7 @@ private slots:
     void init();
     void formatWriteReadRoundTrip_data();
     void formatWriteReadRoundTrip();
+    void aTornWriteLeavesTheOldAnEmptyOrTheNewMessage_data();
     void aTornWriteLeavesTheOldAnEmptyOrTheNewMessage();
     void writeRefusesBeforeTheFirstWrite_data();
     void writeRefusesBeforeTheFirstWrite();
@@ -147,17 +148,31 @@ void tst_CliNdef::formatWriteReadRoundTrip() {
 
 // The tag is taken away after each block the write sends, in turn. Put back, it holds the old message, an empty
 // one or the new one, never another; and the write that was cut short says which blocks it verified.
+void tst_CliNdef::aTornWriteLeavesTheOldAnEmptyOrTheNewMessage_data() {
+    QTest::addColumn<QString>("head"); // the tag's first bytes, or empty for the dump with a message
+    QTest::addColumn<QStringList>("oldMessage");
+    QTest::addColumn<QString>("newText");
+    QTest::newRow("over a message") << QString() << QStringList{"uri https://www.example.com", "text Hello, world!"}
+                                    << "A new message";
+    // The terminator at offset 7, after padding: the new TLV's type and length fall in blocks 1 and 2, and the
+    // bytes left after the terminator would read as a URI record under a type written before the length.
+    QTest::newRow("header across blocks") << "E1402000000000FE05D1010155000000" << QStringList{} << "Hi";
+}
+
 void tst_CliNdef::aTornWriteLeavesTheOldAnEmptyOrTheNewMessage() {
-    const QStringList oldMessage{"uri https://www.example.com", "text Hello, world!"};
-    const QStringList newMessage{"text A new message"};
+    QFETCH(QString, head);
+    QFETCH(QStringList, oldMessage);
+    QFETCH(QString, newText);
+    const QStringList newMessage{"text " + newText};
+    const QString tag = head.isEmpty() ? TagWithMessage : Write(QStringLiteral("torn.json"), TagDumpWith(head, 64));
     bool completed = false;
     for (int cut = 1; !completed; ++cut) {
         QVERIFY2(cut < 20, "the write never completed");
-        ControlledBoard controlled({"--tag", TagWithMessage, "--delay", "20"});
+        ControlledBoard controlled({"--tag", tag, "--delay", "20"});
         QVERIFY(!controlled.Path().isEmpty());
         QProcess cli;
         cli.setReadChannel(QProcess::StandardError);
-        StartCli(cli, {"--port", controlled.Path(), "--trace", "ndef", "write", "--text", "A new message"});
+        StartCli(cli, {"--port", controlled.Path(), "--trace", "ndef", "write", "--text", newText});
         int writes = 0;
         const QDeadlineTimer deadline(WaitMs);
         while (writes < cut && cli.state() == QProcess::Running) {

@@ -34,20 +34,24 @@ Bytes Memory(const Bytes &head, std::size_t size = 64) {
     return memory;
 }
 
-// Runs the plan on the memory, and what a reader finds after each write: the records, or the error.
+// What a reader finds in the memory: the message's bytes, "empty", or the error.
+QString Reading(ByteView memory) {
+    try {
+        const auto found = Type5Tag::Decode(memory);
+        return found->records.empty() ? QStringLiteral("empty")
+                                      : QString::fromStdString(HexDigits(NdefMessage::Encode(found->records)));
+    } catch (const NdefError &error) {
+        return QStringLiteral("error: ") + error.what();
+    }
+}
+
+// Runs the plan on the memory, and what a reader finds after each write.
 QStringList ReadingsAfterEachWrite(Bytes memory, const std::vector<Type5Tag::BlockWrite> &writes,
                                    std::size_t blockSize) {
     QStringList readings;
     for (const Type5Tag::BlockWrite &write : writes) {
         std::ranges::copy(write.data, memory.begin() + static_cast<std::ptrdiff_t>(write.block * blockSize));
-        try {
-            const auto found = Type5Tag::Decode(memory);
-            readings << (found->records.empty()
-                             ? QStringLiteral("empty")
-                             : QString::fromStdString(HexDigits(NdefMessage::Encode(found->records))));
-        } catch (const NdefError &error) {
-            readings << QStringLiteral("error: ") + error.what();
-        }
+        readings << Reading(memory);
     }
     return readings;
 }
@@ -263,33 +267,46 @@ void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset() {
 }
 
 void tst_NdefLayouts::aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage_data() {
-    QTest::addColumn<Bytes>("oldMessage");
+    QTest::addColumn<Bytes>("area"); // the TLV blocks after the 4-byte container
     QTest::addColumn<Bytes>("newMessage");
+    const auto tlvs = [](const Bytes &message) {
+        Bytes area = Tlv::Header(Tlv::NdefMessage, message.size());
+        area.insert(area.end(), message.begin(), message.end());
+        area.push_back(Tlv::Terminator);
+        return area;
+    };
     const Bytes shortOld = NdefMessage::Encode({RecordTypes::Uri("https://www.example.com")});
-    QTest::newRow("short over short") << shortOld
+    const Bytes longNew = NdefMessage::Encode({RecordTypes::Media("text/plain", Bytes(400, 'x'))});
+    QTest::newRow("short over short") << tlvs(shortOld)
                                       << NdefMessage::Encode(
                                              {RecordTypes::Text("a longer text than the old URI", "en")});
-    QTest::newRow("short over none") << Bytes{} << shortOld;
-    QTest::newRow("long (3-byte length) over short")
-        << shortOld << NdefMessage::Encode({RecordTypes::Media("text/plain", Bytes(400, 'x'))});
-    QTest::newRow("shorter over longer") << NdefMessage::Encode({RecordTypes::Text(std::string(90, 'y'), "en")})
+    QTest::newRow("short over none") << tlvs({}) << shortOld;
+    QTest::newRow("long (3-byte length) over short") << tlvs(shortOld) << longNew;
+    QTest::newRow("shorter over longer") << tlvs(NdefMessage::Encode({RecordTypes::Text(std::string(90, 'y'), "en")}))
                                          << shortOld;
+    // The new TLV goes at the terminator at offset 7, so its type and its length fall in two blocks; the bytes left
+    // after the terminator would read as a URI record under an 03 written before the length.
+    QTest::newRow("header across blocks, at the terminator after padding")
+        << Hex("00 00 00 FE 05 D1 01 01 55 00") << NdefMessage::Encode({RecordTypes::Text("Hi", "en")});
+    // The 3-byte length FF 01 90 falls in two blocks: FF and 01 in block 1, 90 in block 2.
+    Bytes afterNull = tlvs(shortOld);
+    afterNull.insert(afterNull.begin(), Tlv::Null);
+    QTest::newRow("3-byte length across blocks, after one NULL") << afterNull << longNew;
 }
 
 // Cut the write after each of its block writes: a reader finds the old message, an empty one, or the new one.
 void tst_NdefLayouts::aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage() {
-    QFETCH(Bytes, oldMessage);
+    QFETCH(Bytes, area);
     QFETCH(Bytes, newMessage);
     constexpr std::size_t BlockSize = 4;
-    Bytes memory = Memory(CapabilityContainer::ForMemory(1024).Encode(), 1024);
-    const Bytes header = Tlv::Header(Tlv::NdefMessage, oldMessage.size());
-    std::ranges::copy(header, memory.begin() + 4);
-    std::ranges::copy(oldMessage, memory.begin() + 4 + static_cast<std::ptrdiff_t>(header.size()));
-    memory[4 + header.size() + oldMessage.size()] = Tlv::Terminator;
-
-    const std::vector<Type5Tag::BlockWrite> writes = Type5Tag::PlanMessage(memory, BlockSize, 4, 1024, newMessage);
-    const QString oldReading =
-        oldMessage.empty() ? QStringLiteral("empty") : QString::fromStdString(HexDigits(oldMessage));
+    constexpr std::size_t Size = 1024;
+    Bytes memory = Memory(CapabilityContainer::ForMemory(Size).Encode(), Size);
+    std::ranges::copy(area, memory.begin() + 4);
+    const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, Size);
+    QVERIFY(contents);
+    const std::vector<Type5Tag::BlockWrite> writes =
+        Type5Tag::PlanMessage(memory, BlockSize, Type5Tag::MessageOffset(*contents), Size, newMessage);
+    const QString oldReading = Reading(memory);
     const QStringList readings = ReadingsAfterEachWrite(memory, writes, BlockSize);
     QVERIFY(!readings.isEmpty());
     QCOMPARE(readings.back(), QString::fromStdString(HexDigits(newMessage)));

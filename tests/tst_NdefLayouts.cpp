@@ -120,6 +120,13 @@ void tst_NdefLayouts::recordsDecodeAsDocumented_data() {
         << "smart-poster"
         << "title"
         << "NFC forum";
+    // Four posters one inside another, the most that are read nested (five are malformed, below).
+    NdefRecord poster = RecordTypes::SmartPoster("http://a.b", "t", "en");
+    for (int level = 1; level < 4; ++level)
+        poster.payload = NdefMessage::Encode({RecordTypes::Uri("http://a.b"), poster});
+    QTest::newRow("smart posters four deep") << NdefMessage::Encode({poster}) << "smart-poster"
+                                             << "uri"
+                                             << "http://a.b";
     // MIME media (TNF 2) as Android's NdefRecord.createMime makes it.
     QTest::newRow("MIME media") << Hex("D2 10 02 6170706C69636174696F6E2F6A736F6E 7B7D") << "mime"
                                 << "mimeType"
@@ -249,6 +256,17 @@ void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset_data() {
     row("Text lone surrogate", "E1 40 08 00 03 09 D1 01 05 54 80 D8 00 00 41", 11, "lone UTF-16 surrogate");
     row("smart poster without URI", "E1 40 08 00 03 0A D1 02 05 53 70 D1 01 01 54 00", 11, "without a URI record");
     row("smart poster nested bad", "E1 40 08 00 03 09 D1 02 04 53 70 51 01 00 54", 11, "lacks the message-begin");
+    // Posters nested five deep, each a URI record (8 bytes) and the next poster (5 bytes of header and type before
+    // its payload): the fifth's payload starts at 11 + 4 * 13 = 63.
+    NdefRecord poster = RecordTypes::SmartPoster("http://a.b", "t", "en");
+    for (int level = 1; level < 5; ++level)
+        poster.payload = NdefMessage::Encode({RecordTypes::Uri("http://a.b"), poster});
+    const Bytes nested = NdefMessage::Encode({poster});
+    Bytes head = Hex("E1 40 20 00");
+    const Bytes tlv = Tlv::Header(Tlv::NdefMessage, nested.size());
+    head.insert(head.end(), tlv.begin(), tlv.end());
+    head.insert(head.end(), nested.begin(), nested.end());
+    QTest::newRow("smart posters nested five deep") << Memory(head, 256) << std::size_t{63} << "inside 4 others";
 }
 
 void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset() {

@@ -13,9 +13,11 @@
 #include "cli/Session.h"
 #include "cli/TagAccess.h"
 #include "dumps/DumpFormats.h"
+#include "link/FrameTrace.h"
 #include "ndef/ApplicationDirectory.h"
 #include "ndef/NdefError.h"
 #include "ndef/Type5Tag.h"
+#include "protocol/CommandCodes.h"
 
 #include <QFileInfo>
 
@@ -35,6 +37,7 @@ public:
         const TagInfo info = ReadInfo(session, uid);
         RequireReadableBlocks(info);
         blockCount = info.BlockCount();
+        sizeGiven = info.GivesMemorySize();
     }
 
     QString Name() const { return QStringLiteral("tag ") + HexText(uid); }
@@ -75,6 +78,7 @@ public:
     }
 
     Tag15693::Uid uid{};
+    bool sizeGiven = false; // reading takes the board's own tag's size where the tag's information gives none
 
 private:
     static std::vector<std::size_t> BlocksOf(const std::vector<Type5Tag::BlockWrite> &writes, std::size_t from,
@@ -279,6 +283,11 @@ CommandResult Write(Session &session, const CommandCall &call) {
 
 CommandResult Format(Session &session, const CommandCall &call) {
     TagMemory memory(session, call);
+    if (!memory.sizeGiven)
+        throw CliError(ExitCode::BoardFailure,
+                       QStringLiteral("%1: its information (%2) does not give its memory size, which the capability "
+                                      "container must name. Nothing was written")
+                           .arg(memory.Name(), FrameTrace::CommandCode(Cmd::TagInfo15693)));
     if (memory.Size() < Type5Tag::FormatExtent(memory.Size()) + 1)
         BadInput(QStringLiteral("%1 has %2 bytes: too few for a capability container and a message")
                      .arg(memory.Name())

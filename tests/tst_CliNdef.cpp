@@ -1,10 +1,16 @@
 // quorvan-cli's NDEF commands end to end against quorvan-board on a pseudo-terminal: format, write and read back
 // on tags with either capability container, writes torn by taking the tag away after each block, refusals before
 // the first write, malformed tags, the card's application directory, and dumps shown and messages encoded offline.
+#include "BuildSettings.h"
 #include "CliSupport.h"
 #include "ControlledBoard.h"
+#include "PseudoTerminal.h"
 #include "PtyBoard.h"
 #include "TagDumpJson.h"
+#include "protocol/CommandSet.h"
+#include "protocol/FrameEncoder.h"
+#include "protocol/ReplyEncoder.h"
+#include "protocol/SystemInformation.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -63,6 +69,7 @@ private slots:
     void readSaysWhatTheTagHolds_data();
     void readSaysWhatTheTagHolds();
     void formatRefusesABlock0ThatIsNotBlank();
+    void formatRefusesATagThatDoesNotGiveItsSize();
     void theCardsNdefIsReadThroughItsDirectory();
     void showDecodesTheDumpsOfEveryFormat();
     void encodeWritesTheRecordsInOrder();
@@ -281,6 +288,35 @@ void tst_CliNdef::formatRefusesABlock0ThatIsNotBlank() {
     const CliRun tiny = Cli({"ndef", "format"});
     QCOMPARE(tiny.exitCode, 2);
     QVERIFY2(tiny.err.contains("has 4 bytes: too few for a capability container and a message"), qPrintable(tiny.err));
+}
+
+// The test plays the board: the tag's information (A7) leaves out its memory size. A format, whose container must
+// name that size, is refused before any block is read or written.
+void tst_CliNdef::formatRefusesATagThatDoesNotGiveItsSize() {
+    const auto bytes = [](const std::vector<std::uint8_t> &frame) {
+        return QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size()));
+    };
+    const Tag15693::Uid uid{0x78, 0x56, 0x34, 0x12, 0x00, 0x01, 0x04, 0xE0};
+    PseudoTerminal line;
+    QProcess cli;
+    StartCli(cli, {"--port", line.SlavePath(), "ndef", "format"});
+    const auto answer = [&](std::uint8_t cmd, const std::vector<std::uint8_t> &request,
+                            const std::vector<std::uint8_t> &reply) {
+        SendBuffer buffer;
+        const QByteArray expected = bytes(BuildFrame(cmd, request, buffer));
+        QCOMPARE(line.Read(static_cast<int>(expected.size())).toHex(' '), expected.toHex(' '));
+        line.Write(bytes(BuildReply(cmd, 0, reply)));
+    };
+    answer(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload(), {});
+    answer(Cmd::ReadSerial15693, {}, ReplyLayout::TagSerialReply(0, uid));
+    SystemInformation info;
+    info.uid = uid; // no memory size among its flags
+    answer(TagInfoRead::Code, TagInfoRead{uid}.Payload(), info.Encode());
+    const CliRun run = Finished(cli);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "quorvan-cli: tag 78563412000104E0: its information (A7) does not give its memory size, which "
+                      "the capability container must name. Nothing was written\n");
+    QCOMPARE(line.Drain(200), QByteArray()); // no request after A7
 }
 
 // The card of the dump holds its directory in sector 0, behind the directory's public key A, and a message in

@@ -88,52 +88,52 @@
         <translation>title</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="76"/>
+        <location filename="../untFrmMainNdef.cpp" line="73"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="80"/>
+        <location filename="../untFrmMainNdef.cpp" line="77"/>
         <source>（%1）</source>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="81"/>
+        <location filename="../untFrmMainNdef.cpp" line="78"/>
         <source>，</source>
         <translation>, </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="87"/>
+        <location filename="../untFrmMainNdef.cpp" line="84"/>
         <source>：</source>
         <translation>: </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="89"/>
+        <location filename="../untFrmMainNdef.cpp" line="86"/>
         <source> [TNF %1，类型 %2，内容 %3]</source>
         <translation> [TNF %1, type %2, payload %3]</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="99"/>
+        <location filename="../untFrmMainNdef.cpp" line="96"/>
         <source>%1 没有 NDEF 能力容器：未格式化</source>
         <translation>%1 holds no NDEF capability container: not formatted</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="101"/>
+        <location filename="../untFrmMainNdef.cpp" line="98"/>
         <source>%1 的 NDEF 消息为空</source>
         <translation>The NDEF message of %1 is empty</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="102"/>
+        <location filename="../untFrmMainNdef.cpp" line="99"/>
         <source>%1 的 NDEF 消息：</source>
         <translation>NDEF message of %1:</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="110"/>
+        <location filename="../untFrmMainNdef.cpp" line="107"/>
         <source>%1 已有此内容：未写入任何块</source>
         <translation>%1 held it already: nothing written</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="114"/>
+        <location filename="../untFrmMainNdef.cpp" line="111"/>
         <source>%1：第 %2 块已按此顺序写入并校验</source>
         <translation>%1: blocks %2 written and verified, in that order</translation>
     </message>
@@ -141,67 +141,72 @@
 <context>
     <name>NdefTag</name>
     <message>
-        <location filename="../NdefTag.cpp" line="43"/>
+        <location filename="../NdefTag.cpp" line="39"/>
         <source>开发板的 %1 应答中没有 8 字节的标签ID</source>
         <translation>The board&apos;s %1 reply holds no 8-byte tag ID</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="48"/>
+        <location filename="../NdefTag.cpp" line="44"/>
         <source>%1 的块为 %2 字节，开发板只读写 %3 字节的块</source>
         <translation>%1 has blocks of %2 bytes; the board reads and writes blocks of %3 bytes</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="63"/>
+        <location filename="../NdefTag.cpp" line="61"/>
         <source>标签 %1</source>
         <translation>tag %1</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="56"/>
+        <location filename="../NdefTag.cpp" line="54"/>
         <source>%1 的 NDEF 数据有误，偏移 %2：%3</source>
         <translation>Malformed NDEF on %1 at offset %2: %3</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="106"/>
+        <location filename="../NdefTag.cpp" line="104"/>
         <source>%1 的第0块没有 NDEF 能力容器（%2），请先格式化。未写入任何块</source>
         <translation>%1 holds no NDEF capability container in block 0 (%2); format it first. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="109"/>
+        <location filename="../NdefTag.cpp" line="107"/>
         <source>%1 的能力容器禁止写入。未写入任何块</source>
         <translation>The capability container of %1 denies writing. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="113"/>
+        <location filename="../NdefTag.cpp" line="111"/>
         <source>消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块</source>
         <translation>The message takes %1 bytes with its TLV header; %2 has %4 from offset %3. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="120"/>
+        <location filename="../NdefTag.cpp" line="118"/>
         <source>NDEF写入</source>
         <translation>The NDEF write</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="126"/>
+        <location filename="../NdefTag.cpp" line="124"/>
+        <source>%1 的系统信息（%2）没有给出存储容量，无法写出能力容器。未写入任何块</source>
+        <translation>The system information of %1 (%2) does not give its memory size, which the capability container must name. Nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../NdefTag.cpp" line="127"/>
         <source>%1 只有 %2 字节，放不下能力容器和消息</source>
         <translation>%1 has %2 bytes: too few for a capability container and a message</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="130"/>
+        <location filename="../NdefTag.cpp" line="131"/>
         <source>%1 的第0块不是空白的（%2），未格式化</source>
         <translation>Block 0 of %1 is not blank (%2): not formatted</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="132"/>
+        <location filename="../NdefTag.cpp" line="133"/>
         <source>格式化</source>
         <translation>Format</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="141"/>
+        <location filename="../NdefTag.cpp" line="142"/>
         <source>%1：%2。%3在第%4块停止。已写入并校验的块：%5。未校验的块（第%4块可能已写入）：%6</source>
         <translation>%1: %2. %3 stopped at block %4. Written and verified: %5. Not verified (block %4 may be written or not): %6</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="156"/>
+        <location filename="../NdefTag.cpp" line="157"/>
         <source>第%1块读回 %2，而非写入的 %3</source>
         <translation>Block %1 reads back %2, not the %3 written</translation>
     </message>
@@ -450,12 +455,12 @@
         <translation>Not connected to the board!</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="150"/>
+        <location filename="../untFrmMainNdef.cpp" line="147"/>
         <source>请输入要写入的网址或文本</source>
         <translation>Enter the URL or the text to write</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="170"/>
+        <location filename="../untFrmMainNdef.cpp" line="167"/>
         <source>无法写入此内容：%1</source>
         <translation>This cannot be written: %1</translation>
     </message>

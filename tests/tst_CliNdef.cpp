@@ -72,6 +72,7 @@ private slots:
     void formatRefusesATagThatDoesNotGiveItsSize();
     void theCardsNdefIsReadThroughItsDirectory();
     void showDecodesTheDumpsOfEveryFormat();
+    void showDecodesAnE2MessageOfALargeTag();
     void encodeWritesTheRecordsInOrder();
     void badRecordOptionsAreRefused_data();
     void badRecordOptionsAreRefused();
@@ -112,7 +113,8 @@ void tst_CliNdef::formatWriteReadRoundTrip_data() {
         << "--uri https://www.example.com --text Hallo --lang de --smart-poster http://nfcpy.org --title NFC"
         << QStringList{"uri https://www.example.com", "text Hallo", "smart-poster http://nfcpy.org"};
     // A tag of 1024 bytes laid out with the 8-byte container, and a message past 255 bytes: a 3-byte TLV length and
-    // a long record.
+    // a long record. The container is the dump's: the board writes 4-byte blocks and serves at most 256 of them, so
+    // a format through it never makes E2, which is for memories past 2040 bytes (below, offline).
     QTest::newRow("E2, long message") << "E24000000000008003000000FE"
                                       << "E240000000000080"
                                       << "--mime application/octet-stream:payload.bin"
@@ -366,6 +368,32 @@ void tst_CliNdef::showDecodesTheDumpsOfEveryFormat() {
     QCOMPARE(RunCli({"convert", CardWithMessage, InFolder("card.mfd")}).exitCode, 0);
     QCOMPARE(RunCli({"ndef", "show", InFolder("card.mfd")}).out,
              "NDEF message at offset 2, 16 bytes, 1 record(s)\nrecord 1: URI https://www.example.com\n");
+}
+
+// A tag of 256 blocks of 8 bytes, 2048 bytes with the 8-byte container E2 (memory size 0100 eighths), holding a
+// Text record of 300 bytes behind a 3-byte TLV length. The board reads and writes 4-byte blocks only, so such a
+// tag is read from its dump, and refused on the board.
+void tst_CliNdef::showDecodesAnE2MessageOfALargeTag() {
+    const QByteArray text(300, 'e');
+    const QByteArray record = QByteArray::fromHex("C1010000012F54"
+                                                  "02656E") +
+                              text; // long record: 3 + 300 payload
+    const QByteArray head = QByteArray::fromHex("E240000000000100"
+                                                "03FF0136") +
+                            record + QByteArray::fromHex("FE");
+    const QString path =
+        Write(QStringLiteral("large.json"), TagDumpWith(Uid, QString::fromLatin1(head.toHex()), 256, 8));
+    const CliRun shown = RunCli({"ndef", "show", path});
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.out, "capability container E240000000000100: version 1.0, read granted, write granted, 2048 bytes "
+                        "(2040 for data), features: none\nNDEF message at offset 12, 310 bytes, 1 record(s)\n"
+                        "record 1: Text (en, UTF-8) " +
+                            QString::fromLatin1(text) + "\n");
+
+    QVERIFY(StartBoard({"--tag", path}));
+    const CliRun read = Cli({"ndef", "read"});
+    QCOMPARE(read.exitCode, 1);
+    QCOMPARE(read.err, "quorvan-cli: The tag has 8-byte blocks; the board reads 4-byte ones\n");
 }
 
 void tst_CliNdef::encodeWritesTheRecordsInOrder() {

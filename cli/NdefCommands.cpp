@@ -297,9 +297,10 @@ CommandResult Format(Session &session, const CommandCall &call) {
     if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }) && !call.Has(Opt::Force)) {
         const bool container = CapabilityContainer::Parse(memory.Known()).has_value();
         BadInput(
-            QStringLiteral("Block 0 of %1 is not blank: it holds %2%3; give --force to format it anyway")
+            QStringLiteral("Block 0 of %1 is not blank: it holds %2%3; give %4 to format it anyway")
                 .arg(memory.Name(), HexText(block0),
-                     container ? QStringLiteral(", a capability container: the tag is formatted already") : QString()));
+                     container ? QStringLiteral(", a capability container: the tag is formatted already") : QString(),
+                     Opt::Dashed(Opt::Force)));
     }
     const std::vector<Type5Tag::BlockWrite> writes =
         Type5Tag::PlanFormat(memory.Known(), Tag15693::BlockSize, memory.Size());

@@ -42,6 +42,8 @@ QString Description() {
     lines << QString()
           << QStringLiteral("Without --uid, tag commands address the tag the board reads with %1.")
                  .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
+          << QStringLiteral("The program's options (below) may also follow the command's name, as in quorvan-cli "
+                            "ndef read --json.")
           << QStringLiteral("Dump files by extension: %1; FORMAT names one: %2.")
                  .arg(DumpExtensionsDescribed(), DumpFormatNames().join(QStringLiteral(", ")))
           << QStringLiteral("The port is a serial device, or a serial port on the network: socket://HOST:PORT (raw "
@@ -129,13 +131,71 @@ void CheckReaders(const QStringList &ports, const QStringList &command) {
         if (ports.count(port) > 1)
             BadInput(QStringLiteral("--port %1 is given twice: each reader needs a port of its own").arg(port));
 }
+// The option that a word of a command line names, among those given: --name, --name=value, -n or -nvalue. The word
+// is the option's alone when it carries no value of its own.
+const OptionDeclaration *Named(const QString &word, const QList<const OptionDeclaration *> &among,
+                               bool &valueAttached) {
+    const bool isLong = word.startsWith(QLatin1String("--"));
+    const QString name = isLong ? word.mid(2).section(u'=', 0, 0) : word.mid(1, 1);
+    for (const OptionDeclaration *option : among)
+        if (isLong ? option->name == name : option->shortName == name) {
+            valueAttached = isLong ? word.contains(u'=') : word.size() > 2;
+            return option;
+        }
+    return nullptr;
+}
+
+// The command line with the program's options that follow a known command moved before it, where the program's
+// parser takes them: `ndef read --json` as `--json ndef read`. The words after the command are walked as its parser
+// reads them, so that a value of one of its options (`--text --json`) stays its value.
+QStringList ProgramOptionsFirst(const QStringList &arguments, const QStringList &command) {
+    const CommandDeclaration *declaration = CliCommands::FindIn(command);
+    if (!declaration)
+        return arguments;
+    QList<const OptionDeclaration *> programOptions;
+    for (const OptionDeclaration &option : CliCommands::ProgramOptions())
+        programOptions << &option;
+    QList<const OptionDeclaration *> commandOptions;
+    for (const TakenOption &taken : declaration->options)
+        commandOptions << &CliCommands::CommandOption(taken.name);
+
+    const qsizetype start = arguments.size() - command.size();
+    QStringList moved;
+    QStringList kept = command.first(declaration->Words());
+    for (qsizetype i = declaration->Words(); i < command.size(); ++i) {
+        const QString &word = command[i];
+        if (word == QLatin1String("--")) {
+            kept << command.mid(i);
+            break;
+        }
+        bool valueAttached = false;
+        const bool isOption = word.size() > 1 && word.startsWith(u'-');
+        if (const OptionDeclaration *option = isOption ? Named(word, programOptions, valueAttached) : nullptr) {
+            moved << word;
+            if (option->kind != ValueKind::None && !valueAttached && i + 1 < command.size())
+                moved << command[++i];
+            continue;
+        }
+        kept << word;
+        if (const OptionDeclaration *option = isOption ? Named(word, commandOptions, valueAttached) : nullptr)
+            if (option->kind != ValueKind::None && !valueAttached && i + 1 < command.size())
+                kept << command[++i];
+    }
+    return arguments.first(start) + moved + kept;
+}
 } // namespace
 
 int DefaultTimeoutMs(int baud) {
     return static_cast<int>(WireTime::ReplyTimeLimit(baud).count());
 }
 
-std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringList &arguments) {
+std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringList &typed) {
+    QStringList arguments = typed;
+    {
+        GlobalParser first;
+        if (first.parser.parse(typed))
+            arguments = ProgramOptionsFirst(typed, first.parser.positionalArguments());
+    }
     GlobalParser p;
     if (!p.parser.parse(arguments))
         BadInput(p.parser.errorText());
@@ -180,8 +240,15 @@ CommandCall CommandLine::ParseCommand(const QStringList &words) {
         options.insert(taken.name, option);
         parser.addOption(option);
     }
-    if (!parser.parse(QStringList{command->name} + words.mid(command->Words())))
+    if (!parser.parse(QStringList{command->name} + words.mid(command->Words()))) {
+        for (const QString &unknown : parser.unknownOptionNames())
+            for (const OptionDeclaration &option : CliCommands::ProgramOptions())
+                if (option.Names().contains(unknown))
+                    BadInput(QStringLiteral("%1: %2 is an option of quorvan-cli itself, for its command line, not a "
+                                            "batch file's line")
+                                 .arg(command->name, QStringLiteral("--") + option.name));
         BadInput(QStringLiteral("%1: %2").arg(command->name, parser.errorText()));
+    }
 
     CommandCall call;
     call.name = command->name;

@@ -16,7 +16,7 @@ inline constexpr QLatin1String StandardStream("-");
 // The environment variable that names the serial device when --port does not.
 inline constexpr QLatin1String PortVariable("QUORVAN_PORT");
 
-// The global options, before the command.
+// The global options, before the command or after its name.
 struct GlobalOptions {
     static constexpr int DefaultBaud = LineSpeeds::Default;
 

@@ -13,9 +13,11 @@
 #include "cli/Session.h"
 #include "cli/TagAccess.h"
 #include "dumps/DumpFormats.h"
+#include "link/FrameTrace.h"
 #include "ndef/ApplicationDirectory.h"
 #include "ndef/NdefError.h"
 #include "ndef/Type5Tag.h"
+#include "protocol/CommandCodes.h"
 
 #include <QFileInfo>
 
@@ -35,6 +37,7 @@ public:
         const TagInfo info = ReadInfo(session, uid);
         RequireReadableBlocks(info);
         blockCount = info.BlockCount();
+        sizeGiven = info.GivesMemorySize();
     }
 
     QString Name() const { return QStringLiteral("tag ") + HexText(uid); }
@@ -75,6 +78,7 @@ public:
     }
 
     Tag15693::Uid uid{};
+    bool sizeGiven = false; // reading takes the board's own tag's size where the tag's information gives none
 
 private:
     static std::vector<std::size_t> BlocksOf(const std::vector<Type5Tag::BlockWrite> &writes, std::size_t from,
@@ -125,10 +129,12 @@ std::vector<RecordTypes::Decoded> DecodedRecords(const QString &source, ByteView
 }
 
 // The card's NDEF sectors' data blocks, back to back, as the directory in sector 0 names them; `block` gives a
-// block's 16 bytes, or nothing where they are not known, and `unknown` says why.
+// block's 16 bytes, or nothing where they are not known, and `unknown` says why. `locked`, when given, says why a
+// sector 0 whose block 1 is not given holds no directory that can be read.
 using CardBlock = std::function<std::optional<Card14443::Block>(std::size_t block, bool ndefSector)>;
 
-NdefFindings CardFindings(const QString &source, const CardBlock &block, const QString &unknown) {
+NdefFindings CardFindings(const QString &source, const CardBlock &block, const QString &unknown,
+                          const QString &locked = {}) {
     const auto required = [&](std::size_t number, bool ndefSector) {
         const std::optional<Card14443::Block> data = block(number, ndefSector);
         if (!data)
@@ -136,14 +142,37 @@ NdefFindings CardFindings(const QString &source, const CardBlock &block, const Q
                            QStringLiteral("%1: block %2 %3").arg(source).arg(number).arg(unknown));
         return *data;
     };
-    NdefFindings findings{source, std::nullopt, std::nullopt, {}, true};
+    NdefFindings findings{source, std::nullopt, std::nullopt, {}, true, {}};
+    const std::size_t firstBlock = Card14443::AbsoluteBlock(0, 1);
+    const std::optional<Card14443::Block> first = block(firstBlock, false);
+    if (!first && !locked.isEmpty()) {
+        findings.noDirectory = locked;
+        return findings;
+    }
+    Bytes directory = first ? Bytes(first->begin(), first->end()) : Bytes{};
+    for (std::size_t number = first ? firstBlock + 1 : firstBlock; number <= firstBlock + 1; ++number) {
+        const Card14443::Block data = required(number, false);
+        directory.insert(directory.end(), data.begin(), data.end());
+    }
+    std::optional<std::uint8_t> generalPurposeByte;
+    if (const std::optional<Card14443::Block> trailer =
+            block(Card14443::AbsoluteBlock(0, Card14443::TrailerInSector), false))
+        generalPurposeByte = (*trailer)[ApplicationDirectory::GeneralPurposeByte];
+    if (ApplicationDirectory::Absent(directory, generalPurposeByte)) {
+        findings.noDirectory =
+            std::ranges::all_of(directory, [](std::uint8_t b) { return b == 0; })
+                ? QStringLiteral("blocks 1 and 2 are blank")
+                : QStringLiteral("its general-purpose byte %1 says none, and blocks 1 and 2 do not check")
+                      .arg(HexText(ByteView(&*generalPurposeByte, 1)));
+        return findings;
+    }
+    std::vector<std::size_t> sectors;
     try {
-        Bytes directory;
-        for (const std::size_t number : {std::size_t{1}, std::size_t{2}}) {
-            const Card14443::Block data = required(number, false);
-            directory.insert(directory.end(), data.begin(), data.end());
-        }
-        const std::vector<std::size_t> sectors = ApplicationDirectory::Parse(directory).NdefSectors();
+        sectors = ApplicationDirectory::Parse(directory).NdefSectors();
+    } catch (const NdefError &error) {
+        ThrowMalformed(source + QStringLiteral(" (offsets from the card's start)"), error);
+    }
+    try {
         std::vector<std::size_t> blocks;
         for (const std::size_t sector : sectors)
             for (std::size_t i = 0; i < ApplicationDirectory::DataBlocksPerSector; ++i)
@@ -169,8 +198,9 @@ NdefFindings TagFindings(const QString &source, const Bytes &memory) {
     try {
         const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, memory.size());
         if (!contents)
-            return {source, std::nullopt, std::nullopt, {}, false};
-        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false};
+            return {source, std::nullopt, std::nullopt, {}, false, {}};
+        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false,
+                {}};
     } catch (const NdefError &error) {
         ThrowMalformed(source, error);
     }
@@ -184,11 +214,12 @@ CommandResult ReadCard(Session &session) {
         const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
         return reply.status == Status::Ok ? ExactBytes<Card14443::BlockSize>(reply.payload) : std::nullopt;
     };
-    return NdefReport(
-        CardFindings(source, read,
-                     QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for "
-                                    "the NDEF sectors)")
-                         .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA))));
+    return NdefReport(CardFindings(
+        source, read,
+        QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for the NDEF sectors)")
+            .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA)),
+        QStringLiteral("block 1 does not open with the directory's public key A %1")
+            .arg(HexText(ApplicationDirectory::DirectoryKeyA))));
 }
 } // namespace
 
@@ -197,7 +228,7 @@ CommandResult Read(Session &session, const CommandCall &call) {
         return ReadCard(session);
     TagMemory memory(session, call);
     const std::optional<Type5Tag::Contents> contents = memory.Contents();
-    NdefFindings findings{memory.Name(), std::nullopt, std::nullopt, {}, false};
+    NdefFindings findings{memory.Name(), std::nullopt, std::nullopt, {}, false, {}};
     if (contents) {
         findings.cc = contents->cc;
         findings.tlv = contents->walk.ndef;
@@ -252,6 +283,11 @@ CommandResult Write(Session &session, const CommandCall &call) {
 
 CommandResult Format(Session &session, const CommandCall &call) {
     TagMemory memory(session, call);
+    if (!memory.sizeGiven)
+        throw CliError(ExitCode::BoardFailure,
+                       QStringLiteral("%1: its information (%2) does not give its memory size, which the capability "
+                                      "container must name. Nothing was written")
+                           .arg(memory.Name(), FrameTrace::CommandCode(Cmd::TagInfo15693)));
     if (memory.Size() < Type5Tag::FormatExtent(memory.Size()) + 1)
         BadInput(QStringLiteral("%1 has %2 bytes: too few for a capability container and a message")
                      .arg(memory.Name())
@@ -261,9 +297,10 @@ CommandResult Format(Session &session, const CommandCall &call) {
     if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }) && !call.Has(Opt::Force)) {
         const bool container = CapabilityContainer::Parse(memory.Known()).has_value();
         BadInput(
-            QStringLiteral("Block 0 of %1 is not blank: it holds %2%3; give --force to format it anyway")
+            QStringLiteral("Block 0 of %1 is not blank: it holds %2%3; give %4 to format it anyway")
                 .arg(memory.Name(), HexText(block0),
-                     container ? QStringLiteral(", a capability container: the tag is formatted already") : QString()));
+                     container ? QStringLiteral(", a capability container: the tag is formatted already") : QString(),
+                     Opt::Dashed(Opt::Force)));
     }
     const std::vector<Type5Tag::BlockWrite> writes =
         Type5Tag::PlanFormat(memory.Known(), Tag15693::BlockSize, memory.Size());

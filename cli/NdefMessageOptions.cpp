@@ -24,11 +24,18 @@ Bytes BytesOfFile(const QString &path) {
     return {content.begin(), content.end()};
 }
 
+// "--uri, --text, --mime or --smart-poster".
+QString RecordOptionsText() {
+    return QStringLiteral("%1, %2, %3 or %4")
+        .arg(Opt::Dashed(Opt::Uri), Opt::Dashed(Opt::Text), Opt::Dashed(Opt::Mime), Opt::Dashed(Opt::SmartPoster));
+}
+
 // --mime TYPE:FILE. A media type holds no colon, so the first one ends it.
 NdefRecord MediaRecord(const QString &value) {
     const qsizetype colon = value.indexOf(u':');
     if (colon <= 0 || colon + 1 == value.size())
-        BadInput(QStringLiteral("--mime takes TYPE:FILE, such as text/vcard:card.vcf, not '%1'").arg(value));
+        BadInput(QStringLiteral("%1 takes TYPE:FILE, such as text/vcard:card.vcf, not '%2'")
+                     .arg(Opt::Dashed(Opt::Mime), value));
     return RecordTypes::Media(Utf8(value.left(colon)), BytesOfFile(value.mid(colon + 1)));
 }
 
@@ -64,7 +71,9 @@ private:
         const bool fits = pending && (pending->option == Opt::SmartPoster || (lang && pending->option == Opt::Text));
         if (!fits)
             BadInput(QStringLiteral("--%1 qualifies the %2 before it; none comes before '%3'")
-                         .arg(option, lang ? QStringLiteral("--text or --smart-poster") : Opt::Dashed(Opt::SmartPoster),
+                         .arg(option,
+                              lang ? Opt::Dashed(Opt::Text) + QStringLiteral(" or ") + Opt::Dashed(Opt::SmartPoster)
+                                   : Opt::Dashed(Opt::SmartPoster),
                               value));
         if (option == Opt::Lang)
             pending->language = value;
@@ -86,7 +95,8 @@ private:
             else if (made.title)
                 records.push_back(RecordTypes::SmartPoster(Utf8(made.value), Utf8(*made.title), Utf8(made.language)));
             else
-                BadInput(QStringLiteral("--smart-poster %1 needs --title TEXT after it").arg(made.value));
+                BadInput(QStringLiteral("%1 %2 needs %3 TEXT after it")
+                             .arg(Opt::Dashed(Opt::SmartPoster), made.value, Opt::Dashed(Opt::Title)));
         } catch (const std::invalid_argument &error) {
             BadInput(QStringLiteral("--%1 %2: %3").arg(made.option, made.value, QString::fromStdString(error.what())));
         }
@@ -115,11 +125,11 @@ Bytes NdefMessageFromOptions(const CommandCall &call) {
             records.Add(option, value);
     std::vector<NdefRecord> made = records.Records();
     if (raw && !made.empty())
-        BadInput(QStringLiteral("--message gives the whole message; it takes no --uri, --text, --mime or "
-                                "--smart-poster beside it"));
+        BadInput(QStringLiteral("%1 gives the whole message; it takes no %2 beside it")
+                     .arg(Opt::Dashed(Opt::Message), RecordOptionsText()));
     if (!raw && made.empty())
-        BadInput(QStringLiteral("%1 needs a record: --uri, --text, --mime or --smart-poster, or --message FILE")
-                     .arg(call.name));
+        BadInput(QStringLiteral("%1 needs a record: %2, or %3 FILE")
+                     .arg(call.name, RecordOptionsText(), Opt::Dashed(Opt::Message)));
     const Bytes message = raw ? RawMessage(call.Value(Opt::Message)) : NdefMessage::Encode(made);
     if (message.size() > Tlv::MaxLength)
         BadInput(QStringLiteral("The message takes %1 bytes; an NDEF TLV holds at most %2")

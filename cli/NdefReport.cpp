@@ -135,6 +135,13 @@ CommandResult NdefReport(const NdefFindings &findings) {
                             .arg(findings.source);
         return result;
     }
+    if (!findings.noDirectory.isEmpty()) {
+        result.json.insert(QStringLiteral("message"), QJsonValue::Null);
+        result.json.insert(QStringLiteral("noDirectory"), findings.noDirectory);
+        result.lines << QStringLiteral("%1 holds no NDEF directory in sector 0 (%2): no NDEF message")
+                            .arg(findings.source, findings.noDirectory);
+        return result;
+    }
     if (findings.cc)
         result.lines << ContainerLine(*findings.cc);
     if (!findings.tlv) {

@@ -18,6 +18,7 @@ struct NdefFindings {
     std::optional<Tlv::Block> tlv;
     std::vector<RecordTypes::Decoded> records;
     bool onCard = false; // a card holds no container: its directory says where the NDEF is
+    QString noDirectory; // on a card whose sector 0 holds no directory, why it is taken to hold none
 };
 
 CommandResult NdefReport(const NdefFindings &findings);

@@ -36,7 +36,9 @@ struct TagInfo {
     std::vector<std::uint8_t> raw;
     std::optional<SystemInformation> parsed;
 
+    // The memory's blocks: as the information gives them, or else the board's own tag's count.
     std::size_t BlockCount() const;
+    bool GivesMemorySize() const { return parsed && parsed->blockCount; }
     std::size_t BlockSize() const;
 };
 

@@ -2,11 +2,13 @@
 
 #include "ndef/NdefError.h"
 
+#include <algorithm>
+
 namespace ApplicationDirectory {
 namespace {
 constexpr std::uint8_t Polynomial = 0x1D;
 constexpr std::uint8_t Preset = 0xC7; // the bit-reversed E3 the application note names, for the shift to the left here
-constexpr std::size_t Block1Offset = 16;
+constexpr std::size_t Block1Offset = Card14443::BlockSize; // past block 0
 } // namespace
 
 std::uint8_t Crc(ByteView infoAndApplications) {
@@ -21,10 +23,17 @@ std::uint8_t Crc(ByteView infoAndApplications) {
 
 std::vector<std::size_t> Directory::NdefSectors() const {
     std::vector<std::size_t> sectors;
-    for (std::size_t sector = 1; sector < Sectors; ++sector)
+    for (std::size_t sector = 1; sector < Card14443::Sectors; ++sector)
         if (applications[sector] == NdefApplication)
             sectors.push_back(sector);
     return sectors;
+}
+
+bool Absent(ByteView blocks, std::optional<std::uint8_t> generalPurposeByte) {
+    if (std::ranges::all_of(blocks, [](std::uint8_t byte) { return byte == 0; }))
+        return true;
+    return generalPurposeByte && !(*generalPurposeByte & DirectoryAvailable) && blocks.size() == Size &&
+           Crc(blocks.subspan(1)) != blocks[0];
 }
 
 Directory Parse(ByteView blocks) {
@@ -35,8 +44,8 @@ Directory Parse(ByteView blocks) {
         throw NdefError(Block1Offset, NdefProblem::DirectoryCheckByte, {HexByte(blocks[0]), HexByte(crc)});
     Directory directory;
     directory.info = blocks[1];
-    for (std::size_t sector = 1; sector < Sectors; ++sector)
-        directory.applications[sector] = static_cast<std::uint16_t>(blocks[2 * sector] | blocks[2 * sector + 1] << 8);
+    for (std::size_t sector = 1; sector < Card14443::Sectors; ++sector)
+        directory.applications[sector] = static_cast<std::uint16_t>(blocks[2 * sector] << 8 | blocks[2 * sector + 1]);
     return directory;
 }
 } // namespace ApplicationDirectory

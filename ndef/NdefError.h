@@ -44,6 +44,7 @@ enum class NdefProblem {
     TextWithoutStatus,
     TextLanguagePastPayload,
     PosterWithoutUri,
+    PosterTooDeep,
 };
 
 struct NdefProblemText {
@@ -85,6 +86,7 @@ inline constexpr NdefProblemText NdefProblemTexts[] = {
     {NdefProblem::TextWithoutStatus, "a Text record without its status byte"},
     {NdefProblem::TextLanguagePastPayload, "the Text record's language code of %1 bytes passes its payload of %2"},
     {NdefProblem::PosterWithoutUri, "a smart poster without a URI record"},
+    {NdefProblem::PosterTooDeep, "a smart poster inside %1 others: at most %2 are read nested"},
 };
 
 // True when each kind's text stands at the kind's own place, so that a list made from this one (the window's)

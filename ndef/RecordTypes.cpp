@@ -93,8 +93,15 @@ Decoded DecodeText(const NdefRecord &record) {
             record};
 }
 
-Decoded DecodeSmartPoster(const NdefRecord &record) {
-    Decoded decoded{"smart-poster", {}, DecodeAll(NdefMessage::Parse(record.payload, record.payloadOffset)), record};
+std::vector<Decoded> DecodeAllAt(const std::vector<NdefRecord> &records, std::size_t posterDepth);
+
+// Posters in posters are refused past a few, so that a message made of nothing else cannot exhaust the stack.
+Decoded DecodeSmartPoster(const NdefRecord &record, std::size_t posterDepth) {
+    if (posterDepth > MaxSmartPosterDepth)
+        throw NdefError(record.payloadOffset, NdefProblem::PosterTooDeep,
+                        {std::to_string(posterDepth - 1), std::to_string(MaxSmartPosterDepth)});
+    Decoded decoded{
+        "smart-poster", {}, DecodeAllAt(NdefMessage::Parse(record.payload, record.payloadOffset), posterDepth), record};
     const auto first = [&](const std::string &kind) {
         const auto found = std::ranges::find(decoded.nested, kind, &Decoded::kind);
         return found == decoded.nested.end() ? nullptr : &*found;
@@ -151,13 +158,14 @@ const std::vector<std::string> &UriPrefixes() {
     return prefixes;
 }
 
-Decoded Decode(const NdefRecord &record) {
+namespace {
+Decoded DecodeAt(const NdefRecord &record, std::size_t posterDepth) {
     if (HasType(record, NdefRecord::WellKnown, UriType))
         return DecodeUri(record);
     if (HasType(record, NdefRecord::WellKnown, TextType))
         return DecodeText(record);
     if (HasType(record, NdefRecord::WellKnown, SmartPosterType))
-        return DecodeSmartPoster(record);
+        return DecodeSmartPoster(record, posterDepth + 1);
     switch (record.tnf) {
     case NdefRecord::Empty:
         return {"empty", {}, {}, record};
@@ -172,11 +180,20 @@ Decoded Decode(const NdefRecord &record) {
     }
 }
 
-std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records) {
+std::vector<Decoded> DecodeAllAt(const std::vector<NdefRecord> &records, std::size_t posterDepth) {
     std::vector<Decoded> decoded;
     for (const NdefRecord &record : records)
-        decoded.push_back(Decode(record));
+        decoded.push_back(DecodeAt(record, posterDepth));
     return decoded;
+}
+} // namespace
+
+Decoded Decode(const NdefRecord &record) {
+    return DecodeAt(record, 0);
+}
+
+std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records) {
+    return DecodeAllAt(records, 0);
 }
 
 NdefRecord Uri(const std::string &uri) {

@@ -21,6 +21,10 @@ struct Decoded {
     NdefRecord record;
 };
 
+// The most smart posters read one inside another: a poster holds a URI and its title, and a poster in a poster is
+// unusual already. Deeper ones are malformed.
+inline constexpr std::size_t MaxSmartPosterDepth = 4;
+
 // Throws NdefError, at the offset in the memory, for a payload its type does not allow.
 Decoded Decode(const NdefRecord &record);
 std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records);

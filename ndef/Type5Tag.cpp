@@ -116,11 +116,21 @@ std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std
     Image emptied = wanted; // the same blocks, the TLV saying its message is empty
     emptied.Put(tlvOffset + 1, Bytes(header.size() - 1, 0));
 
+    // The header may straddle blocks. Its first length byte goes to 0 before any other header byte changes: where the
+    // old TLV is an NDEF message that empties it at once, and elsewhere the type 03 comes last, over a length of 0
+    // already, never over an old byte a reader would take for one. The real length goes in from the last block to
+    // the first, so that its first byte, the one that says whether the length takes one byte or three, comes last.
+    const std::size_t typeBlock = before.firstBlock;
+    const std::size_t lengthBlock = (tlvOffset + 1) / blockSize;
     const std::size_t headerEnd = (tlvOffset + header.size() - 1) / blockSize + 1;
     std::vector<BlockWrite> writes;
-    AddChanged(writes, before, emptied, before.firstBlock, headerEnd);
+    AddChanged(writes, before, emptied, lengthBlock, lengthBlock + 1);
+    for (std::size_t block = headerEnd; block-- > typeBlock;)
+        if (block != lengthBlock)
+            AddChanged(writes, before, emptied, block, block + 1);
     AddChanged(writes, before, wanted, headerEnd, wanted.EndBlock());
-    AddChanged(writes, emptied, wanted, before.firstBlock, headerEnd);
+    for (std::size_t block = headerEnd; block-- > typeBlock;)
+        AddChanged(writes, emptied, wanted, block, block + 1);
     return writes;
 }
 

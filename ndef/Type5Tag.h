@@ -54,8 +54,8 @@ std::size_t MessageExtent(const Contents &contents, std::size_t messageSize);
 // The writes that put the message at `tlvOffset`, given the memory's current bytes up to the end of
 // the message's extent. No write happens where the block holds what it must already. In their order, a reader
 // finds after each write the message that was there, an empty message or the new message, never another one:
-// first the blocks of the TLV's header, with its length 0; then the message and the terminator; last the real
-// length.
+// first the blocks of the TLV's header, with its length 0 (the first length byte's block first, the type's last);
+// then the message and the terminator; last the real length, from its last block to its first.
 std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std::size_t tlvOffset, std::size_t areaEnd,
                                     ByteView message);
 

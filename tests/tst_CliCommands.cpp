@@ -138,6 +138,14 @@ void tst_CliCommands::mainPaths_data() {
     QTest::newRow("json") << "--json serial"
                           << "{\"command\":\"serial\",\"ok\":true,\"uid\":\"78563412000104E0\"}\n";
     QTest::newRow("at 57600 baud") << "--baud 57600 serial" << Uid + u'\n';
+    // The program's options may follow the command's name; a value of the command's own option stays its value.
+    QTest::newRow("json after the command") << "serial --json"
+                                            << "{\"command\":\"serial\",\"ok\":true,\"uid\":\"78563412000104E0\"}\n";
+    QTest::newRow("json after a two-word command") << "ndef encode --uri http://a.b -o - --json"
+                                                   << "{\"command\":\"ndef encode\",\"file\":\"-\",\"message\":"
+                                                      "\"D101045503612E62\",\"ok\":true}\n";
+    QTest::newRow("an option's value like a program option") << "ndef encode --text --json -o -"
+                                                             << "D101095402656E2D2D6A736F6E\n";
 }
 
 void tst_CliCommands::mainPaths() {
@@ -169,6 +177,7 @@ void tst_CliCommands::failures_data() {
     QTest::newRow("run past the last block")
         << plain << "read 250 10" << 2 << "COUNT must be a whole number from 1 to 6";
     QTest::newRow("speed the board has not") << plain << "--baud 1200 serial" << 2 << "--baud takes";
+    QTest::newRow("speed after the command") << plain << "serial -b 1200" << 2 << "--baud takes";
     QTest::newRow("speed 0 names the four")
         << plain << "--baud 0 serial" << 2 << "--baud takes 4800, 9600, 19200 or 57600, not '0'";
     QTest::newRow("missing argument") << plain << "write 5" << 2 << "Usage: write";

@@ -1,10 +1,16 @@
 // quorvan-cli's NDEF commands end to end against quorvan-board on a pseudo-terminal: format, write and read back
 // on tags with either capability container, writes torn by taking the tag away after each block, refusals before
 // the first write, malformed tags, the card's application directory, and dumps shown and messages encoded offline.
+#include "BuildSettings.h"
 #include "CliSupport.h"
 #include "ControlledBoard.h"
+#include "PseudoTerminal.h"
 #include "PtyBoard.h"
 #include "TagDumpJson.h"
+#include "protocol/CommandSet.h"
+#include "protocol/FrameEncoder.h"
+#include "protocol/ReplyEncoder.h"
+#include "protocol/SystemInformation.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -56,14 +62,17 @@ private slots:
     void init();
     void formatWriteReadRoundTrip_data();
     void formatWriteReadRoundTrip();
+    void aTornWriteLeavesTheOldAnEmptyOrTheNewMessage_data();
     void aTornWriteLeavesTheOldAnEmptyOrTheNewMessage();
     void writeRefusesBeforeTheFirstWrite_data();
     void writeRefusesBeforeTheFirstWrite();
     void readSaysWhatTheTagHolds_data();
     void readSaysWhatTheTagHolds();
     void formatRefusesABlock0ThatIsNotBlank();
+    void formatRefusesATagThatDoesNotGiveItsSize();
     void theCardsNdefIsReadThroughItsDirectory();
     void showDecodesTheDumpsOfEveryFormat();
+    void showDecodesAnE2MessageOfALargeTag();
     void encodeWritesTheRecordsInOrder();
     void badRecordOptionsAreRefused_data();
     void badRecordOptionsAreRefused();
@@ -104,7 +113,8 @@ void tst_CliNdef::formatWriteReadRoundTrip_data() {
         << "--uri https://www.example.com --text Hallo --lang de --smart-poster http://nfcpy.org --title NFC"
         << QStringList{"uri https://www.example.com", "text Hallo", "smart-poster http://nfcpy.org"};
     // A tag of 1024 bytes laid out with the 8-byte container, and a message past 255 bytes: a 3-byte TLV length and
-    // a long record.
+    // a long record. The container is the dump's: the board writes 4-byte blocks and serves at most 256 of them, so
+    // a format through it never makes E2, which is for memories past 2040 bytes (below, offline).
     QTest::newRow("E2, long message") << "E24000000000008003000000FE"
                                       << "E240000000000080"
                                       << "--mime application/octet-stream:payload.bin"
@@ -147,17 +157,31 @@ void tst_CliNdef::formatWriteReadRoundTrip() {
 
 // The tag is taken away after each block the write sends, in turn. Put back, it holds the old message, an empty
 // one or the new one, never another; and the write that was cut short says which blocks it verified.
+void tst_CliNdef::aTornWriteLeavesTheOldAnEmptyOrTheNewMessage_data() {
+    QTest::addColumn<QString>("head"); // the tag's first bytes, or empty for the dump with a message
+    QTest::addColumn<QStringList>("oldMessage");
+    QTest::addColumn<QString>("newText");
+    QTest::newRow("over a message") << QString() << QStringList{"uri https://www.example.com", "text Hello, world!"}
+                                    << "A new message";
+    // The terminator at offset 7, after padding: the new TLV's type and length fall in blocks 1 and 2, and the
+    // bytes left after the terminator would read as a URI record under a type written before the length.
+    QTest::newRow("header across blocks") << "E1402000000000FE05D1010155000000" << QStringList{} << "Hi";
+}
+
 void tst_CliNdef::aTornWriteLeavesTheOldAnEmptyOrTheNewMessage() {
-    const QStringList oldMessage{"uri https://www.example.com", "text Hello, world!"};
-    const QStringList newMessage{"text A new message"};
+    QFETCH(QString, head);
+    QFETCH(QStringList, oldMessage);
+    QFETCH(QString, newText);
+    const QStringList newMessage{"text " + newText};
+    const QString tag = head.isEmpty() ? TagWithMessage : Write(QStringLiteral("torn.json"), TagDumpWith(head, 64));
     bool completed = false;
     for (int cut = 1; !completed; ++cut) {
         QVERIFY2(cut < 20, "the write never completed");
-        ControlledBoard controlled({"--tag", TagWithMessage, "--delay", "20"});
+        ControlledBoard controlled({"--tag", tag, "--delay", "20"});
         QVERIFY(!controlled.Path().isEmpty());
         QProcess cli;
         cli.setReadChannel(QProcess::StandardError);
-        StartCli(cli, {"--port", controlled.Path(), "--trace", "ndef", "write", "--text", "A new message"});
+        StartCli(cli, {"--port", controlled.Path(), "--trace", "ndef", "write", "--text", newText});
         int writes = 0;
         const QDeadlineTimer deadline(WaitMs);
         while (writes < cut && cli.state() == QProcess::Running) {
@@ -268,13 +292,68 @@ void tst_CliNdef::formatRefusesABlock0ThatIsNotBlank() {
     QVERIFY2(tiny.err.contains("has 4 bytes: too few for a capability container and a message"), qPrintable(tiny.err));
 }
 
+// The test plays the board: the tag's information (A7) leaves out its memory size. A format, whose container must
+// name that size, is refused before any block is read or written.
+void tst_CliNdef::formatRefusesATagThatDoesNotGiveItsSize() {
+    const auto bytes = [](const std::vector<std::uint8_t> &frame) {
+        return QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size()));
+    };
+    const Tag15693::Uid uid{0x78, 0x56, 0x34, 0x12, 0x00, 0x01, 0x04, 0xE0};
+    PseudoTerminal line;
+    QProcess cli;
+    StartCli(cli, {"--port", line.SlavePath(), "ndef", "format"});
+    const auto answer = [&](std::uint8_t cmd, const std::vector<std::uint8_t> &request,
+                            const std::vector<std::uint8_t> &reply) {
+        SendBuffer buffer;
+        const QByteArray expected = bytes(BuildFrame(cmd, request, buffer));
+        QCOMPARE(line.Read(static_cast<int>(expected.size())).toHex(' '), expected.toHex(' '));
+        line.Write(bytes(BuildReply(cmd, 0, reply)));
+    };
+    answer(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload(), {});
+    answer(Cmd::ReadSerial15693, {}, ReplyLayout::TagSerialReply(0, uid));
+    SystemInformation info;
+    info.uid = uid; // no memory size among its flags
+    answer(TagInfoRead::Code, TagInfoRead{uid}.Payload(), info.Encode());
+    const CliRun run = Finished(cli);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "quorvan-cli: tag 78563412000104E0: its information (A7) does not give its memory size, which "
+                      "the capability container must name. Nothing was written\n");
+    QCOMPARE(line.Drain(200), QByteArray()); // no request after A7
+}
+
 // The card of the dump holds its directory in sector 0, behind the directory's public key A, and a message in
-// sectors 1 and 2, behind the NDEF public key A.
+// sectors 1 and 2, behind the NDEF public key A. A card without a directory holds no message; one whose directory
+// does not check is malformed, at an offset counted from the card's start.
 void tst_CliNdef::theCardsNdefIsReadThroughItsDirectory() {
     QVERIFY(StartBoard({"--card", CardWithMessage}));
     const CliRun read = Cli({"ndef", "read", "--card"});
     QCOMPARE(read.exitCode, 0);
     QCOMPARE(read.out, "NDEF message at offset 2, 16 bytes, 1 record(s)\nrecord 1: URI https://www.example.com\n");
+
+    QVERIFY(StartBoard()); // the board's own card, as delivered: its key A is not the directory's
+    const CliRun delivered = Cli({"ndef", "read", "--card"});
+    QCOMPARE(delivered.exitCode, 0);
+    QVERIFY2(delivered.out.contains(" holds no NDEF directory in sector 0 (block 1 does not open with the directory's "
+                                    "public key A A0A1A2A3A4A5): no NDEF message"),
+             qPrintable(delivered.out + delivered.err));
+
+    const CliRun other = RunCli({"ndef", "show", QUORVAN_NDEF_DATA "/../dumps/card.mfd"});
+    QCOMPARE(other.exitCode, 0);
+    QVERIFY2(other.out.contains("holds no NDEF directory in sector 0 (its general-purpose byte 69 says none"),
+             qPrintable(other.out + other.err));
+
+    QFile fixture(CardWithMessage);
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QJsonObject dump = QJsonDocument::fromJson(fixture.readAll()).object();
+    QJsonArray blocks = dump["blocks"].toArray();
+    blocks[1] = "F40103E103E100000000000000000000"; // the check byte is F3
+    dump["blocks"] = blocks;
+    const CliRun wrongCheck =
+        RunCli({"ndef", "show", Write(QStringLiteral("wrong-check.json"), QJsonDocument(dump).toJson())});
+    QCOMPARE(wrongCheck.exitCode, 1);
+    QVERIFY2(wrongCheck.err.contains("(offsets from the card's start): malformed NDEF at offset 16: the directory's "
+                                     "check byte is F4, its content gives F3"),
+             qPrintable(wrongCheck.err));
 }
 
 // A tag dump in our format, converted to Flipper Zero's and shown from there; a card dump, converted to a raw image.
@@ -289,6 +368,32 @@ void tst_CliNdef::showDecodesTheDumpsOfEveryFormat() {
     QCOMPARE(RunCli({"convert", CardWithMessage, InFolder("card.mfd")}).exitCode, 0);
     QCOMPARE(RunCli({"ndef", "show", InFolder("card.mfd")}).out,
              "NDEF message at offset 2, 16 bytes, 1 record(s)\nrecord 1: URI https://www.example.com\n");
+}
+
+// A tag of 256 blocks of 8 bytes, 2048 bytes with the 8-byte container E2 (memory size 0100 eighths), holding a
+// Text record of 300 bytes behind a 3-byte TLV length. The board reads and writes 4-byte blocks only, so such a
+// tag is read from its dump, and refused on the board.
+void tst_CliNdef::showDecodesAnE2MessageOfALargeTag() {
+    const QByteArray text(300, 'e');
+    const QByteArray record = QByteArray::fromHex("C1010000012F54"
+                                                  "02656E") +
+                              text; // long record: 3 + 300 payload
+    const QByteArray head = QByteArray::fromHex("E240000000000100"
+                                                "03FF0136") +
+                            record + QByteArray::fromHex("FE");
+    const QString path =
+        Write(QStringLiteral("large.json"), TagDumpWith(Uid, QString::fromLatin1(head.toHex()), 256, 8));
+    const CliRun shown = RunCli({"ndef", "show", path});
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.out, "capability container E240000000000100: version 1.0, read granted, write granted, 2048 bytes "
+                        "(2040 for data), features: none\nNDEF message at offset 12, 310 bytes, 1 record(s)\n"
+                        "record 1: Text (en, UTF-8) " +
+                            QString::fromLatin1(text) + "\n");
+
+    QVERIFY(StartBoard({"--tag", path}));
+    const CliRun read = Cli({"ndef", "read"});
+    QCOMPARE(read.exitCode, 1);
+    QCOMPARE(read.err, "quorvan-cli: The tag has 8-byte blocks; the board reads 4-byte ones\n");
 }
 
 void tst_CliNdef::encodeWritesTheRecordsInOrder() {

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <numeric>
+
 namespace {
 Bytes Hex(const char *text) {
     std::string digits(text);
@@ -32,20 +34,24 @@ Bytes Memory(const Bytes &head, std::size_t size = 64) {
     return memory;
 }
 
-// Runs the plan on the memory, and what a reader finds after each write: the records, or the error.
+// What a reader finds in the memory: the message's bytes, "empty", or the error.
+QString Reading(ByteView memory) {
+    try {
+        const auto found = Type5Tag::Decode(memory);
+        return found->records.empty() ? QStringLiteral("empty")
+                                      : QString::fromStdString(HexDigits(NdefMessage::Encode(found->records)));
+    } catch (const NdefError &error) {
+        return QStringLiteral("error: ") + error.what();
+    }
+}
+
+// Runs the plan on the memory, and what a reader finds after each write.
 QStringList ReadingsAfterEachWrite(Bytes memory, const std::vector<Type5Tag::BlockWrite> &writes,
                                    std::size_t blockSize) {
     QStringList readings;
     for (const Type5Tag::BlockWrite &write : writes) {
         std::ranges::copy(write.data, memory.begin() + static_cast<std::ptrdiff_t>(write.block * blockSize));
-        try {
-            const auto found = Type5Tag::Decode(memory);
-            readings << (found->records.empty()
-                             ? QStringLiteral("empty")
-                             : QString::fromStdString(HexDigits(NdefMessage::Encode(found->records))));
-        } catch (const NdefError &error) {
-            readings << QStringLiteral("error: ") + error.what();
-        }
+        readings << Reading(memory);
     }
     return readings;
 }
@@ -69,6 +75,8 @@ private slots:
     void aMessageWriteTouchesOnlyTheBlocksThatChange();
     void formatWritesTheContainerLast();
     void theCardDirectoryNamesTheNdefSectors();
+    void aCardWithoutDirectoryIsToldFromAMalformedOne_data();
+    void aCardWithoutDirectoryIsToldFromAMalformedOne();
 };
 
 void tst_NdefLayouts::recordsDecodeAsDocumented_data() {
@@ -112,6 +120,13 @@ void tst_NdefLayouts::recordsDecodeAsDocumented_data() {
         << "smart-poster"
         << "title"
         << "NFC forum";
+    // Four posters one inside another, the most that are read nested (five are malformed, below).
+    NdefRecord poster = RecordTypes::SmartPoster("http://a.b", "t", "en");
+    for (int level = 1; level < 4; ++level)
+        poster.payload = NdefMessage::Encode({RecordTypes::Uri("http://a.b"), poster});
+    QTest::newRow("smart posters four deep") << NdefMessage::Encode({poster}) << "smart-poster"
+                                             << "uri"
+                                             << "http://a.b";
     // MIME media (TNF 2) as Android's NdefRecord.createMime makes it.
     QTest::newRow("MIME media") << Hex("D2 10 02 6170706C69636174696F6E2F6A736F6E 7B7D") << "mime"
                                 << "mimeType"
@@ -241,6 +256,17 @@ void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset_data() {
     row("Text lone surrogate", "E1 40 08 00 03 09 D1 01 05 54 80 D8 00 00 41", 11, "lone UTF-16 surrogate");
     row("smart poster without URI", "E1 40 08 00 03 0A D1 02 05 53 70 D1 01 01 54 00", 11, "without a URI record");
     row("smart poster nested bad", "E1 40 08 00 03 09 D1 02 04 53 70 51 01 00 54", 11, "lacks the message-begin");
+    // Posters nested five deep, each a URI record (8 bytes) and the next poster (5 bytes of header and type before
+    // its payload): the fifth's payload starts at 11 + 4 * 13 = 63.
+    NdefRecord poster = RecordTypes::SmartPoster("http://a.b", "t", "en");
+    for (int level = 1; level < 5; ++level)
+        poster.payload = NdefMessage::Encode({RecordTypes::Uri("http://a.b"), poster});
+    const Bytes nested = NdefMessage::Encode({poster});
+    Bytes head = Hex("E1 40 20 00");
+    const Bytes tlv = Tlv::Header(Tlv::NdefMessage, nested.size());
+    head.insert(head.end(), tlv.begin(), tlv.end());
+    head.insert(head.end(), nested.begin(), nested.end());
+    QTest::newRow("smart posters nested five deep") << Memory(head, 256) << std::size_t{63} << "inside 4 others";
 }
 
 void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset() {
@@ -259,33 +285,46 @@ void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset() {
 }
 
 void tst_NdefLayouts::aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage_data() {
-    QTest::addColumn<Bytes>("oldMessage");
+    QTest::addColumn<Bytes>("area"); // the TLV blocks after the 4-byte container
     QTest::addColumn<Bytes>("newMessage");
+    const auto tlvs = [](const Bytes &message) {
+        Bytes area = Tlv::Header(Tlv::NdefMessage, message.size());
+        area.insert(area.end(), message.begin(), message.end());
+        area.push_back(Tlv::Terminator);
+        return area;
+    };
     const Bytes shortOld = NdefMessage::Encode({RecordTypes::Uri("https://www.example.com")});
-    QTest::newRow("short over short") << shortOld
+    const Bytes longNew = NdefMessage::Encode({RecordTypes::Media("text/plain", Bytes(400, 'x'))});
+    QTest::newRow("short over short") << tlvs(shortOld)
                                       << NdefMessage::Encode(
                                              {RecordTypes::Text("a longer text than the old URI", "en")});
-    QTest::newRow("short over none") << Bytes{} << shortOld;
-    QTest::newRow("long (3-byte length) over short")
-        << shortOld << NdefMessage::Encode({RecordTypes::Media("text/plain", Bytes(400, 'x'))});
-    QTest::newRow("shorter over longer") << NdefMessage::Encode({RecordTypes::Text(std::string(90, 'y'), "en")})
+    QTest::newRow("short over none") << tlvs({}) << shortOld;
+    QTest::newRow("long (3-byte length) over short") << tlvs(shortOld) << longNew;
+    QTest::newRow("shorter over longer") << tlvs(NdefMessage::Encode({RecordTypes::Text(std::string(90, 'y'), "en")}))
                                          << shortOld;
+    // The new TLV goes at the terminator at offset 7, so its type and its length fall in two blocks; the bytes left
+    // after the terminator would read as a URI record under an 03 written before the length.
+    QTest::newRow("header across blocks, at the terminator after padding")
+        << Hex("00 00 00 FE 05 D1 01 01 55 00") << NdefMessage::Encode({RecordTypes::Text("Hi", "en")});
+    // The 3-byte length FF 01 90 falls in two blocks: FF and 01 in block 1, 90 in block 2.
+    Bytes afterNull = tlvs(shortOld);
+    afterNull.insert(afterNull.begin(), Tlv::Null);
+    QTest::newRow("3-byte length across blocks, after one NULL") << afterNull << longNew;
 }
 
 // Cut the write after each of its block writes: a reader finds the old message, an empty one, or the new one.
 void tst_NdefLayouts::aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage() {
-    QFETCH(Bytes, oldMessage);
+    QFETCH(Bytes, area);
     QFETCH(Bytes, newMessage);
     constexpr std::size_t BlockSize = 4;
-    Bytes memory = Memory(CapabilityContainer::ForMemory(1024).Encode(), 1024);
-    const Bytes header = Tlv::Header(Tlv::NdefMessage, oldMessage.size());
-    std::ranges::copy(header, memory.begin() + 4);
-    std::ranges::copy(oldMessage, memory.begin() + 4 + static_cast<std::ptrdiff_t>(header.size()));
-    memory[4 + header.size() + oldMessage.size()] = Tlv::Terminator;
-
-    const std::vector<Type5Tag::BlockWrite> writes = Type5Tag::PlanMessage(memory, BlockSize, 4, 1024, newMessage);
-    const QString oldReading =
-        oldMessage.empty() ? QStringLiteral("empty") : QString::fromStdString(HexDigits(oldMessage));
+    constexpr std::size_t Size = 1024;
+    Bytes memory = Memory(CapabilityContainer::ForMemory(Size).Encode(), Size);
+    std::ranges::copy(area, memory.begin() + 4);
+    const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, Size);
+    QVERIFY(contents);
+    const std::vector<Type5Tag::BlockWrite> writes =
+        Type5Tag::PlanMessage(memory, BlockSize, Type5Tag::MessageOffset(*contents), Size, newMessage);
+    const QString oldReading = Reading(memory);
     const QStringList readings = ReadingsAfterEachWrite(memory, writes, BlockSize);
     QVERIFY(!readings.isEmpty());
     QCOMPARE(readings.back(), QString::fromStdString(HexDigits(newMessage)));
@@ -335,26 +374,73 @@ void tst_NdefLayouts::formatWritesTheContainerLast() {
 }
 
 // The worked example of the directory's check byte in NXP's application note AN10787 (MIFARE Application
-// Directory): info byte 01, sector 1 to 15's identifiers, CRC 89; and a card whose sectors 1 and 2 are NDEF's.
+// Directory): info byte 01, sector 1 to 15's identifiers, CRC 89. And the memory dump of a 1K card formatted for
+// NDEF in Adafruit's guide to its PN532 board ("About NDEF", learn.adafruit.com/adafruit-pn532-rfid-nfc/ndef):
+// check byte 14, info byte 01, every sector's identifier 03 E1, and in sector 1 a NULL TLV pair before the message,
+// a URI record of http://www.adafruit.com.
 void tst_NdefLayouts::theCardDirectoryNamesTheNdefSectors() {
     const Bytes example = Hex("89 01 01 08 01 08 01 08 00 00 00 00 00 00 04 00"
                               "03 10 03 10 02 10 02 10 00 00 00 00 00 00 11 30");
     QCOMPARE(ApplicationDirectory::Crc(ByteView(example).subspan(1)), 0x89);
     const ApplicationDirectory::Directory directory = ApplicationDirectory::Parse(example);
-    QCOMPARE(directory.applications[1], 0x0801);
-    QCOMPARE(directory.applications[15], 0x3011);
+    QCOMPARE(directory.applications[1], 0x0108);
+    QCOMPARE(directory.applications[15], 0x1130);
     QVERIFY(directory.NdefSectors().empty());
 
-    Bytes ndef(32, 0);
-    ndef[1] = 0x01;
-    ndef[2] = 0xE1;
-    ndef[3] = 0x03;
-    ndef[4] = 0xE1;
-    ndef[5] = 0x03;
-    ndef[0] = ApplicationDirectory::Crc(ByteView(ndef).subspan(1));
-    QCOMPARE(ApplicationDirectory::Parse(ndef).NdefSectors(), (std::vector<std::size_t>{1, 2}));
-    ndef[0] ^= 1;
-    QVERIFY_THROWS_EXCEPTION(NdefError, ApplicationDirectory::Parse(ndef));
+    const Bytes formatted = Hex("14 01 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1"
+                                "03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1");
+    std::vector<std::size_t> all(15);
+    std::iota(all.begin(), all.end(), std::size_t{1});
+    QCOMPARE(ApplicationDirectory::Parse(formatted).NdefSectors(), all);
+    const Bytes sector1 = Hex("00 00 03 11 D1 01 0D 55 01 61 64 61 66 72 75 69"
+                              "74 2E 63 6F 6D FE 00 00 00 00 00 00 00 00 00 00"
+                              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    const Tlv::Walk walk = Tlv::WalkArea(sector1, 0, sector1.size());
+    QVERIFY(walk.ndef);
+    const auto records = RecordTypes::DecodeAll(
+        NdefMessage::Parse(ByteView(sector1).subspan(walk.ndef->valueOffset, walk.ndef->length)));
+    QCOMPARE(FieldOf(records.at(0), "uri"), std::string("http://www.adafruit.com"));
+
+    Bytes twoSectors = formatted;
+    std::fill(twoSectors.begin() + 6, twoSectors.end(), 0);
+    twoSectors[0] = ApplicationDirectory::Crc(ByteView(twoSectors).subspan(1));
+    QCOMPARE(ApplicationDirectory::Parse(twoSectors).NdefSectors(), (std::vector<std::size_t>{1, 2}));
+    twoSectors[0] ^= 1;
+    try {
+        ApplicationDirectory::Parse(twoSectors);
+        QFAIL("a wrong check byte was taken");
+    } catch (const NdefError &error) {
+        QCOMPARE(error.offset, 16u); // block 1's first byte, counted from the card's start
+    }
+}
+
+// No directory: blocks 1 and 2 blank, or a general-purpose byte without bit 7 over blocks that do not check (a card
+// as delivered, or one used for something else). A directory that checks is read whatever that byte says, and one
+// that does not check is malformed unless that byte says there is none.
+void tst_NdefLayouts::aCardWithoutDirectoryIsToldFromAMalformedOne_data() {
+    QTest::addColumn<Bytes>("blocks");
+    QTest::addColumn<int>("generalPurposeByte"); // -1: not known
+    QTest::addColumn<bool>("absent");
+    const Bytes other = Hex("00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 02 02 02 02 02 02 02 02 02 02 02 02 02 "
+                            "02 02 02");
+    const Bytes ndef = Hex("14 01 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1"
+                           "03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1");
+    QTest::newRow("blank") << Bytes(32, 0) << -1 << true;
+    QTest::newRow("blank, byte says a directory") << Bytes(32, 0) << 0xC1 << true;
+    QTest::newRow("other data, delivery byte 69") << other << 0x69 << true;
+    QTest::newRow("other data, byte not known") << other << -1 << false;
+    QTest::newRow("other data, byte says a directory") << other << 0xC1 << false;
+    QTest::newRow("directory, byte 69") << ndef << 0x69 << false;
+}
+
+void tst_NdefLayouts::aCardWithoutDirectoryIsToldFromAMalformedOne() {
+    QFETCH(Bytes, blocks);
+    QFETCH(int, generalPurposeByte);
+    QFETCH(bool, absent);
+    const std::optional<std::uint8_t> byte =
+        generalPurposeByte < 0 ? std::nullopt
+                               : std::optional<std::uint8_t>(static_cast<std::uint8_t>(generalPurposeByte));
+    QCOMPARE(ApplicationDirectory::Absent(blocks, byte), absent);
 }
 
 QTEST_APPLESS_MAIN(tst_NdefLayouts)

@@ -3,10 +3,13 @@
 // the tag away after each block, after which the page never shows a wrong message.
 #include "ControlledBoard.h"
 #include "MessageRecorder.h"
+#include "PlayedBoardWindow.h"
 #include "TagDumpJson.h"
 #include "ndef/RecordTypes.h"
 #include "ndef/Type5Tag.h"
 #include "protocol/CommandSet.h"
+#include "protocol/FrameEncoder.h"
+#include "protocol/SystemInformation.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/untFrmMain.h"
 
@@ -22,6 +25,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 const QString Uid = QStringLiteral("78563412000104E0");
@@ -192,6 +197,49 @@ private slots:
         QCOMPARE(boxes->shown.size(), 1);
         QCOMPARE(boxes->shown.takeFirst().text, QStringLiteral("语言代码最长 63 字节（UTF-8）"));
         QCOMPARE(JournalledMemory(journal).at(5), std::uint8_t{0x50});
+    }
+
+    // The test plays the board, answering each request as it arrives: the tag's information (A7) leaves out its
+    // memory size. The format, whose container must name that size, is refused after A4 and A7, before any block is
+    // read or written.
+    void formatRefusesATagThatDoesNotGiveItsSize() {
+        cleanup();
+        const auto bytes = [](const std::vector<std::uint8_t> &frame) {
+            return QByteArray(reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size()));
+        };
+        const Tag15693::Uid uid{0x78, 0x56, 0x34, 0x12, 0x00, 0x01, 0x04, 0xE0};
+        SystemInformation info;
+        info.uid = uid; // no memory size among its flags
+        SendBuffer buffer;
+        const QByteArray expected = bytes(BuildFrame(Cmd::ReadSerial15693, {}, buffer)) +
+                                    bytes(BuildFrame(TagInfoRead::Code, TagInfoRead{uid}.Payload(), buffer));
+        QList<QByteArray> replies{
+            PlayedBoardWindow::Reply(Cmd::ReadSerial15693, 0, bytes(ReplyLayout::TagSerialReply(0, uid))),
+            PlayedBoardWindow::Reply(TagInfoRead::Code, 0, bytes(info.Encode()))};
+
+        PlayedBoardWindow played;
+        played.window.ShowNdefPage();
+        played.Connect();
+        QByteArray requests;
+        int answered = 0;
+        QTimer responder;
+        connect(&responder, &QTimer::timeout, [&] {
+            char chunk[256];
+            for (ssize_t n; (n = ::read(played.board.Descriptor(), chunk, sizeof chunk)) > 0;)
+                requests.append(chunk, n);
+            // A4's frame is 5 bytes: the first reply once it is in, the second once A7's is too.
+            const int due = requests.size() >= expected.size() ? 2 : requests.size() >= 5 ? 1 : 0;
+            for (; answered < due && !replies.isEmpty(); ++answered)
+                played.board.Write(replies.takeFirst());
+        });
+        responder.start(5);
+        played.window.btnNdefFormat->click();
+        QTest::qWait(100); // time for a request that should not come
+        responder.stop();
+        QCOMPARE(requests.toHex(' '), expected.toHex(' '));
+        QCOMPARE(played.boxes.shown.size(), 1);
+        QCOMPARE(played.boxes.shown[0].text,
+                 QStringLiteral("标签 %1 的系统信息（A7）没有给出存储容量，无法写出能力容器。未写入任何块.").arg(Uid));
     }
 
     // The tag is taken away after each block the write sends, in turn. Put back, the page reads the old message,

@@ -43,6 +43,7 @@ constexpr NdefProblemText ShownTexts[] = {
     {NdefProblem::TextLanguagePastPayload,
      QT_TRANSLATE_NOOP("NdefProblem", "文本记录的语言代码长 %1 字节，超出其 %2 字节的内容")},
     {NdefProblem::PosterWithoutUri, QT_TRANSLATE_NOOP("NdefProblem", "智能海报中没有 URI 记录")},
+    {NdefProblem::PosterTooDeep, QT_TRANSLATE_NOOP("NdefProblem", "智能海报嵌套在另外 %1 个之中：最多只读 %2 层嵌套")},
 };
 static_assert(std::size(ShownTexts) == NdefProblemCount && InProblemOrder(ShownTexts),
               "the window says each NDEF problem, in the order of NdefProblemTexts");

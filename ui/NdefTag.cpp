@@ -14,10 +14,6 @@
 #include <stdexcept>
 
 namespace {
-// A tag whose information does not give its memory's size is read as far as this many blocks.
-constexpr std::size_t AssumedBlockCount = 64;
-constexpr std::size_t MaxBlockCount = 256; // block numbers are one byte
-
 [[noreturn]] void Fail(const QString &message) {
     throw std::runtime_error(message.toStdString());
 }
@@ -50,7 +46,9 @@ NdefTag::NdefTag(TagConversation &conversation) : conversation(conversation) {
                  .arg(Name())
                  .arg(*info->blockSize)
                  .arg(Tag15693::BlockSize));
-    blockCount = std::min(info && info->blockCount ? *info->blockCount : AssumedBlockCount, MaxBlockCount);
+    // A tag whose information does not give its memory's size is read as far as the board's own tag.
+    sizeGiven = info && info->blockCount;
+    blockCount = std::min(sizeGiven ? *info->blockCount : Tag15693::DefaultBlockCount, Tag15693::MaxBlocks);
 }
 
 void NdefTag::FailMalformed(const NdefError &error) const {
@@ -123,6 +121,9 @@ std::vector<std::size_t> NdefTag::Write(const Bytes &message) {
 }
 
 std::vector<std::size_t> NdefTag::Format() {
+    if (!sizeGiven)
+        Fail(tr("%1 的系统信息（%2）没有给出存储容量，无法写出能力容器。未写入任何块")
+                 .arg(Name(), FrameTrace::CommandCode(Cmd::TagInfo15693)));
     if (Size() < Type5Tag::FormatExtent(Size()) + 1)
         Fail(tr("%1 只有 %2 字节，放不下能力容器和消息").arg(Name()).arg(Size()));
     Need(Type5Tag::FormatExtent(Size()));

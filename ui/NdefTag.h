@@ -32,7 +32,7 @@ public:
     Message Read();
     // Each returns the blocks written and verified, in order; none where the tag held it already.
     std::vector<std::size_t> Write(const Bytes &message);
-    // Refuses a tag whose block 0 is not blank.
+    // Refuses a tag whose block 0 is not blank, or whose information does not give its memory size.
     std::vector<std::size_t> Format();
 
 private:
@@ -47,5 +47,6 @@ private:
     TagConversation &conversation;
     Tag15693::Uid uid{};
     std::size_t blockCount = 0;
+    bool sizeGiven = false;
     Bytes known;
 };

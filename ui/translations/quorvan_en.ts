@@ -300,71 +300,81 @@
         <source>智能海报中没有 URI 记录</source>
         <translation>a smart poster without a URI record</translation>
     </message>
+    <message>
+        <location filename="../NdefProblemTexts.cpp" line="46"/>
+        <source>智能海报嵌套在另外 %1 个之中：最多只读 %2 层嵌套</source>
+        <translation>a smart poster inside %1 others: at most %2 are read nested</translation>
+    </message>
 </context>
 <context>
     <name>NdefTag</name>
     <message>
-        <location filename="../NdefTag.cpp" line="44"/>
+        <location filename="../NdefTag.cpp" line="40"/>
         <source>开发板的 %1 应答中没有 8 字节的标签ID</source>
         <translation>The board&apos;s %1 reply holds no 8-byte tag ID</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="49"/>
+        <location filename="../NdefTag.cpp" line="45"/>
         <source>%1 的块为 %2 字节，开发板只读写 %3 字节的块</source>
         <translation>%1 has blocks of %2 bytes; the board reads and writes blocks of %3 bytes</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="64"/>
+        <location filename="../NdefTag.cpp" line="62"/>
         <source>标签 %1</source>
         <translation>tag %1</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="57"/>
+        <location filename="../NdefTag.cpp" line="55"/>
         <source>%1 的 NDEF 数据有误，偏移 %2：%3</source>
         <translation>Malformed NDEF on %1 at offset %2: %3</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="107"/>
+        <location filename="../NdefTag.cpp" line="105"/>
         <source>%1 的第0块没有 NDEF 能力容器（%2），请先格式化。未写入任何块</source>
         <translation>%1 holds no NDEF capability container in block 0 (%2); format it first. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="110"/>
+        <location filename="../NdefTag.cpp" line="108"/>
         <source>%1 的能力容器禁止写入。未写入任何块</source>
         <translation>The capability container of %1 denies writing. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="114"/>
+        <location filename="../NdefTag.cpp" line="112"/>
         <source>消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块</source>
         <translation>The message takes %1 bytes with its TLV header; %2 has %4 from offset %3. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="121"/>
+        <location filename="../NdefTag.cpp" line="119"/>
         <source>NDEF写入</source>
         <translation>The NDEF write</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="127"/>
+        <location filename="../NdefTag.cpp" line="125"/>
+        <source>%1 的系统信息（%2）没有给出存储容量，无法写出能力容器。未写入任何块</source>
+        <translation>The system information of %1 (%2) does not give its memory size, which the capability container must name. Nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../NdefTag.cpp" line="128"/>
         <source>%1 只有 %2 字节，放不下能力容器和消息</source>
         <translation>%1 has %2 bytes: too few for a capability container and a message</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="131"/>
+        <location filename="../NdefTag.cpp" line="132"/>
         <source>%1 的第0块不是空白的（%2），未格式化</source>
         <translation>Block 0 of %1 is not blank (%2): not formatted</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="133"/>
+        <location filename="../NdefTag.cpp" line="134"/>
         <source>格式化</source>
         <translation>Format</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="142"/>
+        <location filename="../NdefTag.cpp" line="143"/>
         <source>%1：%2。%3在第%4块停止。已写入并校验的块：%5。未校验的块（第%4块可能已写入）：%6</source>
         <translation>%1: %2. %3 stopped at block %4. Written and verified: %5. Not verified (block %4 may be written or not): %6</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="157"/>
+        <location filename="../NdefTag.cpp" line="158"/>
         <source>第%1块读回 %2，而非写入的 %3</source>
         <translation>Block %1 reads back %2, not the %3 written</translation>
     </message>

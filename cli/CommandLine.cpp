@@ -15,6 +15,8 @@
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 namespace {
 constexpr int MaxTimeoutMs = 600000;
 
@@ -43,7 +45,7 @@ QString Description() {
           << QStringLiteral("Without --uid, tag commands address the tag the board reads with %1.")
                  .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
           << QStringLiteral("The program's options (below) may also follow the command's name, as in quorvan-cli "
-                            "ndef read --json.")
+                            "ndef read --json. quorvan-cli COMMAND --help tells what each of its options does.")
           << QStringLiteral("Dump files by extension: %1; FORMAT names one: %2.")
                  .arg(DumpExtensionsDescribed(), DumpFormatNames().join(QStringLiteral(", ")))
           << QStringLiteral("The port is a serial device, or a serial port on the network: socket://HOST:PORT (raw "
@@ -183,6 +185,45 @@ QStringList ProgramOptionsFirst(const QStringList &arguments, const QStringList 
     }
     return arguments.first(start) + moved + kept;
 }
+
+// Whether the words after a known command's name ask for its help, before any "--" that ends its options.
+bool AsksForHelp(const QStringList &command) {
+    const CommandDeclaration *declaration = CliCommands::FindIn(command);
+    if (!declaration)
+        return false;
+    const QStringList after = command.mid(declaration->Words());
+    const QStringList options =
+        after.first(after.contains(QStringLiteral("--")) ? after.indexOf(QStringLiteral("--")) : after.size());
+    return options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"));
+}
+
+// A command's help: its usage line, what it does and an example, as --help shows them, and each of its options.
+QString CommandHelpText(const CommandDeclaration &command) {
+    QStringList lines{QStringLiteral("Usage: quorvan-cli [options] %1").arg(command.Usage()),
+                      QStringLiteral("      %1").arg(command.summary),
+                      QStringLiteral("      e.g. quorvan-cli %1").arg(command.example)};
+    QList<std::pair<QString, QString>> rows;
+    for (const TakenOption &taken : command.options) {
+        const OptionDeclaration &option = CliCommands::CommandOption(taken.name);
+        QStringList names;
+        for (const QString &name : option.Names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        const QString value = option.kind == ValueKind::None ? QString() : u' ' + option.ValueName();
+        rows.append({names.join(QStringLiteral(", ")) + value, option.description});
+    }
+    if (!rows.isEmpty()) {
+        qsizetype width = 0;
+        for (const auto &[names, description] : rows)
+            width = std::max(width, names.size());
+        lines << QString() << QStringLiteral("Options:");
+        for (const auto &[names, description] : rows)
+            lines << QStringLiteral("  %1  %2").arg(names.leftJustified(width), description);
+    }
+    lines << QString()
+          << QStringLiteral("quorvan-cli --help tells the program's options, which may also follow the command's "
+                            "name, and the exit codes.");
+    return lines.join(u'\n') + u'\n';
+}
 } // namespace
 
 int DefaultTimeoutMs(int baud) {
@@ -208,6 +249,8 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.command = p.parser.positionalArguments();
     if (options.command.isEmpty())
         BadInput(QStringLiteral("No command given"));
+    if (AsksForHelp(options.command))
+        return {Action::Help, options};
     options.ports = p.parser.values(Opt::Port);
     if (options.ports.isEmpty() && QProcessEnvironment::systemEnvironment().contains(PortVariable))
         options.ports << QProcessEnvironment::systemEnvironment().value(PortVariable);
@@ -267,8 +310,9 @@ CommandCall CommandLine::ParseCommand(const QStringList &words) {
     return call;
 }
 
-QString CommandLine::HelpText() {
-    return GlobalParser().parser.helpText();
+QString CommandLine::HelpText(const QStringList &command) {
+    const CommandDeclaration *declaration = CliCommands::FindIn(command);
+    return declaration ? CommandHelpText(*declaration) : GlobalParser().parser.helpText();
 }
 
 bool CommandLine::NeedsPort(const QStringList &command) {

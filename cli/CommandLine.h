@@ -48,7 +48,8 @@ struct CommandLine {
 
     static std::pair<Action, GlobalOptions> Parse(const QStringList &arguments);
     static CommandCall ParseCommand(const QStringList &words);
-    static QString HelpText();
+    // The program's help, or a command's when one is named.
+    static QString HelpText(const QStringList &command = {});
     static bool NeedsPort(const QStringList &command);
 };
 

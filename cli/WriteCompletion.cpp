@@ -1,6 +1,7 @@
 // Run by the build: writes the bash completion of quorvan-cli to the file named, from the commands quorvan-cli
-// declares. It fails the build, saying why, where a command names an option no one declares, declares its options
-// or arguments in an order its usage line cannot show, or its example is not a command line that command takes.
+// declares. It fails the build, saying why, where a command names an option no one declares or one that is also the
+// program's own, declares its options or arguments in an order its usage line cannot show, or its example is not a
+// command line that command takes.
 
 #include "cli/BashCompletion.h"
 #include "cli/CliCommands.h"
@@ -25,13 +26,24 @@ QString UsageFault(const CommandDeclaration &command) {
     return {};
 }
 
+// A name of the option (--name or -n) that one of the program's own options has too, or nothing.
+QString ProgramOptionNamed(const OptionDeclaration &option) {
+    for (const OptionDeclaration &own : CliCommands::ProgramOptions())
+        for (const QString &name : option.Names())
+            if (own.Names().contains(name))
+                return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    return {};
+}
+
 // What is wrong with the declaration of the command, or nothing.
 QString Fault(const CommandDeclaration &command) {
     if (const QString fault = UsageFault(command); !fault.isEmpty())
         return fault;
     try {
         for (const TakenOption &option : command.options)
-            CliCommands::CommandOption(option.name);
+            if (const QString clash = ProgramOptionNamed(CliCommands::CommandOption(option.name)); !clash.isEmpty())
+                return QStringLiteral("its option %1 is also quorvan-cli's own, which may follow the command")
+                    .arg(clash);
     } catch (const std::out_of_range &error) {
         return QString::fromStdString(error.what());
     }

@@ -33,7 +33,7 @@ int Run(const QStringList &arguments) {
         const auto [action, options] = CommandLine::Parse(arguments);
         switch (action) {
         case CommandLine::Action::Help:
-            WriteToStandardOutput(CommandLine::HelpText().toUtf8());
+            WriteToStandardOutput(CommandLine::HelpText(options.command).toUtf8());
             return static_cast<int>(ExitCode::Success);
         case CommandLine::Action::Version:
             WriteToStandardOutput(QByteArray("quorvan-cli ") + BuildSettings::Version + '\n');

@@ -825,6 +825,28 @@ void tst_CliCommands::versionAndHelp() {
     // $QUORVAN_KEY serves for --key.
     for (const char *command : {"card-read", "card-write", "card-dump", "card-restore"})
         QVERIFY2(help.out.contains(QLatin1String(command) + QStringLiteral(" [--key HEX] [--key-type a|b]")), command);
+    // A command's own help, with no port: its usage line as --help shows it, then each option that line names with
+    // what it does.
+    const std::pair<QString, QStringList> asked[] = {{"ndef write", {"ndef", "write", "--help"}},
+                                                     {"card-restore", {"card-restore", "x.json", "-h"}}};
+    for (const auto &[name, words] : asked) {
+        const QString usage = help.out.section(QStringLiteral("\n  %1 ").arg(name), 1).section(u'\n', 0, 0);
+        const CliRun commandHelp = RunCli(words);
+        QCOMPARE(commandHelp.exitCode, 0);
+        QVERIFY2(commandHelp.out.startsWith(QStringLiteral("Usage: quorvan-cli [options] %1 %2\n").arg(name, usage)),
+                 qPrintable(commandHelp.out));
+        QStringList named;
+        QStringList described;
+        for (const QRegularExpressionMatch &option :
+             QRegularExpression(QStringLiteral("\\[(--[a-z-]+|-[a-z])")).globalMatch(usage)) {
+            named << option.captured(1);
+            const QRegularExpression line(QStringLiteral("\n  (-[a-z], )?%1( \\S+)?  +\\S").arg(option.captured(1)));
+            if (line.match(commandHelp.out).hasMatch())
+                described << option.captured(1);
+        }
+        QVERIFY2(named.size() >= 4, qPrintable(usage));
+        QCOMPARE(described, named);
+    }
     const CliRun noPort = RunCli({QStringLiteral("serial")});
     QCOMPARE(noPort.exitCode, 2);
     QVERIFY(noPort.err.contains(QStringLiteral("QUORVAN_PORT")));

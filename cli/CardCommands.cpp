@@ -44,7 +44,7 @@ void KeepKeyA(CardDump &dump, const CardBlockRead &access) {
     for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
         auto &trailer = dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
         if (trailer && access.keyType == Card14443::KeyTypeA)
-            std::ranges::copy(access.key, trailer->begin() + Card14443::KeyAOffset);
+            std::ranges::copy(access.key, Card14443::KeyAIn(*trailer).begin());
         else
             dump.keyAUnknown[sector] = true;
     }

@@ -6,6 +6,7 @@
 #include "cli/OptionNames.h"
 #include "dumps/DumpFormats.h"
 #include "link/FrameTrace.h"
+#include "link/NetworkAllowance.h"
 #include "link/PortAddress.h"
 #include "link/SerialError.h"
 #include "protocol/CommandCodes.h"
@@ -15,8 +16,16 @@
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
 
+#include <array>
+
 namespace {
 constexpr int MaxTimeoutMs = 600000;
+
+// The network's allowance of round trips as the help writes it out.
+constexpr std::array<const char *, 6> RoundTripsInWords{"no",          "once",       "twice",
+                                                        "three times", "four times", "five times"};
+static_assert(NetworkAllowance::RoundTrips > 0 && NetworkAllowance::RoundTrips < int{RoundTripsInWords.size()},
+              "the help writes the network's allowance of round trips in words");
 
 QCommandLineOption MakeOption(const OptionDeclaration &declaration) {
     return declaration.kind == ValueKind::None
@@ -40,14 +49,16 @@ QString Description() {
         lines << QStringLiteral("  %1\n      %2\n      e.g. quorvan-cli %3")
                      .arg(command.Usage(), command.summary, command.example);
     lines << QString()
-          << QStringLiteral("Without --uid, tag commands address the tag the board reads with %1.")
-                 .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
+          << QStringLiteral("Without %1, tag commands address the tag the board reads with %2.")
+                 .arg(Opt::Dashed(Opt::Uid), FrameTrace::CommandCode(Cmd::ReadSerial15693))
           << QStringLiteral("Dump files by extension: %1; FORMAT names one: %2.")
                  .arg(DumpExtensionsDescribed(), DumpFormatNames().join(QStringLiteral(", ")))
           << QStringLiteral("The port is a serial device, or a serial port on the network: socket://HOST:PORT (raw "
                             "TCP) or rfc2217://HOST:PORT (Telnet with the COM-port option, which sets the speed on "
-                            "the far side). Over the network the time-out grows by three times the round trip "
-                            "measured on connecting, and at least 100 ms.")
+                            "the far side). Over the network the time-out grows by %1 the round trip measured on "
+                            "connecting, and at least %2 ms.")
+                 .arg(QLatin1String(RoundTripsInWords[NetworkAllowance::RoundTrips]))
+                 .arg(NetworkAllowance::Floor.count())
           << QStringLiteral("Exit codes:");
     for (const ExitCodeMeaning &exit : ExitCodeMeanings())
         lines << QStringLiteral("  %1  %2").arg(CodesText(exit.codes), exit.meaning);

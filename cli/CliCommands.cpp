@@ -96,6 +96,10 @@ QString OptionDeclaration::ValueName() const {
     return valueName.isEmpty() && kind == ValueKind::Choice ? values.join(u'|') : valueName;
 }
 
+QString OptionDeclaration::WithValue() const {
+    return QStringLiteral("--") + name + u' ' + ValueName();
+}
+
 qsizetype CommandDeclaration::MinArguments() const {
     return std::ranges::count(arguments, false, &ArgumentDeclaration::optional);
 }

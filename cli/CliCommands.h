@@ -30,6 +30,8 @@ struct OptionDeclaration {
     // How usage lines and the completion write it: -o where it has a letter, --uid otherwise.
     QString Typed() const;
     QString ValueName() const;
+    // How a message names it with its value: --key HEX.
+    QString WithValue() const;
 };
 
 // How a command takes an option, which its usage line shows.

@@ -138,7 +138,8 @@ void CheckReaders(const QStringList &ports, const QStringList &command) {
     }
     for (const QString &port : ports)
         if (ports.count(port) > 1)
-            BadInput(QStringLiteral("--port %1 is given twice: each reader needs a port of its own").arg(port));
+            BadInput(QStringLiteral("%1 %2 is given twice: each reader needs a port of its own")
+                         .arg(Opt::Dashed(Opt::Port), port));
 }
 } // namespace
 
@@ -171,7 +172,8 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.trace = p.IsSet(Opt::Trace);
     options.noConnect = p.IsSet(Opt::NoConnect);
     if (NeedsPort(options.command) && options.ports.value(0).isEmpty())
-        BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
+        BadInput(QStringLiteral("No serial port: give %1 or set %2")
+                     .arg(CliCommands::ProgramOption(Opt::Port).WithValue(), PortVariable));
     CheckReaders(options.ports, options.command);
     return {Action::Run, options};
 }

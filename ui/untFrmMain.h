@@ -48,7 +48,7 @@ private:
     void btnCloseClick();
     void HandleResponse(const Reply &reply);
     void HandleConnectReply(const Reply &reply);
-    // Which of the handlers below shows the reply to each command of the command table (untFrmMain.cpp).
+    // Which handler shows the reply to each command of the command table (untFrmMain.cpp).
     struct ReplyRoutes;
 
     // Card operations.

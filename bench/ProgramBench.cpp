@@ -7,6 +7,7 @@
 #include "Statistics.h"
 #include "TraceFrames.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandTable.h"
 #include "protocol/WireTime.h"
 
 #include <QTemporaryDir>
@@ -77,7 +78,8 @@ ProgramFigures MeasureAt(int baud) {
                QString::number(SerialBlock), QStringLiteral("--serial-start"), QString::number(SerialStart),
                QStringLiteral("--count"), QString::number(Tags), QStringLiteral("--interval"),
                QString::number(PollInterval.count())});
-    cli.WaitForErrors("| A4 ", LineLimit); // polling, so that start-up is not counted
+    cli.WaitForErrors(QByteArray::fromStdString("| " + CommandTable::CodeText(Cmd::ReadSerial15693) + " "),
+                      LineLimit); // polling, so that start-up is not counted
 
     const std::vector<std::chrono::milliseconds> delays = SpreadOverInterval(Tags);
     std::vector<double> tagTimes;

@@ -6,6 +6,7 @@
 #include "Statistics.h"
 #include "TraceFrames.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandTable.h"
 #include "protocol/WireTime.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ WatchFigures MeasureWatch() {
               {QStringLiteral("-p"), board.path(), QStringLiteral("-b"), QString::number(Baud),
                QStringLiteral("--trace"), QStringLiteral("watch"), QStringLiteral("--interval"),
                QString::number(PollInterval.count())});
-    cli.WaitForErrors("| A4 ", LineLimit); // polling, so that start-up is not counted
+    cli.WaitForErrors(QByteArray::fromStdString("| " + CommandTable::CodeText(Cmd::ReadSerial15693) + " "),
+                      LineLimit); // polling, so that start-up is not counted
 
     const std::vector<std::chrono::milliseconds> delays = SpreadOverInterval(Arrivals);
     const QString uid = TagUid(0);

@@ -44,14 +44,14 @@ VicinityTag::Uid ParseUid(const QString &text) {
     return uid;
 }
 
-QString HexByte(std::uint8_t code) {
-    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+QString HexByte(std::uint8_t byte) {
+    return QString::fromStdString(HexDigits(std::span(&byte, 1)));
 }
 
 // The codes of the board's set, "A0 to A7".
 QString CommandCodes() {
-    return HexByte(CommandTable::Entries.front().code) + QStringLiteral(" to ") +
-           HexByte(CommandTable::Entries.back().code);
+    return QString::fromStdString(CommandTable::CodeText(CommandTable::Entries.front().code) + " to " +
+                                  CommandTable::CodeText(CommandTable::Entries.back().code));
 }
 
 QString SpeedsText() {

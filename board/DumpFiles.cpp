@@ -57,8 +57,9 @@ SectorCard LoadCard(const QString &path) {
     CardDump dump = DecodeCardDump(path, Content(path));
     dump.ForgetZeroKeysA();
     for (const std::size_t sector : dump.SectorsWithKeyAUnknown())
-        std::ranges::copy(Field::NewCardKey(),
-                          dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)]->begin());
+        std::ranges::copy(
+            Field::NewCardKey(),
+            Card14443::KeyAIn(*dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)]).begin());
     const auto serial = ExactBytes<SectorCard::SerialSize>(dump.serial);
     if (!serial)
         throw DumpError(QStringLiteral("the board's cards have a serial number of %1 bytes, this one has %2")

@@ -3,10 +3,6 @@
 #include <algorithm>
 
 namespace {
-constexpr std::size_t BlocksPerSector = Card14443::BlocksPerSector;
-using Card14443::AccessBitsOffset;
-using Card14443::KeyAOffset;
-using Card14443::KeyBOffset;
 // The usual delivery setting: key A opens every block, key B may also be read with key A.
 constexpr std::array<std::uint8_t, Card14443::AccessBitsSize> DeliveryAccessBits{0xFF, 0x07, 0x80, 0x69};
 // After the serial and its check byte: SAK, ATQA and the maker's data.
@@ -14,10 +10,6 @@ constexpr std::array<std::uint8_t, Card14443::BlockSize - Card14443::SakOffset> 
     0x08, 0x04, 0x00, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
 
 using Card14443::IsTrailer;
-
-std::size_t TrailerOf(std::size_t block) {
-    return block - block % BlocksPerSector + Card14443::TrailerInSector;
-}
 
 SectorCard::Block MakerBlock(const SectorCard::SerialNumber &serial) {
     SectorCard::Block block{};
@@ -29,9 +21,9 @@ SectorCard::Block MakerBlock(const SectorCard::SerialNumber &serial) {
 
 SectorCard::Block DeliveryTrailer(const SectorCard::Key &key) {
     SectorCard::Block block{};
-    std::ranges::copy(key, block.begin() + KeyAOffset);
-    std::ranges::copy(DeliveryAccessBits, block.begin() + AccessBitsOffset);
-    std::ranges::copy(key, block.begin() + KeyBOffset);
+    std::ranges::copy(key, Card14443::KeyAIn(block).begin());
+    std::ranges::copy(DeliveryAccessBits, block.begin() + Card14443::AccessBitsOffset);
+    std::ranges::copy(key, Card14443::KeyBIn(block).begin());
     return block;
 }
 } // namespace
@@ -59,14 +51,13 @@ SectorCard::SerialNumber SectorCard::Serial() const {
 bool SectorCard::Authenticates(std::size_t block, std::uint8_t keyType, std::span<const std::uint8_t> key) const {
     if (keyType != Card14443::KeyTypeA && keyType != Card14443::KeyTypeB)
         return false;
-    const Block &trailer = blocks[TrailerOf(block)];
-    return std::ranges::equal(key, std::span(trailer).subspan(Card14443::KeyOffset(keyType), KeySize));
+    return std::ranges::equal(key, Card14443::KeyIn(blocks[Card14443::TrailerOf(block)], keyType));
 }
 
 SectorCard::Block SectorCard::ReadBlock(std::size_t block) const {
     Block content = blocks[block];
     if (IsTrailer(block))
-        std::fill_n(content.begin() + KeyAOffset, KeySize, 0);
+        std::ranges::fill(Card14443::KeyAIn(content), std::uint8_t{0});
     return content;
 }
 

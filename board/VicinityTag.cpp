@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace {
 std::vector<std::uint8_t> NewMemory() {
@@ -27,7 +28,8 @@ VicinityTag::VicinityTag(const Uid &uid, const Details &details, std::size_t blo
                          std::vector<std::uint8_t> memory)
     : tagUid(uid), tagDetails(details), size(blockSize), memory(std::move(memory)) {
     if (!IsWholeBlocks(size, this->memory.size()))
-        throw std::invalid_argument("A tag holds 1 to 256 blocks of 1 to 32 bytes");
+        throw std::invalid_argument("A tag holds 1 to " + std::to_string(Tag15693::MaxBlocks) + " blocks of 1 to " +
+                                    std::to_string(Tag15693::MaxBlockSize) + " bytes");
 }
 
 bool VicinityTag::HasUid(std::span<const std::uint8_t> candidate) const {

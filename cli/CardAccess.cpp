@@ -18,19 +18,17 @@ using Card14443::IsTrailer;
 Card14443::Key KeyAfterWriting(const CardBlockRead &access, const Card14443::Block &data) {
     if (!IsTrailer(access.block))
         return access.key;
-    return *ExactBytes<Card14443::KeySize>(
-        std::span(data).subspan(Card14443::KeyOffset(access.keyType), Card14443::KeySize));
+    return *ExactBytes<Card14443::KeySize>(Card14443::KeyIn(data, access.keyType));
 }
 
 // No card gives key A out, so a trailer is compared without it.
 bool ReadsBackAsWritten(std::size_t block, std::span<const std::uint8_t> readBack, const Card14443::Block &data) {
-    const std::size_t skipped = IsTrailer(block) ? Card14443::KeySize : 0;
-    return readBack.size() == data.size() &&
-           std::ranges::equal(readBack.subspan(skipped), std::span(data).subspan(skipped));
-}
-
-std::size_t SectorOf(std::size_t block) {
-    return block / Card14443::BlocksPerSector;
+    auto seen = ExactBytes<Card14443::BlockSize>(readBack);
+    if (!seen)
+        return false;
+    if (IsTrailer(block))
+        std::ranges::copy(Card14443::KeyAIn(data), Card14443::KeyAIn(*seen).begin());
+    return *seen == data;
 }
 
 // The card named is gone: `now` is the serial number in the field, or nothing when no card answered.
@@ -100,7 +98,7 @@ CardWriter::CardWriter(Session &session, CardBlockRead access, std::vector<std::
     : session(session), access(access), serial(std::move(serial)), verified(verified) {}
 
 void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
-    if (!unconfirmed.empty() && SectorOf(unconfirmed.back()) != SectorOf(block))
+    if (!unconfirmed.empty() && Card14443::SectorOf(unconfirmed.back()) != Card14443::SectorOf(block))
         ConfirmCard();
     unconfirmed.push_back(block);
     try {

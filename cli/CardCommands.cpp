@@ -1,6 +1,7 @@
 #include "cli/CardCommands.h"
 
 #include "cli/CardAccess.h"
+#include "cli/CliCommands.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
@@ -22,7 +23,8 @@ std::pair<QString, QString> KeyText(const CommandCall &call) {
         return {Opt::Dashed(Opt::Key), call.Value(Opt::Key)};
     const QString fromEnvironment = qEnvironmentVariable(KeyVariable.data());
     if (fromEnvironment.isEmpty())
-        BadInput(QStringLiteral("%1 needs --key HEX or the key in %2").arg(call.name, KeyVariable));
+        BadInput(QStringLiteral("%1 needs %2 or the key in %3")
+                     .arg(call.name, CliCommands::CommandOption(Opt::Key).WithValue(), KeyVariable));
     return {KeyVariable, fromEnvironment};
 }
 
@@ -44,7 +46,7 @@ void KeepKeyA(CardDump &dump, const CardBlockRead &access) {
     for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
         auto &trailer = dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
         if (trailer && access.keyType == Card14443::KeyTypeA)
-            std::ranges::copy(access.key, trailer->begin() + Card14443::KeyAOffset);
+            std::ranges::copy(access.key, Card14443::KeyAIn(*trailer).begin());
         else
             dump.keyAUnknown[sector] = true;
     }
@@ -109,13 +111,14 @@ CommandResult Write(Session &session, const CommandCall &call) {
     const bool protectedBlock =
         address.Absolute() == 0 || static_cast<std::size_t>(address.block) == Card14443::TrailerInSector;
     if (protectedBlock && !call.Has(Opt::Force))
-        BadInput(QStringLiteral("Sector %1 block %2 is %3; give --force to write it")
+        BadInput(QStringLiteral("Sector %1 block %2 is %3; give %4 to write it")
                      .arg(address.sector)
                      .arg(address.block)
                      .arg(address.Absolute() == 0
                               ? QStringLiteral("the maker's block")
                               : QStringLiteral("the sector trailer, which holds the keys: a wrong one can lock the "
-                                               "sector for good")));
+                                               "sector for good"))
+                     .arg(Opt::Dashed(Opt::Force)));
     session.Require(CardBlockWrite::Code, request.Payload());
     return {{{QStringLiteral("sector"), address.sector},
              {QStringLiteral("block"), address.block},

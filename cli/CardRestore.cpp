@@ -48,9 +48,8 @@ void RefuseUnknownKeysA(const QString &path, const CardDump &dump, const Plan &p
     if (!sectors.empty())
         BadInput(QStringLiteral("%1 does not know key A of sectors %2, so their trailers are not written, nor any "
                                 "block: a card never gives key A out, a dump knows it only where it was read with "
-                                "key A, and a key A of zeros counts as unknown unless --zero-key-a-is-real says it is "
-                                "meant")
-                     .arg(path, BlockRanges(sectors)));
+                                "key A, and a key A of zeros counts as unknown unless %3 says it is meant")
+                     .arg(path, BlockRanges(sectors), Opt::Dashed(Opt::ZeroKeyAIsReal)));
 }
 
 QString SkippedText(const Plan &plan) {
@@ -58,8 +57,8 @@ QString SkippedText(const Plan &plan) {
     if (!plan.unknown.empty())
         text += QStringLiteral("; unknown in the file, not written: %1").arg(BlockRanges(plan.unknown));
     if (!plan.trailersKept.empty())
-        text += QStringLiteral("; sector trailers not written (give --trailers to write them): %1")
-                    .arg(BlockRanges(plan.trailersKept));
+        text += QStringLiteral("; sector trailers not written (give %1 to write them): %2")
+                    .arg(Opt::Dashed(Opt::Trailers), BlockRanges(plan.trailersKept));
     return text;
 }
 } // namespace
@@ -75,8 +74,8 @@ CommandResult CardRestore(Session &session, const CommandCall &call) {
     // Everything is checked before the first block is written.
     const std::vector<std::uint8_t> serial = CardCommands::CardSerial(session);
     if (serial != dump.serial && !call.Has(Opt::Force))
-        BadInput(QStringLiteral("%1 was taken from card %2, not from card %3; give --force to write it anyway")
-                     .arg(path, HexText(dump.serial), HexText(serial)));
+        BadInput(QStringLiteral("%1 was taken from card %2, not from card %3; give %4 to write it anyway")
+                     .arg(path, HexText(dump.serial), HexText(serial), Opt::Dashed(Opt::Force)));
 
     std::vector<std::size_t> done;
     CardWriter writer(session, access, serial, done);

@@ -31,7 +31,7 @@ ExitCode CliApplication::RunReported(const QStringList &words, const BatchLine *
     try {
         Interruption::StopIfRequested();
         const CommandCall call = CommandLine::ParseCommand(words);
-        if (call.name == QLatin1String("batch")) // it runs other lines, each reported as it runs
+        if (!CliCommands::Find(call.name)->run) // a batch: it runs other lines, each reported as it runs
             return RunBatch(call);
         const CommandResult result = RunCommand(call);
         output.Success(call.name, result);

@@ -100,6 +100,17 @@ QString OptionDeclaration::ValueName() const {
     return valueName.isEmpty() && kind == ValueKind::Choice ? values.join(u'|') : valueName;
 }
 
+QString OptionDeclaration::WithValue() const {
+    return QStringLiteral("--") + name + u' ' + ValueName();
+}
+
+QStringList OptionDeclaration::Typings() const {
+    QStringList typings;
+    if (!shortName.isEmpty())
+        typings << u'-' + shortName;
+    return typings << QStringLiteral("--") + name;
+}
+
 qsizetype CommandDeclaration::MinArguments() const {
     return std::ranges::count(arguments, false, &ArgumentDeclaration::optional);
 }

@@ -30,6 +30,10 @@ struct OptionDeclaration {
     // How usage lines and the completion write it: -o where it has a letter, --uid otherwise.
     QString Typed() const;
     QString ValueName() const;
+    // How a message names it with its value: --key HEX.
+    QString WithValue() const;
+    // Every way it is typed, the letter first: -o, --output.
+    QStringList Typings() const;
 };
 
 // How a command takes an option, which its usage line shows.

@@ -6,6 +6,7 @@
 #include "cli/OptionNames.h"
 #include "dumps/DumpFormats.h"
 #include "link/FrameTrace.h"
+#include "link/NetworkAllowance.h"
 #include "link/PortAddress.h"
 #include "link/SerialError.h"
 #include "protocol/CommandCodes.h"
@@ -16,9 +17,16 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 constexpr int MaxTimeoutMs = 600000;
+
+// The network's allowance of round trips as the help writes it out.
+constexpr std::array<const char *, 6> RoundTripsInWords{"no",          "once",       "twice",
+                                                        "three times", "four times", "five times"};
+static_assert(NetworkAllowance::RoundTrips > 0 && NetworkAllowance::RoundTrips < int{RoundTripsInWords.size()},
+              "the help writes the network's allowance of round trips in words");
 
 QCommandLineOption MakeOption(const OptionDeclaration &declaration) {
     return declaration.kind == ValueKind::None
@@ -42,16 +50,18 @@ QString Description() {
         lines << QStringLiteral("  %1\n      %2\n      e.g. quorvan-cli %3")
                      .arg(command.Usage(), command.summary, command.example);
     lines << QString()
-          << QStringLiteral("Without --uid, tag commands address the tag the board reads with %1.")
-                 .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
+          << QStringLiteral("Without %1, tag commands address the tag the board reads with %2.")
+                 .arg(Opt::Dashed(Opt::Uid), FrameTrace::CommandCode(Cmd::ReadSerial15693))
           << QStringLiteral("The program's options (below) may also follow the command's name, as in quorvan-cli "
                             "ndef read --json. quorvan-cli COMMAND --help tells what each of its options does.")
           << QStringLiteral("Dump files by extension: %1; FORMAT names one: %2.")
                  .arg(DumpExtensionsDescribed(), DumpFormatNames().join(QStringLiteral(", ")))
           << QStringLiteral("The port is a serial device, or a serial port on the network: socket://HOST:PORT (raw "
                             "TCP) or rfc2217://HOST:PORT (Telnet with the COM-port option, which sets the speed on "
-                            "the far side). Over the network the time-out grows by three times the round trip "
-                            "measured on connecting, and at least 100 ms.")
+                            "the far side). Over the network the time-out grows by %1 the round trip measured on "
+                            "connecting, and at least %2 ms.")
+                 .arg(QLatin1String(RoundTripsInWords[NetworkAllowance::RoundTrips]))
+                 .arg(NetworkAllowance::Floor.count())
           << QStringLiteral("Exit codes:");
     for (const ExitCodeMeaning &exit : ExitCodeMeanings())
         lines << QStringLiteral("  %1  %2").arg(CodesText(exit.codes), exit.meaning);
@@ -131,7 +141,8 @@ void CheckReaders(const QStringList &ports, const QStringList &command) {
     }
     for (const QString &port : ports)
         if (ports.count(port) > 1)
-            BadInput(QStringLiteral("--port %1 is given twice: each reader needs a port of its own").arg(port));
+            BadInput(QStringLiteral("%1 %2 is given twice: each reader needs a port of its own")
+                         .arg(Opt::Dashed(Opt::Port), port));
 }
 // The option that a word of a command line names, among those given: --name, --name=value, -n or -nvalue. The word
 // is the option's alone when it carries no value of its own.
@@ -205,11 +216,8 @@ QString CommandHelpText(const CommandDeclaration &command) {
     QList<std::pair<QString, QString>> rows;
     for (const TakenOption &taken : command.options) {
         const OptionDeclaration &option = CliCommands::CommandOption(taken.name);
-        QStringList names;
-        for (const QString &name : option.Names())
-            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
         const QString value = option.kind == ValueKind::None ? QString() : u' ' + option.ValueName();
-        rows.append({names.join(QStringLiteral(", ")) + value, option.description});
+        rows.append({option.Typings().join(QStringLiteral(", ")) + value, option.description});
     }
     if (!rows.isEmpty()) {
         qsizetype width = 0;
@@ -263,7 +271,8 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.trace = p.IsSet(Opt::Trace);
     options.noConnect = p.IsSet(Opt::NoConnect);
     if (NeedsPort(options.command) && options.ports.value(0).isEmpty())
-        BadInput(QStringLiteral("No serial port: give --port PATH or set %1").arg(PortVariable));
+        BadInput(QStringLiteral("No serial port: give %1 or set %2")
+                     .arg(CliCommands::ProgramOption(Opt::Port).WithValue(), PortVariable));
     CheckReaders(options.ports, options.command);
     return {Action::Run, options};
 }

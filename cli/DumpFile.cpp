@@ -64,7 +64,7 @@ Target TargetOf(const QString &path, bool force) {
         return Target::NewFile;
     case fs::file_type::regular:
         if (!force)
-            BadInput(QStringLiteral("%1 exists already; give --force to overwrite it").arg(path));
+            BadInput(QStringLiteral("%1 exists already; give %2 to overwrite it").arg(path, Opt::Dashed(Opt::Force)));
         if (!QFileInfo(path).isWritable()) // the rename would replace it all the same
             CannotWrite(path, QStringLiteral("the file is read-only"));
         return Target::ExistingFile;
@@ -74,7 +74,8 @@ Target TargetOf(const QString &path, bool force) {
                                     "for standard output")
                          .arg(path));
         if (!force)
-            BadInput(QStringLiteral("%1 is a symbolic link; give --force to replace the link itself").arg(path));
+            BadInput(QStringLiteral("%1 is a symbolic link; give %2 to replace the link itself")
+                         .arg(path, Opt::Dashed(Opt::Force)));
         if (const QFileInfo pointedTo(path); pointedTo.exists() && !pointedTo.isFile())
             BadInput(QStringLiteral("%1 is a symbolic link to something other than a file; name that itself, "
                                     "or - for standard output")
@@ -83,7 +84,8 @@ Target TargetOf(const QString &path, bool force) {
     case fs::file_type::character:
     case fs::file_type::fifo:
         if (!force)
-            BadInput(QStringLiteral("%1 is a device or FIFO; give --force to write the dump into it").arg(path));
+            BadInput(QStringLiteral("%1 is a device or FIFO; give %2 to write the dump into it")
+                         .arg(path, Opt::Dashed(Opt::Force)));
         return Target::Stream;
     case fs::file_type::none:
         CannotWrite(path, Reason(error));

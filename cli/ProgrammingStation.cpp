@@ -45,7 +45,8 @@ std::unique_ptr<Programmer> ProgrammerFor(const CommandCall &call) {
     AnyDump dump = LoadDump(path, std::nullopt);
     if (auto *tag = std::get_if<TagDump>(&dump)) {
         if (call.Has(Opt::Key) || call.Has(Opt::KeyType))
-            BadInput(QStringLiteral("%1 is a tag dump: --key and --key-type are for a card template").arg(path));
+            BadInput(QStringLiteral("%1 is a tag dump: %2 and %3 are for a card template")
+                         .arg(path, Opt::Dashed(Opt::Key), Opt::Dashed(Opt::KeyType)));
         return std::make_unique<TagProgrammer>(std::move(*tag), path);
     }
     return std::make_unique<CardProgrammer>(std::get<CardDump>(std::move(dump)), CardCommands::Access(call, 0), path);
@@ -60,8 +61,9 @@ ProgrammingStation::ProgrammingStation(const CommandCall &call, std::chrono::mil
       again(call.Has(Opt::Again)), interval(interval) {
     const auto *card = dynamic_cast<const CardProgrammer *>(programmer.get());
     if (serials && card && !card->Writes(serials->Block()))
-        BadInput(
-            QStringLiteral("--serial-block %1 is not a data block the card template writes").arg(serials->Block()));
+        BadInput(QStringLiteral("%1 %2 is not a data block the card template writes")
+                     .arg(Opt::Dashed(Opt::SerialBlock))
+                     .arg(serials->Block()));
     if (call.Has(Opt::Log))
         OpenLog(call.Value(Opt::Log));
     if (serials)
@@ -71,7 +73,7 @@ ProgrammingStation::ProgrammingStation(const CommandCall &call, std::chrono::mil
 // The log goes on from where it ended: its serial numbers are used, and an unfinished last record is cut off.
 void ProgrammingStation::OpenLog(const QString &path) {
     if (path == StandardStream)
-        BadInput(QStringLiteral("--log takes a file, not standard output"));
+        BadInput(QStringLiteral("%1 takes a file, not standard output").arg(Opt::Dashed(Opt::Log)));
     log.emplace(path);
     if (log->CutBytes() > 0)
         events({{{QStringLiteral("time"), Now()},

@@ -39,11 +39,12 @@ std::optional<SerialNumbers> SerialNumbers::FromCall(const CommandCall &call, st
     if (!call.Has(Opt::SerialBlock)) {
         for (const QLatin1String option : {Opt::SerialStart, Opt::SerialStep, Opt::SerialFormat})
             if (call.Has(option))
-                BadInput(QStringLiteral("--%1 needs --serial-block").arg(option));
+                BadInput(QStringLiteral("%1 needs %2").arg(Opt::Dashed(option), Opt::Dashed(Opt::SerialBlock)));
         return std::nullopt;
     }
     if (!call.Has(Opt::SerialStart))
-        BadInput(QStringLiteral("--serial-block needs --serial-start, the first serial number"));
+        BadInput(QStringLiteral("%1 needs %2, the first serial number")
+                     .arg(Opt::Dashed(Opt::SerialBlock), Opt::Dashed(Opt::SerialStart)));
     const int block = NumberArgument(Opt::Dashed(Opt::SerialBlock), call.Value(Opt::SerialBlock), 0,
                                      static_cast<int>(templateBlocks) - 1);
     const Format format = FormatOf(call);
@@ -53,7 +54,7 @@ std::optional<SerialNumbers> SerialNumbers::FromCall(const CommandCall &call, st
                                    ? WholeNumber(Opt::SerialStep, call.Value(Opt::SerialStep), numbers.Largest())
                                    : DefaultStep;
     if (step == 0)
-        BadInput(QStringLiteral("--serial-step must be at least 1"));
+        BadInput(QStringLiteral("%1 must be at least 1").arg(Opt::Dashed(Opt::SerialStep)));
     return SerialNumbers(static_cast<std::size_t>(block), start, step, format);
 }
 
@@ -61,10 +62,10 @@ void SerialNumbers::ContinueAfter(const QStringList &used) {
     for (const QString &text : used) {
         const std::optional<std::uint64_t> number = Parse(text);
         if (!number)
-            BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of --serial-format %3")
+            BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of %3 %4")
                          .arg(text)
                          .arg(Digits)
-                         .arg(FormatName(format)));
+                         .arg(Opt::Dashed(Opt::SerialFormat), FormatName(format)));
         if (*number >= next)
             next = *number + step;
     }
@@ -75,12 +76,12 @@ void SerialNumbers::RequireFor(int tags) const {
     if (next <= Largest() && (Largest() - next) / step >= needed - 1)
         return;
     BadInput(QStringLiteral("No serial number is left for %1 tag%2: from %3 on, %4 apart, they go beyond %5, the "
-                            "largest --serial-format %6 writes")
+                            "largest %6 %7 writes")
                  .arg(needed)
                  .arg(needed == 1 ? QString() : QStringLiteral("s"))
                  .arg(Text(next))
                  .arg(step)
-                 .arg(Text(Largest()), FormatName(format)));
+                 .arg(Text(Largest()), Opt::Dashed(Opt::SerialFormat), FormatName(format)));
 }
 
 std::uint64_t SerialNumbers::Take() {

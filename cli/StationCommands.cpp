@@ -53,7 +53,7 @@ CommandResult Program(const CommandContext &context) {
     const auto fail = [&](const CliError &error) {
         if (station.AnySeen()) { // what was done before the run failed, as the result of a command reads
             CommandResult summary = station.Summary(std::nullopt);
-            summary.json.insert(QStringLiteral("command"), QStringLiteral("program"));
+            summary.json.insert(QStringLiteral("command"), context.call.name);
             summary.json.insert(QStringLiteral("ok"), false);
             context.events(summary);
         }

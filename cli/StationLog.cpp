@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/InputFile.h"
+#include "cli/OptionNames.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,7 +47,8 @@ std::optional<QStringList> CsvFields(const QString &line) {
 
 StationLog::StationLog(const QString &path) : path(path), lock(LockPath(path)), file(path) {
     if (const QFileInfo info(path); info.exists() && !info.isFile())
-        BadInput(QStringLiteral("%1 is not a regular file: --log takes a file of its own").arg(path));
+        BadInput(
+            QStringLiteral("%1 is not a regular file: %2 takes a file of its own").arg(path, Opt::Dashed(Opt::Log)));
     Lock();
     if (file.exists())
         Read();

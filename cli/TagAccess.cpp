@@ -3,6 +3,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/Session.h"
+#include "link/FrameTrace.h"
 
 #include <algorithm>
 
@@ -10,7 +11,9 @@ namespace TagAccess {
 Tag15693::Uid UidOf(const Reply &serialReply) {
     const auto uid = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(serialReply.payload));
     if (!uid)
-        throw CliError(ExitCode::BoardFailure, QStringLiteral("The board's A4 reply holds no 8-byte identifier"));
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("The board's %1 reply holds no %2-byte identifier")
+                                                   .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
+                                                   .arg(Tag15693::UidSize));
     return *uid;
 }
 

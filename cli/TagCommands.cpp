@@ -178,8 +178,8 @@ CommandResult Restore(Session &session, const CommandCall &call) {
     // Everything is checked before the first block is written.
     const Tag15693::Uid uid = TargetUid(session, call);
     if (dump.uidKnown && dump.uid != uid && !force)
-        BadInput(QStringLiteral("%1 was taken from tag %2, not from tag %3; give --force to write it anyway")
-                     .arg(path, HexText(dump.uid), HexText(uid)));
+        BadInput(QStringLiteral("%1 was taken from tag %2, not from tag %3; give %4 to write it anyway")
+                     .arg(path, HexText(dump.uid), HexText(uid), Opt::Dashed(Opt::Force)));
     const TagInfo info = ReadInfo(session, uid);
     if (dump.blockSize != info.BlockSize() || dump.blocks.size() != info.BlockCount())
         BadInput(QStringLiteral("%1 holds %2 blocks of %3 bytes; the tag has %4 blocks of %5 bytes")

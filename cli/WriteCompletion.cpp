@@ -26,12 +26,12 @@ QString UsageFault(const CommandDeclaration &command) {
     return {};
 }
 
-// A name of the option (--name or -n) that one of the program's own options has too, or nothing.
+// How the option is typed (--name or -n) where one of the program's own options is typed so too, or nothing.
 QString ProgramOptionNamed(const OptionDeclaration &option) {
     for (const OptionDeclaration &own : CliCommands::ProgramOptions())
-        for (const QString &name : option.Names())
-            if (own.Names().contains(name))
-                return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        for (const QString &typed : option.Typings())
+            if (own.Typings().contains(typed))
+                return typed;
     return {};
 }
 

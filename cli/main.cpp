@@ -3,6 +3,7 @@
 #include "cli/CliApplication.h"
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
+#include "cli/OptionNames.h"
 #include "cli/Output.h"
 #include "cli/StandardStreams.h"
 
@@ -42,7 +43,7 @@ int Run(const QStringList &arguments) {
             return CliApplication(options).Run();
         }
     } catch (const CliError &error) {
-        Output(arguments.contains(QStringLiteral("--json"))).Failure({}, error);
+        Output(arguments.contains(Opt::Dashed(Opt::Json))).Failure({}, error);
         WriteLineToStandardError(QStringLiteral("Run quorvan-cli --help for the commands and options."));
         return static_cast<int>(error.code);
     }

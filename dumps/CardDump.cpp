@@ -41,8 +41,9 @@ std::optional<std::array<std::uint8_t, N>> OptionalBytesField(const QJsonObject 
         return std::nullopt;
     return ExactBytes<N>(HexField(value, name, N));
 }
-// A trailer's key A in our file when it is unknown: the first 12 digits of the block.
+// A trailer's key A in our file when it is unknown: question marks in place of its 12 digits.
 const QString UnknownKeyA = QString(2 * Card14443::KeySize, u'?');
+constexpr qsizetype KeyADigit = 2 * Card14443::KeyAOffset; // where key A starts in a block's digits
 
 const std::optional<Card14443::Block> &Trailer(const CardDump &dump, std::size_t sector) {
     return dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
@@ -53,8 +54,8 @@ QJsonValue BlockText(const CardDump &dump, std::size_t block) {
     if (!data)
         return QJsonValue::Null;
     const QString text = HexValue(*data);
-    if (Card14443::IsTrailer(block) && dump.keyAUnknown[block / Card14443::BlocksPerSector])
-        return UnknownKeyA + text.mid(UnknownKeyA.size());
+    if (Card14443::IsTrailer(block) && dump.keyAUnknown[Card14443::SectorOf(block)])
+        return QString(text).replace(KeyADigit, UnknownKeyA.size(), UnknownKeyA);
     return text;
 }
 } // namespace
@@ -86,7 +87,7 @@ CardDump CardDump::Filled(std::uint8_t byte) const {
             continue;
         filled.blocks[block].emplace().fill(byte);
         if (Card14443::IsTrailer(block))
-            filled.keyAUnknown[block / Card14443::BlocksPerSector] = true;
+            filled.keyAUnknown[Card14443::SectorOf(block)] = true;
     }
     return filled;
 }
@@ -102,8 +103,7 @@ std::vector<std::size_t> CardDump::SectorsWithKeyAUnknown() const {
 void CardDump::ForgetZeroKeysA() {
     for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector)
         if (const auto &trailer = Trailer(*this, sector);
-            trailer &&
-            std::all_of(trailer->begin(), trailer->begin() + Card14443::KeySize, [](auto b) { return b == 0; }))
+            trailer && std::ranges::all_of(Card14443::KeyAIn(*trailer), [](auto b) { return b == 0; }))
             keyAUnknown[sector] = true;
 }
 
@@ -162,9 +162,9 @@ CardDump CardDump::FromJson(const QByteArray &text) {
             continue;
         const auto block = static_cast<std::size_t>(i);
         QJsonValue text = blocks[i];
-        if (Card14443::IsTrailer(block) && text.toString().startsWith(UnknownKeyA)) {
-            dump.keyAUnknown[block / Card14443::BlocksPerSector] = true;
-            text = QString(UnknownKeyA.size(), u'0') + text.toString().mid(UnknownKeyA.size());
+        if (Card14443::IsTrailer(block) && text.toString().mid(KeyADigit, UnknownKeyA.size()) == UnknownKeyA) {
+            dump.keyAUnknown[Card14443::SectorOf(block)] = true;
+            text = text.toString().replace(KeyADigit, UnknownKeyA.size(), QString(UnknownKeyA.size(), u'0'));
         }
         const auto bytes = HexField(text, QStringLiteral("blocks[%1]").arg(i), Card14443::BlockSize);
         dump.blocks[block] = ExactBytes<Card14443::BlockSize>(bytes);

@@ -183,17 +183,17 @@ MaybeBytes CardBlockBytes(const Fields &fields, std::size_t number) {
 
 // A trailer of which only key A is unknown, as a card gives it out.
 bool OnlyKeyAUnknown(const MaybeBytes &bytes) {
-    const auto keyEnd = bytes.begin() + Card14443::KeySize;
-    return std::none_of(bytes.begin(), keyEnd, [](const auto &byte) { return byte.has_value(); }) &&
-           std::all_of(keyEnd, bytes.end(), [](const auto &byte) { return byte.has_value(); });
+    const auto known = [](const auto &byte) { return byte.has_value(); };
+    return std::ranges::none_of(Card14443::KeyAIn(bytes), known) &&
+           static_cast<std::size_t>(std::ranges::count_if(bytes, known)) == bytes.size() - Card14443::KeySize;
 }
 
 // Reads the block into the dump: unknown when a byte is, but for a trailer's key A alone.
 void ReadCardBlock(const Fields &fields, std::size_t number, CardDump &dump) {
     MaybeBytes bytes = CardBlockBytes(fields, number);
     if (Card14443::IsTrailer(number) && OnlyKeyAUnknown(bytes)) {
-        dump.keyAUnknown[number / Card14443::BlocksPerSector] = true;
-        std::fill_n(bytes.begin(), Card14443::KeySize, std::uint8_t{0});
+        dump.keyAUnknown[Card14443::SectorOf(number)] = true;
+        std::ranges::fill(Card14443::KeyAIn(bytes), std::uint8_t{0});
     }
     if (std::ranges::all_of(bytes, [](const auto &byte) { return byte.has_value(); }))
         dump.blocks[number] = ExactBytes<Card14443::BlockSize>(KnownBytes(bytes, QString()));
@@ -223,8 +223,8 @@ QString CardBlockText(const CardDump &dump, std::size_t block) {
     if (!data)
         return QStringList(Card14443::BlockSize, UnknownByte).join(u' ');
     QStringList bytes = SpacedHex(*data).split(u' ');
-    if (Card14443::IsTrailer(block) && dump.keyAUnknown[block / Card14443::BlocksPerSector])
-        std::fill_n(bytes.begin(), Card14443::KeySize, UnknownByte);
+    if (Card14443::IsTrailer(block) && dump.keyAUnknown[Card14443::SectorOf(block)])
+        std::ranges::fill(Card14443::KeyAIn(bytes), UnknownByte);
     return bytes.join(u' ');
 }
 

@@ -163,11 +163,11 @@ QJsonObject SectorKeys(const CardDump &dump) {
     for (std::size_t sector = 0; sector < Card14443::Sectors; ++sector) {
         const auto &trailer = *dump.blocks[Card14443::AbsoluteBlock(sector, Card14443::TrailerInSector)];
         const std::span bytes(trailer);
-        QJsonObject keys{{QStringLiteral("KeyB"), HexValue(bytes.subspan(Card14443::KeyBOffset, Card14443::KeySize))},
+        QJsonObject keys{{QStringLiteral("KeyB"), HexValue(Card14443::KeyBIn(trailer))},
                          {QStringLiteral("AccessConditions"),
                           HexValue(bytes.subspan(Card14443::AccessBitsOffset, Card14443::AccessBitsSize))}};
         if (!dump.keyAUnknown[sector])
-            keys.insert(KeyAKey, HexValue(bytes.subspan(Card14443::KeyAOffset, Card14443::KeySize)));
+            keys.insert(KeyAKey, HexValue(Card14443::KeyAIn(trailer)));
         sectors.insert(QString::number(sector), keys);
     }
     return sectors;

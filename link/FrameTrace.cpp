@@ -28,7 +28,7 @@ QString Line(Clock at, const char *direction, std::span<const std::uint8_t> wire
 
 QString Command(std::uint8_t cmd) {
     const QString name = CommandName(cmd);
-    return name.isEmpty() ? HexByte(cmd) : HexByte(cmd) + u' ' + name;
+    return name.isEmpty() ? CommandCode(cmd) : CommandCode(cmd) + u' ' + name;
 }
 
 QString PayloadText(std::span<const std::uint8_t> payload) {
@@ -44,7 +44,7 @@ QString CommandName(std::uint8_t cmd) {
 }
 
 QString CommandCode(std::uint8_t cmd) {
-    return HexByte(cmd);
+    return QString::fromStdString(CommandTable::CodeText(cmd));
 }
 
 QString Sent(Clock at, std::span<const std::uint8_t> wire, std::uint8_t cmd, std::span<const std::uint8_t> payload) {

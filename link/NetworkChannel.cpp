@@ -1,5 +1,6 @@
 #include "link/NetworkChannel.h"
 
+#include "link/NetworkAllowance.h"
 #include "link/SerialError.h"
 
 #include <QDeadlineTimer>
@@ -24,10 +25,6 @@ constexpr std::chrono::milliseconds AnswerLimit = 5s;
 // Data the server took and did not acknowledge for this long ends the connection: a host that vanished
 // without closing it is noticed as a lost port, not as a board that stopped answering for ever.
 constexpr std::chrono::milliseconds UnacknowledgedLimit = 5s;
-// A reply's time-out allows this many round trips beyond the line's own time, and at least the floor: the
-// network's delay varies from one exchange to the next.
-constexpr int AllowedRoundTrips = 3;
-constexpr std::chrono::milliseconds AllowanceFloor = 100ms;
 
 // The COM-port option's commands (a server answers each with its code plus 100) and their values.
 namespace ComPort {
@@ -293,7 +290,7 @@ QByteArray NetworkChannel::ReadAll() {
 }
 
 std::chrono::milliseconds NetworkChannel::Allowance() const {
-    return std::max(AllowanceFloor, AllowedRoundTrips * roundTrip);
+    return std::max(NetworkAllowance::Floor, NetworkAllowance::RoundTrips * roundTrip);
 }
 
 void NetworkChannel::TakeArrived() {

@@ -51,6 +51,13 @@ inline constexpr std::size_t TrailerInSector = BlocksPerSector - 1;
 inline bool IsTrailer(std::size_t block) {
     return block % BlocksPerSector == TrailerInSector;
 }
+inline constexpr std::size_t SectorOf(std::size_t block) {
+    return block / BlocksPerSector;
+}
+// The trailer of the sector the block lies in.
+inline constexpr std::size_t TrailerOf(std::size_t block) {
+    return SectorOf(block) * BlocksPerSector + TrailerInSector;
+}
 
 // A trailer holds key A, the access bits, then key B.
 inline constexpr std::size_t KeyAOffset = 0;
@@ -61,6 +68,17 @@ static_assert(KeyBOffset + KeySize == BlockSize);
 
 inline constexpr std::size_t KeyOffset(std::uint8_t keyType) {
     return keyType == KeyTypeA ? KeyAOffset : KeyBOffset;
+}
+
+// A key's bytes in a trailer, or in anything laid out as one with an element a byte.
+template <typename Trailer> constexpr auto KeyIn(Trailer &trailer, std::uint8_t keyType) {
+    return std::span(trailer).subspan(KeyOffset(keyType), KeySize);
+}
+template <typename Trailer> constexpr auto KeyAIn(Trailer &trailer) {
+    return std::span(trailer).template subspan<KeyAOffset, KeySize>();
+}
+template <typename Trailer> constexpr auto KeyBIn(Trailer &trailer) {
+    return std::span(trailer).template subspan<KeyBOffset, KeySize>();
 }
 
 // Block 0, the maker's block, starts with the card's serial number. A 4-byte serial is followed by its check byte

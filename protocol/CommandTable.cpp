@@ -1,5 +1,7 @@
 #include "protocol/CommandTable.h"
 
+#include "protocol/HexBytes.h"
+
 #include <algorithm>
 
 namespace CommandTable {
@@ -26,6 +28,10 @@ std::optional<std::size_t> TagBlocks(Payload request) {
 const Entry *Find(std::uint8_t code) {
     const auto *entry = std::ranges::find(Entries, code, &Entry::code);
     return entry == Entries.end() ? nullptr : entry;
+}
+
+std::string CodeText(std::uint8_t code) {
+    return HexDigits(std::span(&code, 1));
 }
 
 std::optional<std::size_t> SuccessSize(std::uint8_t code, Payload request) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // The board's command set, one entry a command: what the host, the trace and the virtual board know of each.
@@ -47,6 +48,9 @@ inline constexpr std::array Entries{
 
 // The command with the code; null for a code outside the command set.
 const Entry *Find(std::uint8_t code);
+
+// The command's code as the trace and the board's documents write it: A4.
+std::string CodeText(std::uint8_t code);
 
 // The payload size of a successful reply to the request, where the command set fixes it: a run of tag blocks
 // carries the flags byte and the blocks, a card block its 16 bytes, a write nothing. Replies to the other

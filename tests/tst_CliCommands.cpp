@@ -182,10 +182,13 @@ void tst_CliCommands::failures_data() {
         << plain << "--baud 0 serial" << 2 << "--baud takes 4800, 9600, 19200 or 57600, not '0'";
     QTest::newRow("missing argument") << plain << "write 5" << 2 << "Usage: write";
     QTest::newRow("sector trailer without --force")
-        << plain << "card-write " + KeyOption + "2 3 " + QString(32, u'0') << 2 << "sector trailer";
-    QTest::newRow("block 0 without --force")
-        << plain << "card-write " + KeyOption + "0 0 " + QString(32, u'0') << 2 << "maker's block";
-    QTest::newRow("card command without a key") << plain << "card-read 1 1" << 2 << "needs --key";
+        << plain << "card-write " + KeyOption + "2 3 " + QString(32, u'0') << 2
+        << "Sector 2 block 3 is the sector trailer, which holds the keys: a wrong one can lock the sector for good; "
+           "give --force to write it";
+    QTest::newRow("block 0 without --force") << plain << "card-write " + KeyOption + "0 0 " + QString(32, u'0') << 2
+                                             << "Sector 0 block 0 is the maker's block; give --force to write it";
+    QTest::newRow("card command without a key")
+        << plain << "card-read 1 1" << 2 << "card-read needs --key HEX or the key in QUORVAN_KEY";
     QTest::newRow("missing port") << plain << "--port /dev/quorvan-none serial" << 3
                                   << "Cannot open /dev/quorvan-none: there is no such serial device";
     QTest::newRow("silent board") << QStringList{"--silent", "A4"} << quick + "serial" << 4

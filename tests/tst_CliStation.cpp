@@ -500,13 +500,21 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("serial block beyond the template") << QStringList{"--serial-block", "64", "--serial-start", "1"}
                                                       << "--serial-block must be a whole number from 0 to 63";
-    QTest::newRow("serial start without a block") << QStringList{"--serial-start", "1"} << "needs --serial-block";
+    QTest::newRow("serial start without a block")
+        << QStringList{"--serial-start", "1"} << "--serial-start needs --serial-block";
+    QTest::newRow("serial block without a start")
+        << QStringList{"--serial-block", "1"} << "--serial-block needs --serial-start, the first serial number";
+    QTest::newRow("serial step of 0") << QStringList{"--serial-block", "1", "--serial-start", "1", "--serial-step", "0"}
+                                      << "--serial-step must be at least 1";
+    QTest::newRow("card key for a tag template")
+        << QStringList{"--key", "FFFFFFFFFFFF"} << "is a tag dump: --key and --key-type are for a card template";
     QTest::newRow("decimal serial too large")
         << QStringList{"--serial-block", "1", "--serial-start", "100000000", "--serial-format", "dec"}
         << "from 0 to 99999999";
     QTest::newRow("a log that is no log") << QStringList{"--log", "TEMPLATE"} << "is not a programming log";
-    QTest::newRow("log to standard output") << QStringList{"--log", "-"} << "--log takes a file";
-    QTest::newRow("a log that is a device") << QStringList{"--log", "/dev/null"} << "is not a regular file";
+    QTest::newRow("log to standard output") << QStringList{"--log", "-"} << "--log takes a file, not standard output";
+    QTest::newRow("a log that is a device")
+        << QStringList{"--log", "/dev/null"} << "/dev/null is not a regular file: --log takes a file of its own";
     QTest::newRow("serial numbers too few for the count")
         << QStringList{"--serial-block", "1", "--serial-start", "4294967294", "--serial-step", "2", "--count", "2"}
         << "No serial number is left for 2 tags: from FFFFFFFE on, 2 apart, they go beyond FFFFFFFF, the largest "

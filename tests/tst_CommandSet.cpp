@@ -100,6 +100,23 @@ private slots:
         QCOMPARE(ReplyLayout::MaxBlocksPerRead, std::size_t{62});
     }
 
+    // A block's sector and trailer, and where a trailer keeps its keys: key A first, the access bits, key B last.
+    void cardLayout() {
+        struct Place {
+            std::size_t block, sector, trailer;
+        };
+        for (const Place place : std::initializer_list<Place>{{0, 0, 3}, {3, 0, 3}, {4, 1, 7}, {62, 15, 63}}) {
+            QCOMPARE(Card14443::SectorOf(place.block), place.sector);
+            QCOMPARE(Card14443::TrailerOf(place.block), place.trailer);
+        }
+        const Card14443::Block trailer{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xFF, 0x07,
+                                       0x80, 0x69, 0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5};
+        QCOMPARE(Hex(Card14443::KeyAIn(trailer)), QByteArray("A0 A1 A2 A3 A4 A5"));
+        QCOMPARE(Hex(Card14443::KeyBIn(trailer)), QByteArray("B0 B1 B2 B3 B4 B5"));
+        QCOMPARE(Hex(Card14443::KeyIn(trailer, Card14443::KeyTypeA)), QByteArray("A0 A1 A2 A3 A4 A5"));
+        QCOMPARE(Hex(Card14443::KeyIn(trailer, Card14443::KeyTypeB)), QByteArray("B0 B1 B2 B3 B4 B5"));
+    }
+
     // The reply size a request fixes, by which a reply meant for another request is told apart.
     void successSize_data() {
         QTest::addColumn<int>("cmd");

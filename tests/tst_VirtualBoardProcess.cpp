@@ -145,7 +145,7 @@ QString WriteCardDump(const QTemporaryDir &dir) {
     CardDump dump;
     dump.serial = {0x0A, 0x0B, 0x0C, 0x0D};
     for (std::size_t block = 0; block < dump.blocks.size(); ++block)
-        if (block / Card14443::BlocksPerSector != 1)
+        if (Card14443::SectorOf(block) != 1)
             dump.blocks[block] = Card14443::Block{};
     dump.blocks[0] = Card14443::Block{0x0A, 0x0B, 0x0C, 0x0D};
     return WriteFile(dir, "card.json", EncodeCardDump("card.json", dump));

@@ -26,32 +26,32 @@ void FitText(QLabel *label) {
     label->resize(std::max(label->width(), label->sizeHint().width()),
                   std::max(label->height(), label->fontMetrics().height()));
 }
-
-// How the window shows the reply to each command of the board's command set.
-enum class ReplyView { Connection, Serial, CardBlock, TagBlocks };
-
-struct ReplyRoute {
-    std::uint8_t code;
-    ReplyView view;
-};
-
-constexpr std::array ReplyRoutes{
-    ReplyRoute{Cmd::Connect, ReplyView::Connection},        ReplyRoute{Cmd::ReadSerial14443, ReplyView::Serial},
-    ReplyRoute{Cmd::ReadBlock14443, ReplyView::CardBlock},  ReplyRoute{Cmd::WriteBlock14443, ReplyView::CardBlock},
-    ReplyRoute{Cmd::ReadSerial15693, ReplyView::Serial},    ReplyRoute{Cmd::ReadBlocks15693, ReplyView::TagBlocks},
-    ReplyRoute{Cmd::WriteBlock15693, ReplyView::TagBlocks}, ReplyRoute{Cmd::TagInfo15693, ReplyView::TagBlocks},
-};
-
-constexpr const ReplyRoute *RouteOf(std::uint8_t code) {
-    const auto *route = std::ranges::find(ReplyRoutes, code, &ReplyRoute::code);
-    return route == ReplyRoutes.end() ? nullptr : route;
-}
-
-// A command added to the command set needs its reply shown here too.
-static_assert(std::ranges::all_of(CommandTable::Entries,
-                                  [](const CommandTable::Entry &entry) { return RouteOf(entry.code) != nullptr; }),
-              "every command of the command table has a way to show its reply");
 } // namespace
+
+struct TFrmMain::ReplyRoutes {
+    using Handler = void (TFrmMain::*)(const Reply &);
+    struct Route {
+        std::uint8_t code;
+        Handler handler;
+    };
+
+    static constexpr std::array Table{
+        Route{Cmd::Connect, &TFrmMain::HandleConnectReply},
+        Route{Cmd::ReadSerial14443, &TFrmMain::HandleCardSerialReply},
+        Route{Cmd::ReadBlock14443, &TFrmMain::HandleCardReadReply},
+        Route{Cmd::WriteBlock14443, &TFrmMain::HandleCardWriteReply},
+        Route{Cmd::ReadSerial15693, &TFrmMain::HandleTagSerialReply},
+        Route{Cmd::ReadBlocks15693, &TFrmMain::HandleTagReadReply},
+        Route{Cmd::WriteBlock15693, &TFrmMain::HandleTagWriteReply},
+        Route{Cmd::TagInfo15693, &TFrmMain::HandleTagInfoReply},
+    };
+
+    // The handler of the command's reply; null for a code the table does not route.
+    static constexpr Handler Of(std::uint8_t code) {
+        const auto *route = std::ranges::find(Table, code, &Route::code);
+        return route == Table.end() ? nullptr : route->handler;
+    }
+};
 
 TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -177,25 +177,21 @@ void TFrmMain::SetStatus(const char *text) {
 }
 
 void TFrmMain::HandleResponse(const Reply &reply) {
+    // A command added to the command set needs a handler that shows its reply.
+    static_assert(
+        std::ranges::all_of(CommandTable::Entries,
+                            [](const CommandTable::Entry &entry) { return ReplyRoutes::Of(entry.code) != nullptr; }),
+        "every command of the command table has a handler that shows its reply");
     if (conversation.Busy())
         return; // the NDEF page's request awaits it
-    const ReplyRoute *route = RouteOf(reply.cmd);
-    if (route == nullptr)
+    const ReplyRoutes::Handler handler = ReplyRoutes::Of(reply.cmd);
+    if (handler == nullptr)
         return; // not a reply of ours: nothing changes
-    switch (route->view) {
-    case ReplyView::Connection:
-        IsConnected = reply.status == Status::Ok;
-        SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
-        break;
-    case ReplyView::Serial:
-        HandleSerialReply(reply);
-        break;
-    case ReplyView::CardBlock:
-        HandleIso14443Reply(reply);
-        break;
-    case ReplyView::TagBlocks:
-        HandleIso15693Reply(reply);
-        break;
-    }
+    (this->*handler)(reply);
     emit ReplyHandled(reply.cmd, reply.status);
+}
+
+void TFrmMain::HandleConnectReply(const Reply &reply) {
+    IsConnected = reply.status == Status::Ok;
+    SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
 }

@@ -47,6 +47,9 @@ private:
     void btnConnectClick();
     void btnCloseClick();
     void HandleResponse(const Reply &reply);
+    void HandleConnectReply(const Reply &reply);
+    // Which handler shows the reply to each command of the command table (untFrmMain.cpp).
+    struct ReplyRoutes;
 
     // Card operations.
     void edtData0KeyPress(QChar &Key);
@@ -57,9 +60,14 @@ private:
     void btnReadClick(const QObject *Sender);
     void ReadIso14443Block();
     void WriteIso14443Block();
-    void HandleSerialReply(const Reply &reply);
-    void HandleIso15693Reply(const Reply &reply);
-    void HandleIso14443Reply(const Reply &reply);
+    void HandleCardSerialReply(const Reply &reply);
+    void HandleTagSerialReply(const Reply &reply);
+    void ShowSerial(const Reply &reply, std::span<const std::uint8_t> serial);
+    void HandleCardReadReply(const Reply &reply);
+    void HandleCardWriteReply(const Reply &reply);
+    void HandleTagReadReply(const Reply &reply);
+    void HandleTagWriteReply(const Reply &reply);
+    void HandleTagInfoReply(const Reply &reply);
     // The NDEF page.
     void RunNdefOperation(bool writes, const std::function<QString(NdefTag &)> &operation);
     void btnNdefReadClick();

@@ -138,42 +138,48 @@ void TFrmMain::WriteIso14443Block() {
     link->SendCmd(CardBlockWrite::Code, request.Payload());
 }
 
-void TFrmMain::HandleSerialReply(const Reply &reply) {
+void TFrmMain::HandleCardSerialReply(const Reply &reply) {
+    ShowSerial(reply, reply.payload);
+}
+
+void TFrmMain::HandleTagSerialReply(const Reply &reply) {
+    ShowSerial(reply, ReplyLayout::TagSerial(reply.payload));
+}
+
+void TFrmMain::ShowSerial(const Reply &reply, std::span<const std::uint8_t> serial) {
     if (reply.status != Status::Ok) {
         SetStatus(StatusText::ReadFailed);
         return;
     }
     SetStatus(StatusText::ReadOk);
-    const std::span<const std::uint8_t> payload(reply.payload);
-    edtSeries->setText(HexRender(reply.cmd == Cmd::ReadSerial15693 ? ReplyLayout::TagSerial(payload) : payload));
+    edtSeries->setText(HexRender(serial));
 }
 
-void TFrmMain::HandleIso15693Reply(const Reply &reply) {
+void TFrmMain::HandleTagReadReply(const Reply &reply) {
     const bool ok = reply.status == Status::Ok;
-    switch (reply.cmd) {
-    case Cmd::ReadBlocks15693:
-        SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
-        if (ok)
-            edtRead15693->setText(HexRender(ReplyLayout::TagBlocks(reply.payload)));
-        break;
-    case Cmd::WriteBlock15693:
-        SetStatus(ok ? StatusText::WriteOk : StatusText::WriteFailed);
-        break;
-    case Cmd::TagInfo15693:
-        SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
-        if (ok)
-            edtInfo15693->setText(HexRender(reply.payload));
-        break;
-    }
+    SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
+    if (ok)
+        edtRead15693->setText(HexRender(ReplyLayout::TagBlocks(reply.payload)));
 }
 
-void TFrmMain::HandleIso14443Reply(const Reply &reply) {
+void TFrmMain::HandleTagWriteReply(const Reply &reply) {
+    SetStatus(reply.status == Status::Ok ? StatusText::WriteOk : StatusText::WriteFailed);
+}
+
+void TFrmMain::HandleTagInfoReply(const Reply &reply) {
     const bool ok = reply.status == Status::Ok;
-    if (reply.cmd == Cmd::WriteBlock14443) {
-        SetStatus(ok ? StatusText::WriteOk : StatusText::WriteFailed);
-        return;
-    }
+    SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
+    if (ok)
+        edtInfo15693->setText(HexRender(reply.payload));
+}
+
+void TFrmMain::HandleCardReadReply(const Reply &reply) {
+    const bool ok = reply.status == Status::Ok;
     SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);
     if (ok)
         Iso14443BlockField()->setText(HexRender(reply.payload)); // the block chosen now, not at the request
+}
+
+void TFrmMain::HandleCardWriteReply(const Reply &reply) {
+    SetStatus(reply.status == Status::Ok ? StatusText::WriteOk : StatusText::WriteFailed);
 }

@@ -1,5 +1,6 @@
 #include "cli/NdefCommands.h"
 
+#include "cli/CardAccess.h"
 #include "cli/CardCommands.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
@@ -206,20 +207,44 @@ NdefFindings TagFindings(const QString &source, const Bytes &memory) {
     }
 }
 
+// The card commands carry no identifier, so the card's serial number is read again before each sector after the
+// first, after a block that cannot be read and at the end: what is printed, and a block refused as the card's, is
+// then the card's named, not another's put in its place.
 CommandResult ReadCard(Session &session) {
-    const QString source = QStringLiteral("card ") + HexText(CardCommands::CardSerial(session));
-    const auto read = [&session](std::size_t block, bool ndefSector) {
+    const std::vector<std::uint8_t> serial = CardCommands::CardSerial(session);
+    const QString source = QStringLiteral("card ") + HexText(serial);
+    std::vector<std::size_t> sinceSeen; // the blocks read since the serial number was last read
+    const auto confirm = [&] {
+        CardAccess::RequireCard(session, serial, sinceSeen);
+        sinceSeen.clear();
+    };
+    const auto read = [&](std::size_t block, bool ndefSector) -> std::optional<Card14443::Block> {
+        if (!sinceSeen.empty() && Card14443::SectorOf(sinceSeen.back()) != Card14443::SectorOf(block))
+            confirm();
+        sinceSeen.push_back(block);
         const CardBlockRead request{static_cast<std::uint8_t>(block), Card14443::KeyTypeA,
                                     ndefSector ? ApplicationDirectory::NdefKeyA : ApplicationDirectory::DirectoryKeyA};
         const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
-        return reply.status == Status::Ok ? ExactBytes<Card14443::BlockSize>(reply.payload) : std::nullopt;
+        if (reply.status == Status::Ok)
+            return ExactBytes<Card14443::BlockSize>(reply.payload);
+        confirm();
+        return std::nullopt;
     };
-    return NdefReport(CardFindings(
-        source, read,
-        QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for the NDEF sectors)")
-            .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA)),
-        QStringLiteral("block 1 does not open with the directory's public key A %1")
-            .arg(HexText(ApplicationDirectory::DirectoryKeyA))));
+    try {
+        const NdefFindings findings = CardFindings(
+            source, read,
+            QStringLiteral("cannot be read with its public key A (%1 for the directory, %2 for the NDEF sectors)")
+                .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA)),
+            QStringLiteral("block 1 does not open with the directory's public key A %1")
+                .arg(HexText(ApplicationDirectory::DirectoryKeyA)));
+        confirm();
+        return NdefReport(findings);
+    } catch (const CliError &error) {
+        // What the last blocks read seemed to hold may be another card's; a lost port or reply is told as it is.
+        if (error.code == ExitCode::BoardFailure && !error.details.contains(QStringLiteral("cardChanged")))
+            confirm();
+        throw;
+    }
 }
 } // namespace
 

@@ -71,6 +71,8 @@ private slots:
     void formatRefusesABlock0ThatIsNotBlank();
     void formatRefusesATagThatDoesNotGiveItsSize();
     void theCardsNdefIsReadThroughItsDirectory();
+    void aCardSwappedMidReadIsNamedNotRead_data();
+    void aCardSwappedMidReadIsNamedNotRead();
     void showDecodesTheDumpsOfEveryFormat();
     void showDecodesAnE2MessageOfALargeTag();
     void encodeWritesTheRecordsInOrder();
@@ -357,6 +359,48 @@ void tst_CliNdef::theCardsNdefIsReadThroughItsDirectory() {
 }
 
 // A tag dump in our format, converted to Flipper Zero's and shown from there; a card dump, converted to a raw image.
+void tst_CliNdef::aCardSwappedMidReadIsNamedNotRead_data() {
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("count");
+    QTest::newRow("before the directory") << " RX "
+                                          << "| A1 " << 1; // the serial number read first is the card's
+    QTest::newRow("in the directory") << " TX "
+                                      << "| A2 " << 1;
+    QTest::newRow("in an NDEF sector") << " TX "
+                                       << "| A2 " << 4;
+}
+
+// The card is swapped for one without a directory once the trace has shown that many such frames. The read names
+// the swap (exit 1, "cardChanged"), whenever the other card answered: it never says that the card it named holds no
+// directory, nor prints a message that may be partly the other card's.
+void tst_CliNdef::aCardSwappedMidReadIsNamedNotRead() {
+    QFETCH(QString, direction);
+    QFETCH(QString, code);
+    QFETCH(int, count);
+    ControlledBoard controlled({"--card", CardWithMessage, "--delay", "20"});
+    QVERIFY(!controlled.Path().isEmpty());
+    QProcess cli;
+    cli.setReadChannel(QProcess::StandardError);
+    StartCli(cli, {"--port", controlled.Path(), "--trace", "--json", "ndef", "read", "--card"});
+    int seen = 0;
+    const QDeadlineTimer deadline(WaitMs);
+    while (seen < count && cli.state() == QProcess::Running && !deadline.hasExpired()) {
+        if (!cli.canReadLine() && !cli.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            continue;
+        const QString line = QString::fromUtf8(cli.readLine());
+        if (line.contains(direction) && line.contains(code))
+            ++seen;
+    }
+    QCOMPARE(seen, count);
+    QCOMPARE(controlled.Control("card BBBBBBBB"), "ok card BBBBBBBB in the field");
+    const CliRun run = Finished(cli);
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject changed = JsonOf(run)["cardChanged"].toObject();
+    QVERIFY2(changed["from"].toString() == "9C5B3E71" && changed["to"].toString() == "BBBBBBBB", qPrintable(run.out));
+    QVERIFY2(!run.out.contains("record"), qPrintable(run.out));
+}
+
 void tst_CliNdef::showDecodesTheDumpsOfEveryFormat() {
     const QString expected = "capability container E1402000: version 1.0, read granted, write granted, 256 bytes (252 "
                              "for data), features: none\nNDEF message at offset 6, 36 bytes, 2 record(s)\nrecord 1: "

@@ -470,33 +470,37 @@ void tst_VirtualBoardProcess::helpListsOptions() {
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
+namespace {
+// Each line of the text as "first|second" of the pattern's two groups; a line it does not match is kept whole, marked,
+// so that the comparison fails on it.
+QStringList Rows(const QString &text, const QRegularExpression &pattern) {
+    QStringList rows;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch row = pattern.match(line);
+        rows << (row.hasMatch() ? row.captured(1) + u'|' + row.captured(2) : QStringLiteral("unmatched: ") + line);
+    }
+    return rows;
+}
+} // namespace
+
 // The table of failure statuses in docs/virtual-board.md is the one --help prints, row by row.
 void tst_VirtualBoardProcess::statusesDocumentedAsHelpTellsThem() {
     QProcess process;
     process.start(PtyBoard::executable(), {"--help"});
     QVERIFY(process.waitForFinished(5000));
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
-    const QString helpStatuses = help.section(QStringLiteral("with one of these statuses and no payload:\n"), 1)
-                                     .section(QStringLiteral("\n\n"), 0, 0);
-    QStringList told;
-    for (const QString &line : helpStatuses.split(u'\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch row = QRegularExpression(QStringLiteral("^  ([0-9A-F]{2})  (.+)$")).match(line);
-        QVERIFY2(row.hasMatch(), qPrintable(line));
-        told << row.captured(1) + u'|' + row.captured(2);
-    }
+    const QStringList told = Rows(help.section(QStringLiteral("with one of these statuses and no payload:\n"), 1)
+                                      .section(QStringLiteral("\n\n"), 0, 0),
+                                  QRegularExpression(QStringLiteral("^  ([0-9A-F]{2})  (.+)$")));
     QCOMPARE(told.size(), qsizetype(std::size(BoardStatus::Meanings)));
+    QVERIFY2(!told.join(u'\n').contains(QLatin1String("unmatched")), qPrintable(told.join(u'\n')));
 
     QFile doc(QStringLiteral(QUORVAN_BOARD_DOC));
     QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
-    const QString table = QString::fromUtf8(doc.readAll())
-                              .section(QStringLiteral("| Status | Meaning |\n|---|---|\n"), 1)
-                              .section(QStringLiteral("\n\n"), 0, 0);
-    QStringList documented;
-    for (const QString &line : table.split(u'\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch row = QRegularExpression(QStringLiteral("^\\| (.+?) \\| (.+) \\|$")).match(line);
-        QVERIFY2(row.hasMatch(), qPrintable(line));
-        documented << row.captured(1) + u'|' + row.captured(2);
-    }
+    const QStringList documented = Rows(QString::fromUtf8(doc.readAll())
+                                            .section(QStringLiteral("| Status | Meaning |\n|---|---|\n"), 1)
+                                            .section(QStringLiteral("\n\n"), 0, 0),
+                                        QRegularExpression(QStringLiteral("^\\| (.+?) \\| (.+) \\|$")));
     QCOMPARE(documented, told);
 }
 

@@ -46,10 +46,16 @@ struct TFrmMain::ReplyRoutes {
         Route{Cmd::TagInfo15693, &TFrmMain::HandleTagInfoReply},
     };
 
-    // The handler of the command's reply; null for a code the table does not route.
-    static constexpr Handler Of(std::uint8_t code) {
+    // Whether the table routes the command's reply; asked at compile time, so without comparing addresses, which a
+    // build with the sanitizers does not take as constants.
+    static constexpr bool Routes(std::uint8_t code) {
+        return std::ranges::any_of(Table, [code](const Route &route) { return route.code == code; });
+    }
+
+    // The route of the command's reply; none for a code the table does not route.
+    static const Route *Of(std::uint8_t code) {
         const auto *route = std::ranges::find(Table, code, &Route::code);
-        return route == Table.end() ? nullptr : route->handler;
+        return route == Table.end() ? nullptr : route;
     }
 };
 
@@ -178,16 +184,15 @@ void TFrmMain::SetStatus(const char *text) {
 
 void TFrmMain::HandleResponse(const Reply &reply) {
     // A command added to the command set needs a handler that shows its reply.
-    static_assert(
-        std::ranges::all_of(CommandTable::Entries,
-                            [](const CommandTable::Entry &entry) { return ReplyRoutes::Of(entry.code) != nullptr; }),
-        "every command of the command table has a handler that shows its reply");
+    static_assert(std::ranges::all_of(CommandTable::Entries,
+                                      [](const CommandTable::Entry &entry) { return ReplyRoutes::Routes(entry.code); }),
+                  "every command of the command table has a handler that shows its reply");
     if (conversation.Busy())
         return; // the NDEF page's request awaits it
-    const ReplyRoutes::Handler handler = ReplyRoutes::Of(reply.cmd);
-    if (handler == nullptr)
+    const ReplyRoutes::Route *route = ReplyRoutes::Of(reply.cmd);
+    if (route == nullptr)
         return; // not a reply of ours: nothing changes
-    (this->*handler)(reply);
+    (this->*route->handler)(reply);
     emit ReplyHandled(reply.cmd, reply.status);
 }
 

@@ -17,7 +17,6 @@ inline constexpr std::uint8_t ReplyTooLong = 0x09; // the blocks asked for do no
 inline constexpr std::uint8_t NoTag = 0x0A;
 inline constexpr std::uint8_t NoCard = 0x0B;
 inline constexpr std::uint8_t NotFourByteBlocks = 0x0C; // the tag's blocks are not the size a write carries
-inline constexpr std::uint8_t Locked = 0x0D;
 
 // What each status means, for the board's help; docs/virtual-board.md shows the same table.
 inline constexpr std::pair<std::uint8_t, const char *> Meanings[] = {
@@ -34,6 +33,5 @@ inline constexpr std::pair<std::uint8_t, const char *> Meanings[] = {
     {NoTag, "no tag in the field (an identifier of all zeros finds none either)"},
     {NoCard, "no card in the field"},
     {NotFourByteBlocks, "the tag's blocks are not 4 bytes long, the only size a write carries"},
-    {Locked, "the tag block is locked"},
 };
 } // namespace BoardStatus

@@ -30,7 +30,6 @@ VicinityTag::VicinityTag(const Uid &uid, const Details &details, std::size_t blo
     if (!IsWholeBlocks(size, this->memory.size()))
         throw std::invalid_argument("A tag holds 1 to " + std::to_string(Tag15693::MaxBlocks) + " blocks of 1 to " +
                                     std::to_string(Tag15693::MaxBlockSize) + " bytes");
-    locked.assign(blockCount(), false);
 }
 
 bool VicinityTag::HasUid(std::span<const std::uint8_t> candidate) const {

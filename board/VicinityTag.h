@@ -48,10 +48,6 @@ public:
     // The block must exist and the tag be writable.
     void WriteBlock(std::size_t block, std::span<const std::uint8_t, Tag15693::BlockSize> data);
 
-    // A locked block keeps its content for good; the block must exist.
-    void LockBlock(std::size_t block) { locked.at(block) = true; }
-    bool IsLocked(std::size_t block) const { return locked.at(block); }
-
     // The answer to a system information request: the fields the tag has, and its memory size.
     std::vector<std::uint8_t> SystemInformation() const;
 
@@ -60,5 +56,4 @@ private:
     Details tagDetails;
     std::size_t size;
     std::vector<std::uint8_t> memory;
-    std::vector<bool> locked;
 };

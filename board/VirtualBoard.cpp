@@ -62,7 +62,6 @@ VirtualBoard::Answer VirtualBoard::AnswerFor(std::uint8_t cmd) {
         Handler{Cmd::ReadBlocks15693, &VirtualBoard::ReadBlocks15693},
         Handler{Cmd::WriteBlock15693, &VirtualBoard::WriteBlock15693},
         Handler{Cmd::TagInfo15693, &VirtualBoard::TagInfo15693},
-        Handler{Cmd::LockBlock15693, &VirtualBoard::LockBlock15693},
     };
     static_assert(std::ranges::all_of(CommandTable::Entries,
                                       [](const CommandTable::Entry &command) {
@@ -150,8 +149,6 @@ BoardAnswer VirtualBoard::WriteBlock15693(Payload payload) {
         return Failure(BoardStatus::NoSuchBlock);
     if (!tag.IsWritable())
         return Failure(BoardStatus::NotFourByteBlocks);
-    if (tag.IsLocked(request.block))
-        return Failure(BoardStatus::Locked);
     tag.WriteBlock(request.block, request.data);
     if (journal != nullptr)
         journal->TagWritten(tag, request.block);
@@ -162,15 +159,4 @@ BoardAnswer VirtualBoard::TagInfo15693(Payload payload) {
     if (const std::uint8_t access = TagAccessStatus(TagInfoRead::From(payload).uid); access != Status::Ok)
         return Failure(access);
     return Success(tagsAndCards.Tag()->SystemInformation());
-}
-
-BoardAnswer VirtualBoard::LockBlock15693(Payload payload) {
-    const TagBlockLock request = TagBlockLock::From(payload);
-    if (const std::uint8_t access = TagAccessStatus(request.uid); access != Status::Ok)
-        return Failure(access);
-    VicinityTag &tag = *tagsAndCards.Tag();
-    if (!tag.BlocksExist(request.block, 1))
-        return Failure(BoardStatus::NoSuchBlock);
-    tag.LockBlock(request.block);
-    return Success();
 }

@@ -68,16 +68,6 @@ TagInfoRead TagInfoRead::From(std::span<const std::uint8_t> payload) {
     return {Field<Tag15693::UidSize>(payload, 0)};
 }
 
-std::vector<std::uint8_t> TagBlockLock::Payload() const {
-    std::vector<std::uint8_t> out(uid.begin(), uid.end());
-    out.push_back(block);
-    return out;
-}
-
-TagBlockLock TagBlockLock::From(std::span<const std::uint8_t> payload) {
-    return {Field<Tag15693::UidSize>(payload, 0), payload[Tag15693::UidSize]};
-}
-
 namespace ReplyLayout {
 std::span<const std::uint8_t> TagSerial(std::span<const std::uint8_t> payload) {
     return After(payload, TagSerialSkipped);

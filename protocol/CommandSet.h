@@ -174,17 +174,6 @@ struct TagInfoRead {
     static TagInfoRead From(std::span<const std::uint8_t> payload);
 };
 
-// 0xA8: lock one tag block for good; a later write of it is refused.
-struct TagBlockLock {
-    static constexpr std::uint8_t Code = Cmd::LockBlock15693;
-    static constexpr std::size_t Size = Tag15693::UidSize + 1;
-    Tag15693::Uid uid{};
-    std::uint8_t block = 0;
-
-    std::vector<std::uint8_t> Payload() const;
-    static TagBlockLock From(std::span<const std::uint8_t> payload);
-};
-
 // 0xA1 and 0xA4 carry no payload.
 inline constexpr std::size_t SerialRequestSize = 0;
 

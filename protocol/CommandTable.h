@@ -44,7 +44,6 @@ inline constexpr std::array Entries{
     Entry{Cmd::ReadBlocks15693, "tag read", TagBlocksRead::Size, Rule::TagBlocks},
     Entry{Cmd::WriteBlock15693, "tag write", TagBlockWrite::Size, Rule::Empty},
     Entry{Cmd::TagInfo15693, "tag info", TagInfoRead::Size, Rule::Varies},
-    Entry{Cmd::LockBlock15693, "tag lock", TagBlockLock::Size, Rule::Empty},
 };
 
 // The command with the code; null for a code outside the command set.

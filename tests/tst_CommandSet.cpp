@@ -64,7 +64,6 @@ private slots:
         QTest::newRow("A6 block 9") << 3 << TagBlockWrite{Uid, 9, {0x10, 0x02, 0x03, 0xFF}}.Payload()
                                     << Bytes("78 56 34 12 00 01 04 E0 09 10 02 03 FF");
         QTest::newRow("A7") << 4 << TagInfoRead{Uid}.Payload() << Bytes("78 56 34 12 00 01 04 E0");
-        QTest::newRow("A8 block 9") << 5 << TagBlockLock{Uid, 9}.Payload() << Bytes("78 56 34 12 00 01 04 E0 09");
     }
 
     // Each request lays its fields out as the command table says, and the board reads back what was built.
@@ -86,11 +85,8 @@ private slots:
         case 3:
             CheckReadBack<TagBlockWrite>(payload);
             break;
-        case 4:
-            CheckReadBack<TagInfoRead>(payload);
-            break;
         default:
-            CheckReadBack<TagBlockLock>(payload);
+            CheckReadBack<TagInfoRead>(payload);
         }
     }
 
@@ -131,7 +127,6 @@ private slots:
         QTest::newRow("A6") << int{Cmd::WriteBlock15693} << TagBlockWrite{Uid, 9, {}}.Payload() << 0;
         QTest::newRow("A2") << int{Cmd::ReadBlock14443} << CardBlockRead{4, Card14443::KeyTypeA, Key}.Payload() << 16;
         QTest::newRow("A3") << int{Cmd::WriteBlock14443} << CardBlockWrite{}.Payload() << 0;
-        QTest::newRow("A8") << int{Cmd::LockBlock15693} << TagBlockLock{Uid, 9}.Payload() << 0;
         QTest::newRow("A7 varies") << int{Cmd::TagInfo15693} << TagInfoRead{Uid}.Payload() << -1;
         QTest::newRow("A1 varies") << int{Cmd::ReadSerial14443} << ByteVector{} << -1;
     }

@@ -39,7 +39,6 @@ private slots:
     void readsBlockRuns();
     void readLimitRefusesLongerRuns();
     void tagWriteThenRead();
-    void lockedBlockRefusesWrites();
     void tagInformation();
     void chosenUid();
     void allZeroUidMeansTagInField();
@@ -150,9 +149,6 @@ void tst_VirtualBoardCommands::refusesBadRequests_data() {
         << Cmd::WriteBlock15693 << QByteArray("00 00 00 00 00 00 00 01 05 01 02 03 04") << BoardStatus::WrongUid;
     QTest::newRow("tag write block 64") << Cmd::WriteBlock15693 << DefaultUid + "40 01 02 03 04"
                                         << BoardStatus::NoSuchBlock;
-    QTest::newRow("tag lock, wrong uid") << Cmd::LockBlock15693 << QByteArray("E0 04 01 00 12 34 56 78 05")
-                                         << BoardStatus::WrongUid;
-    QTest::newRow("tag lock block 64") << Cmd::LockBlock15693 << DefaultUid + "40" << BoardStatus::NoSuchBlock;
     QTest::newRow("tag information, wrong uid")
         << Cmd::TagInfo15693 << QByteArray("E0 04 01 00 12 34 56 78") << BoardStatus::WrongUid;
 }
@@ -233,18 +229,6 @@ void tst_VirtualBoardCommands::tagWriteThenRead() {
 
     QCOMPARE(reply.status, Status::Ok);
     QCOMPARE(Hex(reply.payload), Hex(Bytes("00 04040404 020310AA 06060606")));
-}
-
-void tst_VirtualBoardCommands::lockedBlockRefusesWrites() {
-    VirtualBoard board;
-
-    QCOMPARE(Exchange(board, Cmd::LockBlock15693, DefaultUid + "05").status, Status::Ok);
-    QCOMPARE(Exchange(board, Cmd::WriteBlock15693, DefaultUid + "05 02 03 10 AA").status, BoardStatus::Locked);
-    QCOMPARE(Exchange(board, Cmd::WriteBlock15693, DefaultUid + "06 02 03 10 AA").status, Status::Ok);
-    const Reply reply = Exchange(board, Cmd::ReadBlocks15693, DefaultUid + "05 02");
-
-    QCOMPARE(reply.status, Status::Ok);
-    QCOMPARE(Hex(reply.payload), Hex(Bytes("00 05050505 020310AA")));
 }
 
 void tst_VirtualBoardCommands::tagInformation() {

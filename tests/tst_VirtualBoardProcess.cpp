@@ -415,7 +415,7 @@ void tst_VirtualBoardProcess::badOptionsExitWithTwo_data() {
     QTest::newRow("split not a number") << QStringList{"--split", "many"} << "--split";
     QTest::newRow("negative delay") << QStringList{"--delay", "-5"} << "--delay";
     QTest::newRow("corrupt: not a command") << QStringList{"--corrupt", "B0"} << "--corrupt";
-    QTest::newRow("silent: just past the set") << QStringList{"--silent", "A9"} << "from A0 to A8";
+    QTest::newRow("silent: just past the set") << QStringList{"--silent", "A8"} << "from A0 to A7";
     QTest::newRow("silent: not hex") << QStringList{"--silent", "xyz"} << "--silent";
     QTest::newRow("baud without device") << QStringList{"--baud", "9600"} << "--baud";
     QTest::newRow("baud the tool does not offer") << QStringList{"--device", "/dev/null", "--baud", "1200"}

@@ -44,7 +44,6 @@ struct TFrmMain::ReplyRoutes {
         Route{Cmd::ReadBlocks15693, &TFrmMain::HandleTagReadReply},
         Route{Cmd::WriteBlock15693, &TFrmMain::HandleTagWriteReply},
         Route{Cmd::TagInfo15693, &TFrmMain::HandleTagInfoReply},
-        Route{Cmd::LockBlock15693, &TFrmMain::HandleTagLockReply},
     };
 
     // The handler of the command's reply; null for a code the table does not route.

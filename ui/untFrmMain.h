@@ -68,7 +68,6 @@ private:
     void HandleTagReadReply(const Reply &reply);
     void HandleTagWriteReply(const Reply &reply);
     void HandleTagInfoReply(const Reply &reply);
-    void HandleTagLockReply(const Reply &reply);
     // The NDEF page.
     void RunNdefOperation(bool writes, const std::function<QString(NdefTag &)> &operation);
     void btnNdefReadClick();

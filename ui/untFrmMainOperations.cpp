@@ -173,10 +173,6 @@ void TFrmMain::HandleTagInfoReply(const Reply &reply) {
         edtInfo15693->setText(HexRender(reply.payload));
 }
 
-void TFrmMain::HandleTagLockReply(const Reply &reply) {
-    SetStatus(reply.status == Status::Ok ? StatusText::WriteOk : StatusText::WriteFailed);
-}
-
 void TFrmMain::HandleCardReadReply(const Reply &reply) {
     const bool ok = reply.status == Status::Ok;
     SetStatus(ok ? StatusText::ReadOk : StatusText::ReadFailed);

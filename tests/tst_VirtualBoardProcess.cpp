@@ -11,6 +11,7 @@
 #include "dumps/DumpFormats.h"
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandTable.h"
 #include "protocol/FrameEncoder.h"
 
 #include "BuildSettings.h"
@@ -415,7 +416,11 @@ void tst_VirtualBoardProcess::badOptionsExitWithTwo_data() {
     QTest::newRow("split not a number") << QStringList{"--split", "many"} << "--split";
     QTest::newRow("negative delay") << QStringList{"--delay", "-5"} << "--delay";
     QTest::newRow("corrupt: not a command") << QStringList{"--corrupt", "B0"} << "--corrupt";
-    QTest::newRow("silent: just past the set") << QStringList{"--silent", "A8"} << "from A0 to A7";
+    const auto codeText = [](std::uint8_t code) { return QString::fromStdString(CommandTable::CodeText(code)); };
+    const std::uint8_t first = CommandTable::Entries.front().code;
+    const std::uint8_t last = CommandTable::Entries.back().code;
+    QTest::newRow("silent: just past the set") << QStringList{"--silent", codeText(last + 1)}
+                                               << QStringLiteral("from %1 to %2").arg(codeText(first), codeText(last));
     QTest::newRow("silent: not hex") << QStringList{"--silent", "xyz"} << "--silent";
     QTest::newRow("baud without device") << QStringList{"--baud", "9600"} << "--baud";
     QTest::newRow("baud the tool does not offer") << QStringList{"--device", "/dev/null", "--baud", "1200"}

@@ -52,10 +52,7 @@ NdefTag::NdefTag(TagConversation &conversation) : conversation(conversation) {
 }
 
 void NdefTag::FailMalformed(const NdefError &error) const {
-    Fail(tr("%1 的 NDEF 数据有误，偏移 %2：%3")
-             .arg(Name())
-             .arg(error.offset)
-             .arg(NdefProblemShown(error)));
+    Fail(tr("%1 的 NDEF 数据有误，偏移 %2：%3").arg(Name()).arg(error.offset).arg(NdefProblemShown(error)));
 }
 
 QString NdefTag::Name() const {

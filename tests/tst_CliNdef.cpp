@@ -68,6 +68,7 @@ private slots:
     void writeRefusesBeforeTheFirstWrite();
     void readSaysWhatTheTagHolds_data();
     void readSaysWhatTheTagHolds();
+    void readAsksForTheContainerThenTheBlocksTheMessageNeeds();
     void formatRefusesABlock0ThatIsNotBlank();
     void formatRefusesATagThatDoesNotGiveItsSize();
     void theCardsNdefIsReadThroughItsDirectory();
@@ -275,6 +276,22 @@ void tst_CliNdef::readSaysWhatTheTagHolds() {
     const CliRun run = Cli({"ndef", "read"});
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(exitCode == 0 ? run.out : run.err, output);
+}
+
+// tag-ndef.json's message and its terminator end in block 10 of 64: the read asks for the two blocks an 8-byte
+// container may take, then in one run for the blocks up to block 10, and for no other.
+void tst_CliNdef::readAsksForTheContainerThenTheBlocksTheMessageNeeds() {
+    QVERIFY(StartBoard({"--tag", TagWithMessage}));
+    const CliRun run = Cli({"--trace", "ndef", "read"});
+    QCOMPARE(run.exitCode, 0);
+    QStringList runs; // first block + count, as each A5 request asks
+    const QRegularExpression request(
+        QStringLiteral(" TX .*\\| A5 .*payload (?:[0-9A-F]{2} ){8}([0-9A-F]{2}) ([0-9A-F]{2})"));
+    for (const QRegularExpressionMatch &read : request.globalMatch(run.err))
+        runs << QStringLiteral("%1+%2")
+                    .arg(read.captured(1).toInt(nullptr, 16))
+                    .arg(read.captured(2).toInt(nullptr, 16));
+    QCOMPARE(runs, (QStringList{"0+2", "2+9"}));
 }
 
 void tst_CliNdef::formatRefusesABlock0ThatIsNotBlank() {

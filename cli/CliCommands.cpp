@@ -93,7 +93,7 @@ QStringList OptionDeclaration::Names() const {
 }
 
 QString OptionDeclaration::Typed() const {
-    return shortName.isEmpty() ? QStringLiteral("--") + name : QStringLiteral("-") + shortName;
+    return Typings().first();
 }
 
 QString OptionDeclaration::ValueName() const {
@@ -101,7 +101,7 @@ QString OptionDeclaration::ValueName() const {
 }
 
 QString OptionDeclaration::WithValue() const {
-    return QStringLiteral("--") + name + u' ' + ValueName();
+    return Typings().last() + u' ' + ValueName();
 }
 
 QStringList OptionDeclaration::Typings() const {

@@ -144,6 +144,7 @@ void CheckReaders(const QStringList &ports, const QStringList &command) {
             BadInput(QStringLiteral("%1 %2 is given twice: each reader needs a port of its own")
                          .arg(Opt::Dashed(Opt::Port), port));
 }
+
 // The option that a word of a command line names, among those given: --name, --name=value, -n or -nvalue. The word
 // is the option's alone when it carries no value of its own.
 const OptionDeclaration *Named(const QString &word, const QList<const OptionDeclaration *> &among,
@@ -298,7 +299,7 @@ CommandCall CommandLine::ParseCommand(const QStringList &words) {
                 if (option.Names().contains(unknown))
                     BadInput(QStringLiteral("%1: %2 is an option of quorvan-cli itself, for its command line, not a "
                                             "batch file's line")
-                                 .arg(command->name, QStringLiteral("--") + option.name));
+                                 .arg(command->name, option.Typings().last()));
         BadInput(QStringLiteral("%1: %2").arg(command->name, parser.errorText()));
     }
 

@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"
 
 #include <QJsonArray>
@@ -25,10 +26,11 @@ QString TypeText(const Bytes &type) {
                : Hex(type);
 }
 
+// The field's value as it is shown: from the tag, so escaped.
 QString Field(const RecordTypes::Decoded &decoded, const char *name) {
     for (const RecordTypes::Field &field : decoded.fields)
         if (field.name == name)
-            return FromUtf8(field.value);
+            return FromUtf8(EscapedText(field.value));
     return {};
 }
 

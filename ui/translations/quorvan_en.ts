@@ -166,147 +166,147 @@
         <translation>the memory size (%1 bytes) leaves no room for data</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="16"/>
+        <location filename="../NdefProblemTexts.cpp" line="17"/>
         <source>能力容器给出的内存大小（%1 字节）大于实际内存（%2 字节）</source>
         <translation>the capability container&apos;s memory size (%1 bytes) is larger than the memory&apos;s (%2 bytes)</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="17"/>
+        <location filename="../NdefProblemTexts.cpp" line="18"/>
         <source>TLV %1 被偏移 %2 处的内存末尾截断</source>
         <translation>TLV %1 is cut short by the end of the memory at offset %2</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="18"/>
+        <location filename="../NdefProblemTexts.cpp" line="19"/>
         <source>TLV %1 的长度为保留值 FFFF</source>
         <translation>TLV %1 has the reserved length FFFF</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="19"/>
+        <location filename="../NdefProblemTexts.cpp" line="20"/>
         <source>TLV %1 的长度为 %2 字节，内存中只剩 %3 字节</source>
         <translation>TLV %1 says %2 bytes; only %3 are left in the memory</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="20"/>
+        <location filename="../NdefProblemTexts.cpp" line="21"/>
         <source>消息在记录头之前结束</source>
         <translation>the message ends before the record&apos;s header</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="21"/>
+        <location filename="../NdefProblemTexts.cpp" line="22"/>
         <source>消息在记录的类型长度之前结束</source>
         <translation>the message ends before the record&apos;s type length</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="22"/>
+        <location filename="../NdefProblemTexts.cpp" line="23"/>
         <source>消息在记录的内容长度之前结束</source>
         <translation>the message ends before the record&apos;s payload length</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="23"/>
+        <location filename="../NdefProblemTexts.cpp" line="24"/>
         <source>消息在记录的标识符长度之前结束</source>
         <translation>the message ends before the record&apos;s identifier length</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="25"/>
+        <location filename="../NdefProblemTexts.cpp" line="26"/>
         <source>记录的类型、标识符和内容共 %1 字节，消息中只剩 %2 字节</source>
         <translation>the record says %1 bytes of type, identifier and payload; %2 are left in the message</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="26"/>
+        <location filename="../NdefProblemTexts.cpp" line="27"/>
         <source>空记录（TNF 0）带有类型、标识符或内容</source>
         <translation>an empty record (TNF 0) with a type, identifier or payload</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="27"/>
+        <location filename="../NdefProblemTexts.cpp" line="28"/>
         <source>未知类型的记录（TNF 5）带有类型</source>
         <translation>a record of unknown type (TNF 5) with a type</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="28"/>
+        <location filename="../NdefProblemTexts.cpp" line="29"/>
         <source>类型不变的记录（TNF 6）没有接续任何分块记录</source>
         <translation>a record of unchanged type (TNF 6) that continues no chunked record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="29"/>
+        <location filename="../NdefProblemTexts.cpp" line="30"/>
         <source>保留的类型名格式 7</source>
         <translation>the reserved type name format 7</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="30"/>
+        <location filename="../NdefProblemTexts.cpp" line="31"/>
         <source>TNF %1 的记录没有类型</source>
         <translation>a record of TNF %1 without a type</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="32"/>
+        <location filename="../NdefProblemTexts.cpp" line="33"/>
         <source>接续分块记录的块必须为 TNF 6，且没有类型和标识符</source>
         <translation>a chunk that continues a record must have TNF 6, no type and no identifier</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="33"/>
+        <location filename="../NdefProblemTexts.cpp" line="34"/>
         <source>第一条记录缺少消息开始标志</source>
         <translation>the first record lacks the message-begin flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="34"/>
+        <location filename="../NdefProblemTexts.cpp" line="35"/>
         <source>第一条之后的记录带有消息开始标志</source>
         <translation>a record after the first has the message-begin flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="35"/>
+        <location filename="../NdefProblemTexts.cpp" line="36"/>
         <source>消息在分块记录中间结束</source>
         <translation>the message ends inside a chunked record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="36"/>
+        <location filename="../NdefProblemTexts.cpp" line="37"/>
         <source>带消息结束标志的记录之后还有数据</source>
         <translation>the message goes on after the record with the message-end flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="37"/>
+        <location filename="../NdefProblemTexts.cpp" line="38"/>
         <source>消息中没有记录</source>
         <translation>the message holds no record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="38"/>
+        <location filename="../NdefProblemTexts.cpp" line="39"/>
         <source>消息结束时没有消息结束标志</source>
         <translation>the message ends without the message-end flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="39"/>
+        <location filename="../NdefProblemTexts.cpp" line="40"/>
         <source>UTF-16 文本的字节数为奇数（%1）</source>
         <translation>UTF-16 text of an odd number of bytes (%1)</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="40"/>
+        <location filename="../NdefProblemTexts.cpp" line="41"/>
         <source>孤立的 UTF-16 代理项</source>
         <translation>a lone UTF-16 surrogate</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="41"/>
+        <location filename="../NdefProblemTexts.cpp" line="42"/>
         <source>URI 记录缺少前缀代码</source>
         <translation>a URI record without its prefix code</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="42"/>
+        <location filename="../NdefProblemTexts.cpp" line="43"/>
         <source>URI 前缀代码 %1 未定义</source>
         <translation>URI prefix code %1 is not defined</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="43"/>
+        <location filename="../NdefProblemTexts.cpp" line="44"/>
         <source>文本记录缺少状态字节</source>
         <translation>a Text record without its status byte</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="45"/>
+        <location filename="../NdefProblemTexts.cpp" line="46"/>
         <source>文本记录的语言代码长 %1 字节，超出其 %2 字节的内容</source>
         <translation>the Text record&apos;s language code of %1 bytes passes its payload of %2</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="46"/>
+        <location filename="../NdefProblemTexts.cpp" line="47"/>
         <source>智能海报中没有 URI 记录</source>
         <translation>a smart poster without a URI record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="47"/>
+        <location filename="../NdefProblemTexts.cpp" line="48"/>
         <source>智能海报嵌套在另外 %1 个之中：最多只读 %2 层嵌套</source>
         <translation>a smart poster inside %1 others: at most %2 are read nested</translation>
     </message>

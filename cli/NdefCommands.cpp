@@ -82,17 +82,11 @@ public:
     bool sizeGiven = false; // reading takes the board's own tag's size where the tag's information gives none
 
 private:
-    static std::vector<std::size_t> BlocksOf(const std::vector<Type5Tag::BlockWrite> &writes, std::size_t from,
-                                             std::size_t to) {
-        std::vector<std::size_t> blocks;
-        for (std::size_t i = from; i < to; ++i)
-            blocks.push_back(writes[i].block);
-        return blocks;
-    }
     static void AddStopReport(CliError &error, const QString &what, const std::vector<Type5Tag::BlockWrite> &writes,
                               std::size_t stoppedAt) {
-        AddWriteStopReport(error, what, std::vector<std::size_t>{writes[stoppedAt].block},
-                           BlocksOf(writes, 0, stoppedAt), BlocksOf(writes, stoppedAt, writes.size()));
+        const Type5Tag::StoppedWrites stopped = Type5Tag::StoppedAt(writes, stoppedAt);
+        AddWriteStopReport(error, what, std::vector<std::size_t>{writes[stoppedAt].block}, stopped.verified,
+                           stopped.notVerified);
     }
 
     Session &session;
@@ -122,8 +116,7 @@ std::vector<RecordTypes::Decoded> DecodedRecords(const QString &source, ByteView
     if (!tlv || tlv->length == 0)
         return {};
     try {
-        return RecordTypes::DecodeAll(
-            NdefMessage::Parse(memory.subspan(tlv->valueOffset, tlv->length), tlv->valueOffset));
+        return RecordTypes::DecodeMessage(memory.subspan(tlv->valueOffset, tlv->length), tlv->valueOffset);
     } catch (const NdefError &error) {
         ThrowMalformed(source, error);
     }
@@ -173,6 +166,7 @@ NdefFindings CardFindings(const QString &source, const CardBlock &block, const Q
     } catch (const NdefError &error) {
         ThrowMalformed(source + QStringLiteral(" (offsets from the card's start)"), error);
     }
+    const QString inData = source + QStringLiteral(" (offsets in its NDEF sectors' data)");
     try {
         std::vector<std::size_t> blocks;
         for (const std::size_t sector : sectors)
@@ -188,11 +182,35 @@ NdefFindings CardFindings(const QString &source, const CardBlock &block, const Q
             }
         }
         findings.tlv = walk.ndef;
-        findings.records = DecodedRecords(source, area, walk.ndef);
+        findings.records = DecodedRecords(inData, area, walk.ndef);
     } catch (const NdefError &error) {
-        ThrowMalformed(source + QStringLiteral(" (offsets in its NDEF sectors' data)"), error);
+        ThrowMalformed(inData, error);
     }
     return findings;
+}
+
+bool HoldsContainer(ByteView memory) {
+    try {
+        return CapabilityContainer::Parse(memory).has_value();
+    } catch (const NdefError &) {
+        return false;
+    }
+}
+
+// A format without --force writes over nothing: each block it would write must be blank.
+void RequireBlank(const TagMemory &memory) {
+    const std::optional<std::size_t> block =
+        Type5Tag::FirstNotBlank(memory.Known(), Tag15693::BlockSize, memory.Size());
+    if (!block)
+        return;
+    const bool container = *block == 0 && HoldsContainer(memory.Known());
+    BadInput(QStringLiteral("Block %1 of %2 is not blank: it holds %3%4; give %5 to format it anyway. Nothing was "
+                            "written")
+                 .arg(*block)
+                 .arg(memory.Name(),
+                      HexText(ByteView(memory.Known()).subspan(*block * Tag15693::BlockSize, Tag15693::BlockSize)),
+                      container ? QStringLiteral(", a capability container: the tag is formatted already") : QString(),
+                      Opt::Dashed(Opt::Force)));
 }
 
 NdefFindings TagFindings(const QString &source, const Bytes &memory) {
@@ -279,7 +297,7 @@ CommandResult Write(Session &session, const CommandCall &call) {
             QStringLiteral("%1: its capability container denies writing (write access %2). Nothing was written")
                 .arg(memory.Name(), QString::fromStdString(contents->cc.AccessText(contents->cc.writeAccess))));
     const std::size_t offset = Type5Tag::MessageOffset(*contents);
-    const std::size_t areaEnd = contents->areaEnd;
+    const std::size_t areaEnd = contents->AreaEnd();
     const std::size_t needed = Type5Tag::TlvBytes(message.size());
     const std::size_t headerSize = needed - message.size();
     if (offset + needed > areaEnd)
@@ -318,24 +336,17 @@ CommandResult Format(Session &session, const CommandCall &call) {
                      .arg(memory.Name())
                      .arg(memory.Size()));
     memory.Need(Type5Tag::FormatExtent(memory.Size()));
-    const ByteView block0 = ByteView(memory.Known()).first(Tag15693::BlockSize);
-    if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }) && !call.Has(Opt::Force)) {
-        const bool container = CapabilityContainer::Parse(memory.Known()).has_value();
-        BadInput(
-            QStringLiteral("Block 0 of %1 is not blank: it holds %2%3; give %4 to format it anyway")
-                .arg(memory.Name(), HexText(block0),
-                     container ? QStringLiteral(", a capability container: the tag is formatted already") : QString(),
-                     Opt::Dashed(Opt::Force)));
-    }
+    if (!call.Has(Opt::Force))
+        RequireBlank(memory);
     const std::vector<Type5Tag::BlockWrite> writes =
         Type5Tag::PlanFormat(memory.Known(), Tag15693::BlockSize, memory.Size());
     memory.Write(writes, QStringLiteral("The format"));
     const CapabilityContainer cc = CapabilityContainer::ForMemory(memory.Size());
     return {{{QStringLiteral("uid"), HexText(memory.uid)},
-             {QStringLiteral("capabilityContainer"), HexText(cc.Encode())},
+             {QStringLiteral("capabilityContainer"), HexText(cc.bytes)},
              {QStringLiteral("verified"), NumberArray(WrittenBlocks(writes))}},
             {QStringLiteral("%1 formatted: capability container %2 (%3 bytes, %4 for data), an empty NDEF message; %5")
-                 .arg(memory.Name(), HexText(cc.Encode()))
+                 .arg(memory.Name(), HexText(cc.bytes))
                  .arg(cc.MemoryBytes())
                  .arg(cc.DataAreaBytes())
                  .arg(WrittenText(writes))}};

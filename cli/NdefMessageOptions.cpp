@@ -106,10 +106,11 @@ private:
     std::vector<NdefRecord> records;
 };
 
+// The file's bytes, decoded as `ndef read` decodes a tag's message: what it would call malformed is not written.
 Bytes RawMessage(const QString &path) {
     const Bytes message = BytesOfFile(path);
     try {
-        NdefMessage::Parse(message);
+        RecordTypes::DecodeMessage(message);
     } catch (const NdefError &error) {
         BadInput(QStringLiteral("%1 holds no NDEF message: %2").arg(path, QString::fromStdString(error.what())));
     }

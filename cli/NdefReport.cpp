@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"
 
 #include <QJsonArray>
@@ -25,10 +26,11 @@ QString TypeText(const Bytes &type) {
                : Hex(type);
 }
 
+// The field's value as it is shown: from the tag, so escaped.
 QString Field(const RecordTypes::Decoded &decoded, const char *name) {
     for (const RecordTypes::Field &field : decoded.fields)
         if (field.name == name)
-            return FromUtf8(field.value);
+            return FromUtf8(EscapedText(field.value));
     return {};
 }
 
@@ -94,7 +96,7 @@ QJsonObject ContainerJson(const CapabilityContainer &cc) {
     QJsonArray features;
     for (const std::string &name : cc.FeatureNames())
         features.append(FromUtf8(name));
-    return {{QStringLiteral("bytes"), Hex(cc.Encode())},
+    return {{QStringLiteral("bytes"), Hex(cc.bytes)},
             {QStringLiteral("version"), QStringLiteral("%1.%2").arg(cc.major).arg(cc.minor)},
             {QStringLiteral("read"), FromUtf8(cc.AccessText(cc.readAccess))},
             {QStringLiteral("write"), FromUtf8(cc.AccessText(cc.writeAccess))},
@@ -109,7 +111,7 @@ QString ContainerLine(const CapabilityContainer &cc) {
         features << FromUtf8(name);
     return QStringLiteral("capability container %1: version %2.%3, read %4, write %5, %6 bytes (%7 for data), "
                           "features: %8")
-        .arg(Hex(cc.Encode()))
+        .arg(Hex(cc.bytes))
         .arg(cc.major)
         .arg(cc.minor)
         .arg(FromUtf8(cc.AccessText(cc.readAccess)), FromUtf8(cc.AccessText(cc.writeAccess)))

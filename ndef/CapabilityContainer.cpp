@@ -16,11 +16,16 @@ const std::vector<CapabilityContainer::Feature> &CapabilityContainer::KnownFeatu
 std::optional<CapabilityContainer> CapabilityContainer::Parse(ByteView memory) {
     if (memory.empty() || (memory[0] != ShortMagic && memory[0] != LongMagic))
         return std::nullopt;
+    if (memory.size() <= FormByte)
+        throw NdefError(memory.size(), NdefProblem::ContainerCutShort,
+                        {std::to_string(ShortSize), std::to_string(memory.size())});
     CapabilityContainer cc;
-    cc.size = memory[0] == ShortMagic ? ShortSize : LongSize;
+    cc.magic = memory[0];
+    cc.size = memory[FormByte] == 0 ? LongSize : ShortSize;
     if (memory.size() < cc.size)
         throw NdefError(memory.size(), NdefProblem::ContainerCutShort,
                         {std::to_string(cc.size), std::to_string(memory.size())});
+    cc.bytes.assign(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(cc.size));
     const std::uint8_t version = memory[1];
     cc.major = version >> 6;
     cc.minor = (version >> 4) & 3;
@@ -29,26 +34,33 @@ std::optional<CapabilityContainer> CapabilityContainer::Parse(ByteView memory) {
     cc.features = memory[3];
     if (cc.major != SupportedMajor)
         throw NdefError(1, NdefProblem::ContainerVersion, {std::to_string(cc.major), std::to_string(cc.minor)});
-    cc.mlen = cc.size == ShortSize ? memory[2] : (std::size_t{memory[6]} << 8) | memory[7];
+    cc.mlen = cc.size == ShortSize ? memory[FormByte]
+                                   : (std::size_t{memory[LongMlenOffset]} << 8) | memory[LongMlenOffset + 1];
     if (cc.MemoryBytes() <= cc.size)
-        throw NdefError(cc.size == ShortSize ? 2 : 6, NdefProblem::ContainerNoRoom, {std::to_string(cc.MemoryBytes())});
+        throw NdefError(cc.MlenOffset(), NdefProblem::ContainerNoRoom, {std::to_string(cc.MemoryBytes())});
     return cc;
 }
 
 CapabilityContainer CapabilityContainer::ForMemory(std::size_t memoryBytes) {
     CapabilityContainer cc;
-    cc.size = memoryBytes > MaxShortMemory ? LongSize : ShortSize;
+    const bool longForm = memoryBytes > MaxShortMemory;
+    cc.magic = longForm ? LongMagic : ShortMagic;
+    cc.size = longForm ? LongSize : ShortSize;
     cc.mlen = std::min(memoryBytes, MaxLongMemory) / 8;
+    const auto version = static_cast<std::uint8_t>(cc.major << 6 | (cc.minor & 3) << 4 | (cc.readAccess & 3) << 2 |
+                                                   (cc.writeAccess & 3));
+    if (longForm)
+        cc.bytes = {cc.magic,
+                    version,
+                    0,
+                    cc.features,
+                    0,
+                    0,
+                    static_cast<std::uint8_t>(cc.mlen >> 8),
+                    static_cast<std::uint8_t>(cc.mlen)};
+    else
+        cc.bytes = {cc.magic, version, static_cast<std::uint8_t>(cc.mlen), cc.features};
     return cc;
-}
-
-Bytes CapabilityContainer::Encode() const {
-    const auto version =
-        static_cast<std::uint8_t>(major << 6 | (minor & 3) << 4 | (readAccess & 3) << 2 | (writeAccess & 3));
-    if (size == ShortSize)
-        return {ShortMagic, version, static_cast<std::uint8_t>(mlen), features};
-    return {
-        LongMagic, version, 0, features, 0, 0, static_cast<std::uint8_t>(mlen >> 8), static_cast<std::uint8_t>(mlen)};
 }
 
 std::string CapabilityContainer::AccessText(std::uint8_t access) const {

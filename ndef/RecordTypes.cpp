@@ -196,6 +196,10 @@ std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records) {
     return DecodeAllAt(records, 0);
 }
 
+std::vector<Decoded> DecodeMessage(ByteView message, std::size_t offset) {
+    return DecodeAll(NdefMessage::Parse(message, offset));
+}
+
 NdefRecord Uri(const std::string &uri) {
     std::size_t best = 0;
     for (std::size_t code = 1; code < UriPrefixes().size(); ++code)

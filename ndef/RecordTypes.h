@@ -28,6 +28,9 @@ inline constexpr std::size_t MaxSmartPosterDepth = 4;
 // Throws NdefError, at the offset in the memory, for a payload its type does not allow.
 Decoded Decode(const NdefRecord &record);
 std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records);
+// The records of the message at `offset` of the memory, each decoded: what `ndef read` shows, and what a message is
+// checked by before it is written. Throws NdefError, at the offset in the memory.
+std::vector<Decoded> DecodeMessage(ByteView message, std::size_t offset = 0);
 
 // The URI written with the longest abbreviation the URI record type offers.
 NdefRecord Uri(const std::string &uri);

@@ -14,6 +14,7 @@ Bytes Header(std::uint8_t type, std::size_t length) {
 Walk WalkArea(ByteView known, std::size_t areaStart, std::size_t areaEnd) {
     const auto needing = [&](std::size_t count) { return Walk{.needed = std::min(count, areaEnd)}; };
     std::size_t at = areaStart;
+    std::size_t afterLast = areaStart;
     while (at < areaEnd) {
         if (at >= known.size())
             return needing(at + 1);
@@ -42,8 +43,8 @@ Walk WalkArea(ByteView known, std::size_t areaStart, std::size_t areaEnd) {
                 return needing(valueOffset + length);
             return {.ndef = Block{type, at, valueOffset, length}};
         }
-        at = valueOffset + length; // proprietary data, or a block this reader does not know: skipped
+        at = afterLast = valueOffset + length; // proprietary data, or a block this reader does not know: skipped
     }
-    return {};
+    return {.afterLast = afterLast};
 }
 } // namespace Tlv

@@ -34,6 +34,9 @@ struct Walk {
     std::size_t needed = 0;
     std::optional<Block> ndef = {};             // the first NDEF message, whose value is within the bytes given
     std::optional<std::size_t> terminator = {}; // reached before any NDEF message
+    // Neither found before the area's end: where the last TLV ends, before the NULL padding that follows it (the
+    // area's start where there is none).
+    std::size_t afterLast = 0;
 };
 
 // Walks the blocks of the area [areaStart, areaEnd) as far as the first NDEF message, the terminator or the

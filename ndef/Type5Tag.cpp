@@ -53,8 +53,10 @@ std::optional<Contents> Read(ByteView known, std::size_t memoryBytes) {
     const std::optional<CapabilityContainer> cc = CapabilityContainer::Parse(known);
     if (!cc)
         return std::nullopt;
-    const std::size_t areaEnd = std::min(cc->MemoryBytes(), memoryBytes);
-    return Contents{*cc, Tlv::WalkArea(known, cc->size, areaEnd), areaEnd};
+    if (cc->MemoryBytes() > memoryBytes)
+        throw NdefError(cc->MlenOffset(), NdefProblem::ContainerPastMemory,
+                        {std::to_string(cc->MemoryBytes()), std::to_string(memoryBytes)});
+    return Contents{*cc, Tlv::WalkArea(known, cc->size, cc->MemoryBytes())};
 }
 
 std::optional<Contents> ReadAsNeeded(Bytes &known, std::size_t memoryBytes,
@@ -82,7 +84,7 @@ std::optional<Found> Decode(ByteView memory) {
 std::size_t MessageOffset(const Contents &contents) {
     if (contents.walk.ndef)
         return contents.walk.ndef->offset;
-    return contents.walk.terminator.value_or(contents.AreaStart());
+    return contents.walk.terminator.value_or(contents.walk.afterLast);
 }
 
 std::size_t TlvBytes(std::size_t messageSize) {
@@ -91,7 +93,7 @@ std::size_t TlvBytes(std::size_t messageSize) {
 
 std::size_t MessageExtent(const Contents &contents, std::size_t messageSize) {
     const std::size_t end = MessageOffset(contents) + TlvBytes(messageSize);
-    return end < contents.areaEnd ? end + 1 : end;
+    return end < contents.AreaEnd() ? end + 1 : end;
 }
 
 std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std::size_t tlvOffset, std::size_t areaEnd,
@@ -143,7 +145,7 @@ std::vector<BlockWrite> PlanFormat(ByteView current, std::size_t blockSize, std:
     RequireCovered(current, end, blockSize);
     const Image before(current, blockSize, 0, end);
     Image wanted = before;
-    Bytes image = CapabilityContainer::ForMemory(memoryBytes).Encode();
+    Bytes image = CapabilityContainer::ForMemory(memoryBytes).bytes;
     const Bytes emptyMessage = Tlv::Header(Tlv::NdefMessage, 0);
     image.insert(image.end(), emptyMessage.begin(), emptyMessage.end());
     image.push_back(Tlv::Terminator);
@@ -153,5 +155,32 @@ std::vector<BlockWrite> PlanFormat(ByteView current, std::size_t blockSize, std:
     for (std::size_t block = wanted.EndBlock(); block-- > 0;)
         AddChanged(writes, before, wanted, block, block + 1);
     return writes;
+}
+
+std::optional<std::size_t> FirstNotBlank(ByteView current, std::size_t blockSize, std::size_t memoryBytes) {
+    const std::size_t end = BlocksCovering(FormatExtent(memoryBytes), blockSize);
+    RequireCovered(current, end * blockSize, blockSize);
+    for (std::size_t block = 0; block < end; ++block)
+        if (std::ranges::any_of(current.subspan(block * blockSize, blockSize), [](std::uint8_t b) { return b != 0; }))
+            return block;
+    return std::nullopt;
+}
+
+StoppedWrites StoppedAt(const std::vector<BlockWrite> &writes, std::size_t stoppedAt) {
+    const auto sentBefore = [&](std::size_t block, std::size_t end) {
+        return std::ranges::any_of(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(end),
+                                   [block](const BlockWrite &write) { return write.block == block; });
+    };
+    StoppedWrites stopped;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const std::size_t block = writes[i].block;
+        if (sentBefore(block, i))
+            continue; // placed by its first write already
+        const bool verified = i < stoppedAt && block != writes[stoppedAt].block;
+        (verified ? stopped.verified : stopped.notVerified).push_back(block);
+    }
+    std::ranges::sort(stopped.verified);
+    std::ranges::sort(stopped.notVerified);
+    return stopped;
 }
 } // namespace Type5Tag

@@ -22,13 +22,14 @@ struct BlockWrite {
 struct Contents {
     CapabilityContainer cc;
     Tlv::Walk walk;
-    std::size_t areaEnd; // the container's memory size, or the memory's where that is smaller
 
     std::size_t AreaStart() const { return cc.size; }
+    std::size_t AreaEnd() const { return cc.MemoryBytes(); }
 };
 
-// Nothing when the memory holds no container; otherwise the walk as far as the bytes known allow, the area's
-// end taken as the smaller of the container's and the memory's size. Throws NdefError for malformed bytes.
+// Nothing when the memory holds no container; otherwise the walk as far as the bytes known allow, to the end of
+// the memory the container names. Throws NdefError for malformed bytes, and for a container that names more memory
+// than there is.
 std::optional<Contents> Read(ByteView known, std::size_t memoryBytes);
 // The same, reading the memory as the walk goes: `readMore(bytes)` appends to `known` the memory's bytes up to at
 // least that many from the start, or to its end.
@@ -44,7 +45,8 @@ struct Found {
 };
 std::optional<Found> Decode(ByteView memory);
 
-// Where a new message goes: at the first NDEF message, or else at the terminator, or else the area's start.
+// Where a new message goes: at the first NDEF message, or else at the terminator, or else after the last TLV
+// (proprietary data stays), over the NULL padding after it.
 std::size_t MessageOffset(const Contents &contents);
 // The bytes a message of that size takes in its TLV: the header and the message.
 std::size_t TlvBytes(std::size_t messageSize);
@@ -64,4 +66,17 @@ std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std
 std::vector<BlockWrite> PlanFormat(ByteView current, std::size_t blockSize, std::size_t memoryBytes);
 // How many bytes from the start a format writes.
 std::size_t FormatExtent(std::size_t memoryBytes);
+// The first block of those a format writes over, the blocks of its extent, that is not blank (all zeros) in the
+// memory's current bytes.
+std::optional<std::size_t> FirstNotBlank(ByteView current, std::size_t blockSize, std::size_t memoryBytes);
+
+// Where writes that stopped at `writes[stoppedAt]` leave each block, once: a block written more than once is
+// where its last write sent leaves it. Verified: its last write sent was read back. Not verified: its last write
+// sent is the one stopped at (which may have been written or not), or none of its writes was sent. Each list in
+// ascending order.
+struct StoppedWrites {
+    std::vector<std::size_t> verified;
+    std::vector<std::size_t> notVerified;
+};
+StoppedWrites StoppedAt(const std::vector<BlockWrite> &writes, std::size_t stoppedAt);
 } // namespace Type5Tag

@@ -30,6 +30,29 @@ QStringList Words(const QString &text) {
     return text.split(u' ', Qt::SkipEmptyParts);
 }
 
+// A stopped write's report names each block once: the block it stopped at among those not verified, and no block
+// both verified and not.
+void RequireEachBlockInOneList(const QString &report) {
+    const QRegularExpressionMatch lists =
+        QRegularExpression(QStringLiteral("stopped at block (\\d+)\\. Written and verified: ([0-9, -]+|none)\\. "
+                                          "Not verified \\([^)]*\\): ([0-9, -]+|none)"))
+            .match(report);
+    QVERIFY2(lists.hasMatch(), qPrintable(report));
+    const auto blocks = [](const QString &ranges) {
+        QSet<int> numbers;
+        for (const QString &range : ranges.split(QStringLiteral(", "))) {
+            const QStringList ends = range.split(u'-');
+            for (int block = ends.first().toInt(); ends.first() != "none" && block <= ends.last().toInt(); ++block)
+                numbers.insert(block);
+        }
+        return numbers;
+    };
+    const QSet<int> verified = blocks(lists.captured(2));
+    const QSet<int> notVerified = blocks(lists.captured(3));
+    QVERIFY2(!verified.intersects(notVerified), qPrintable(report));
+    QVERIFY2(notVerified.contains(lists.captured(1).toInt()), qPrintable(report));
+}
+
 QJsonObject JsonOf(const CliRun &run) {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
 }
@@ -69,13 +92,16 @@ private slots:
     void readSaysWhatTheTagHolds_data();
     void readSaysWhatTheTagHolds();
     void readAsksForTheContainerThenTheBlocksTheMessageNeeds();
-    void formatRefusesABlock0ThatIsNotBlank();
+    void textFromTheTagIsShownEscaped();
+    void aMessageGoesAfterTheLastTlvWhereThereIsNoTerminator();
+    void formatRefusesWhereABlockItWritesIsNotBlank();
     void formatRefusesATagThatDoesNotGiveItsSize();
     void theCardsNdefIsReadThroughItsDirectory();
     void aCardSwappedMidReadIsNamedNotRead_data();
     void aCardSwappedMidReadIsNamedNotRead();
     void showDecodesTheDumpsOfEveryFormat();
-    void showDecodesAnE2MessageOfALargeTag();
+    void showDecodesEitherContainerOfALargeTag_data();
+    void showDecodesEitherContainerOfALargeTag();
     void encodeWritesTheRecordsInOrder();
     void badRecordOptionsAreRefused_data();
     void badRecordOptionsAreRefused();
@@ -110,7 +136,7 @@ void tst_CliNdef::formatWriteReadRoundTrip_data() {
     QTest::addColumn<QString>("container");
     QTest::addColumn<QString>("records");
     QTest::addColumn<QStringList>("expected");
-    // The board's own tag: 256 bytes, blank block 0, formatted by the tool with a 4-byte container.
+    // The board's own tag: 256 bytes, blank block 0 but not block 1, formatted by the tool with a 4-byte container.
     QTest::newRow("E1, several records")
         << QString() << "E1402000"
         << "--uri https://www.example.com --text Hallo --lang de --smart-poster http://nfcpy.org --title NFC"
@@ -122,6 +148,15 @@ void tst_CliNdef::formatWriteReadRoundTrip_data() {
                                       << "E240000000000080"
                                       << "--mime application/octet-stream:payload.bin"
                                       << QStringList{"mime " + QString(QByteArray(600, '\xA5').toHex().toUpper())};
+    // Byte 2 gives the form whatever the magic: E2 with the 4-byte container (its memory size 20, 256 bytes) and
+    // an empty record at offset 4; E1 with the 8-byte container (00 in byte 2, 0020 in bytes 6 and 7).
+    QTest::newRow("E2, 4-byte container")
+        << "E24020000303D00000FE"
+        << "E2402000"
+        << "--uri https://www.example.com" << QStringList{"uri https://www.example.com"};
+    QTest::newRow("E1, 8-byte container") << "E1400000000000200303D00000FE"
+                                          << "E140000000000020"
+                                          << "--text Hallo" << QStringList{"text Hallo"};
 }
 
 void tst_CliNdef::formatWriteReadRoundTrip() {
@@ -133,7 +168,11 @@ void tst_CliNdef::formatWriteReadRoundTrip() {
     QVERIFY(StartBoard(tag.isEmpty() ? QStringList{}
                                      : QStringList{"--tag", Write(QStringLiteral("big.json"), TagDumpWith(tag, 256))}));
     if (tag.isEmpty()) {
-        const CliRun format = Cli({"ndef", "format"});
+        const CliRun refused = Cli({"ndef", "format"});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains("Block 1 of tag 78563412000104E0 is not blank: it holds 01010101; give --force"),
+                 qPrintable(refused.err));
+        const CliRun format = Cli({"ndef", "format", "--force"});
         QCOMPARE(format.exitCode, 0);
         QVERIFY2(format.out.contains("capability container E1402000 (256 bytes, 252 for data)"),
                  qPrintable(format.out));
@@ -198,10 +237,14 @@ void tst_CliNdef::aTornWriteLeavesTheOldAnEmptyOrTheNewMessage() {
             QCOMPARE(controlled.Control("remove tag"), "ok tag removed");
         const CliRun run = Finished(cli);
         completed = run.exitCode == 0;
-        if (!completed)
+        if (!completed) {
             QVERIFY2(run.exitCode == 1 && run.err.contains("The NDEF write stopped at block") &&
                          run.err.contains("Written and verified: "),
                      qPrintable(run.err));
+            RequireEachBlockInOneList(run.err);
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         QCOMPARE(controlled.Control("tag " + Uid), "ok tag " + Uid + " in the field");
         const CliRun read = RunCli({"--port", controlled.Path(), "--json", "ndef", "read"});
@@ -231,6 +274,11 @@ void tst_CliNdef::writeRefusesBeforeTheFirstWrite_data() {
                                   "from offset 4 (252 bytes of data area)";
     QTest::newRow("malformed") << "E140200003FFFF00"
                                << "--uri http://a.b" << 1 << "malformed NDEF at offset 5: TLV 03 says 65280 bytes";
+    QTest::newRow("container larger than the tag")
+        << "E140FF000300FE"
+        << "--text " + QString(250, u'x') << 1
+        << "tag 78563412000104E0: malformed NDEF at offset 2: the capability container's memory size (2040 bytes) is "
+           "larger than the memory's (256 bytes)";
 }
 
 void tst_CliNdef::writeRefusesBeforeTheFirstWrite() {
@@ -261,6 +309,14 @@ void tst_CliNdef::readSaysWhatTheTagHolds_data() {
                                 << "capability container E1402001: version 1.0, read granted, write granted, 256 bytes "
                                    "(252 for data), features: multiple block read\ntag 78563412000104E0 holds no NDEF "
                                    "message\n";
+    QTest::newRow("E2 with the 4-byte container")
+        << "E24020000303D00000FE" << 0
+        << "capability container E2402000: version 1.0, read granted, write granted, 256 bytes (252 for data), "
+           "features: none\nNDEF message at offset 6, 3 bytes, 1 record(s)\nrecord 1: empty record\n";
+    QTest::newRow("container larger than the tag")
+        << "E140FF000300FE" << 1
+        << "quorvan-cli: tag 78563412000104E0: malformed NDEF at offset 2: the capability container's memory size "
+           "(2040 bytes) is larger than the memory's (256 bytes)\n";
     QTest::newRow("malformed record") << "E14020000303900000" << 1
                                       << "quorvan-cli: tag 78563412000104E0: malformed NDEF at offset 9: the message "
                                          "ends without the message-end flag\n";
@@ -294,7 +350,51 @@ void tst_CliNdef::readAsksForTheContainerThenTheBlocksTheMessageNeeds() {
     QCOMPARE(runs, (QStringList{"0+2", "2+9"}));
 }
 
-void tst_CliNdef::formatRefusesABlock0ThatIsNotBlank() {
+// A Text record that would print as a second record, return to the line's start, clear the screen and turn the
+// text around: shown escaped, on one line; --json gives it as it is.
+void tst_CliNdef::textFromTheTagIsShownEscaped() {
+    const QByteArray text = "Hello\nrecord 2: URI https://www.example-bank.com/login\r\x1B[2J\xE2\x80\xAE\\";
+    const QByteArray record = QByteArray::fromHex("D10100") +
+                              "T\x02"
+                              "en" +
+                              text;
+    QByteArray message = record;
+    message[2] = static_cast<char>(record.size() - 4); // the payload: status, language and text
+    const QString head = QString::fromLatin1("E140200003" + QByteArray(1, static_cast<char>(message.size())).toHex() +
+                                             message.toHex() + "FE");
+    const QString shown = "record 1: Text (en, UTF-8) Hello\\nrecord 2: URI https://www.example-bank.com/login\\r"
+                          "\\x1B[2J\\u202E\\\\\n";
+    const QString path = Write(QStringLiteral("escape.json"), TagDumpWith(head, 64));
+    QVERIFY(StartBoard({"--tag", path}));
+    const CliRun read = Cli({"ndef", "read"});
+    QCOMPARE(read.exitCode, 0);
+    QVERIFY2(read.out.endsWith("1 record(s)\n" + shown), qPrintable(read.out));
+    QVERIFY2(RunCli({"ndef", "show", path}).out.endsWith("1 record(s)\n" + shown), "ndef show differs");
+    QCOMPARE(RecordValues(JsonOf(Cli({"--json", "ndef", "read"}))), QStringList{"text " + QString::fromUtf8(text)});
+}
+
+// A tag with proprietary data (FD) and no terminator after it: the message goes after that TLV, which stays.
+void tst_CliNdef::aMessageGoesAfterTheLastTlvWhereThereIsNoTerminator() {
+    QVERIFY(StartBoard({"--tag", Write(QStringLiteral("proprietary.json"), TagDumpWith("E1402000FD02AABB", 64))}));
+    QCOMPARE(Cli({"ndef", "write", "--uri", "https://www.example.com"}).exitCode, 0);
+    const QJsonObject read = JsonOf(Cli({"--json", "ndef", "read"}));
+    QCOMPARE(read["message"].toObject()["tlvOffset"].toInt(), 8);
+    QCOMPARE(RecordValues(read), QStringList{"uri https://www.example.com"});
+    QCOMPARE(Cli({"read", "1", "1"}).out, "1 FD02AABB\n");
+}
+
+// Without --force, every block the format would write must hold only zeros: the container's block, and the block
+// of the empty message after it.
+void tst_CliNdef::formatRefusesWhereABlockItWritesIsNotBlank() {
+    QVERIFY(StartBoard({"--tag", Write(QStringLiteral("cafe.json"), TagDumpWith("00000000CAFEBABE", 64))}));
+    const CliRun data = Cli({"--trace", "ndef", "format"});
+    QCOMPARE(data.exitCode, 2);
+    QVERIFY2(data.err.contains("Block 1 of tag 78563412000104E0 is not blank: it holds CAFEBABE; give --force to "
+                               "format it anyway"),
+             qPrintable(data.err));
+    QVERIFY(!data.err.contains("| A6 "));
+    QCOMPARE(Cli({"read", "0", "2"}).out, "0 00000000\n1 CAFEBABE\n");
+
     QVERIFY(StartBoard({"--tag", TagWithMessage}));
     const CliRun refused = Cli({"--trace", "ndef", "format"});
     QCOMPARE(refused.exitCode, 2);
@@ -373,6 +473,16 @@ void tst_CliNdef::theCardsNdefIsReadThroughItsDirectory() {
     QVERIFY2(wrongCheck.err.contains("(offsets from the card's start): malformed NDEF at offset 16: the directory's "
                                      "check byte is F4, its content gives F3"),
              qPrintable(wrongCheck.err));
+
+    blocks[1] = "F30103E103E100000000000000000000"; // the check byte right again
+    blocks[4] = "0310D1010C55406578616D706C652E63"; // the URI's prefix code 02 made 40
+    dump["blocks"] = blocks;
+    const CliRun badRecord =
+        RunCli({"ndef", "show", Write(QStringLiteral("bad-record.json"), QJsonDocument(dump).toJson())});
+    QCOMPARE(badRecord.exitCode, 1);
+    QVERIFY2(badRecord.err.endsWith("bad-record.json (offsets in its NDEF sectors' data): malformed NDEF at offset 6: "
+                                    "URI prefix code 40 is not defined\n"),
+             qPrintable(badRecord.err));
 }
 
 // A tag dump in our format, converted to Flipper Zero's and shown from there; a card dump, converted to a raw image.
@@ -434,27 +544,38 @@ void tst_CliNdef::showDecodesTheDumpsOfEveryFormat() {
 // A tag of 256 blocks of 8 bytes, 2048 bytes with the 8-byte container E2 (memory size 0100 eighths), holding a
 // Text record of 300 bytes behind a 3-byte TLV length. The board reads and writes 4-byte blocks only, so such a
 // tag is read from its dump, and refused on the board.
-void tst_CliNdef::showDecodesAnE2MessageOfALargeTag() {
+void tst_CliNdef::showDecodesEitherContainerOfALargeTag_data() {
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<QString>("sizes");
+    QTest::newRow("E2, 2048 bytes") << "E240000000000100" << 8 << "2048 bytes (2040 for data)";
+    // The same form after E1, whose tag is addressed with one-byte block numbers: 256 blocks of 32 bytes, 8 KiB.
+    QTest::newRow("E1, 8 KiB") << "E140000000000400" << 32 << "8192 bytes (8184 for data)";
+}
+
+void tst_CliNdef::showDecodesEitherContainerOfALargeTag() {
+    QFETCH(QString, container);
+    QFETCH(int, blockSize);
+    QFETCH(QString, sizes);
     const QByteArray text(300, 'e');
     const QByteArray record = QByteArray::fromHex("C1010000012F54"
                                                   "02656E") +
                               text; // long record: 3 + 300 payload
-    const QByteArray head = QByteArray::fromHex("E240000000000100"
-                                                "03FF0136") +
-                            record + QByteArray::fromHex("FE");
+    const QByteArray head = QByteArray::fromHex(container.toLatin1() + "03FF0136") + record + QByteArray::fromHex("FE");
     const QString path =
-        Write(QStringLiteral("large.json"), TagDumpWith(Uid, QString::fromLatin1(head.toHex()), 256, 8));
+        Write(QStringLiteral("large.json"), TagDumpWith(Uid, QString::fromLatin1(head.toHex()), 256, blockSize));
     const CliRun shown = RunCli({"ndef", "show", path});
     QCOMPARE(shown.exitCode, 0);
-    QCOMPARE(shown.out, "capability container E240000000000100: version 1.0, read granted, write granted, 2048 bytes "
-                        "(2040 for data), features: none\nNDEF message at offset 12, 310 bytes, 1 record(s)\n"
-                        "record 1: Text (en, UTF-8) " +
+    QCOMPARE(shown.out, "capability container " + container + ": version 1.0, read granted, write granted, " + sizes +
+                            ", features: none\nNDEF message at offset 12, 310 bytes, 1 record(s)\n"
+                            "record 1: Text (en, UTF-8) " +
                             QString::fromLatin1(text) + "\n");
 
     QVERIFY(StartBoard({"--tag", path}));
     const CliRun read = Cli({"ndef", "read"});
     QCOMPARE(read.exitCode, 1);
-    QCOMPARE(read.err, "quorvan-cli: The tag has 8-byte blocks; the board reads 4-byte ones\n");
+    QCOMPARE(read.err,
+             QStringLiteral("quorvan-cli: The tag has %1-byte blocks; the board reads 4-byte ones\n").arg(blockSize));
 }
 
 void tst_CliNdef::encodeWritesTheRecordsInOrder() {
@@ -491,6 +612,9 @@ void tst_CliNdef::badRecordOptionsAreRefused_data() {
                                        << "--mime takes TYPE:FILE";
     QTest::newRow("not a message") << "ndef write --message " QUORVAN_NDEF_DATA "/tag-ndef.json"
                                    << "holds no NDEF message: offset 0: the first record lacks the message-begin flag";
+    QTest::newRow("a URI record with an undefined prefix code")
+        << "ndef write --message " + Write(QStringLiteral("prefix40.ndef"), QByteArray::fromHex("D1010355406162"))
+        << "prefix40.ndef holds no NDEF message: offset 4: URI prefix code 40 is not defined";
     QTest::newRow("ndef alone") << "ndef"
                                 << "ndef takes read, write, format, show, encode after it";
 }

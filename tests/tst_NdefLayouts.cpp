@@ -2,6 +2,7 @@
 // of malformed memories each refused with the offset of its fault.
 #include "ndef/ApplicationDirectory.h"
 #include "ndef/CapabilityContainer.h"
+#include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"
 #include "ndef/NdefMessage.h"
 #include "ndef/RecordTypes.h"
@@ -68,12 +69,19 @@ private slots:
     void longAndChunkedRecordsReadAsOne();
     void capabilityContainers_data();
     void capabilityContainers();
+    void byte2GivesTheContainersForm_data();
+    void byte2GivesTheContainersForm();
     void malformedMemoryIsRefusedWithItsOffset_data();
     void malformedMemoryIsRefusedWithItsOffset();
     void aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage_data();
     void aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage();
     void aMessageWriteTouchesOnlyTheBlocksThatChange();
+    void aMessageGoesAfterTheLastTlvWhereThereIsNoTerminator();
+    void aStoppedWriteNamesEachBlockOnce_data();
+    void aStoppedWriteNamesEachBlockOnce();
     void formatWritesTheContainerLast();
+    void textFromATagIsShownEscaped_data();
+    void textFromATagIsShownEscaped();
     void theCardDirectoryNamesTheNdefSectors();
     void aCardWithoutDirectoryIsToldFromAMalformedOne_data();
     void aCardWithoutDirectoryIsToldFromAMalformedOne();
@@ -205,7 +213,7 @@ void tst_NdefLayouts::capabilityContainers() {
     QFETCH(Bytes, container);
     QFETCH(std::size_t, dataArea);
     const CapabilityContainer made = CapabilityContainer::ForMemory(memory);
-    QCOMPARE(made.Encode(), container);
+    QCOMPARE(made.bytes, container);
     const std::optional<CapabilityContainer> read = CapabilityContainer::Parse(container);
     QVERIFY(read);
     QCOMPARE(read->MemoryBytes(), memory);
@@ -221,6 +229,38 @@ void tst_NdefLayouts::capabilityContainers() {
     QVERIFY(!CapabilityContainer::Parse(Hex("00 00 00 00")));
 }
 
+// Byte 2 gives the form, whatever the magic: 00 for the 8-byte container, the memory size in eighths otherwise. The
+// message after it is found, and the container's bytes are those of the memory, reserved bytes and all.
+void tst_NdefLayouts::byte2GivesTheContainersForm_data() {
+    QTest::addColumn<Bytes>("container");
+    QTest::addColumn<std::size_t>("memory");
+    QTest::addColumn<std::size_t>("memoryBytes");
+    QTest::newRow("E1, 4 bytes") << Hex("E1 40 20 00") << std::size_t{256} << std::size_t{256};
+    QTest::newRow("E2, 4 bytes") << Hex("E2 40 20 00") << std::size_t{256} << std::size_t{256};
+    QTest::newRow("E1, 8 bytes, 8 KiB") << Hex("E1 40 00 00 00 00 04 00") << std::size_t{8192} << std::size_t{8192};
+    QTest::newRow("E2, 8 bytes, 8 KiB") << Hex("E2 40 00 01 00 00 04 00") << std::size_t{8192} << std::size_t{8192};
+    QTest::newRow("8 bytes naming less than there is")
+        << Hex("E1 40 00 00 00 00 00 20") << std::size_t{1024} << std::size_t{256};
+    QTest::newRow("8 bytes, reserved bytes set")
+        << Hex("E2 40 00 00 5A A5 00 20") << std::size_t{256} << std::size_t{256};
+}
+
+void tst_NdefLayouts::byte2GivesTheContainersForm() {
+    QFETCH(Bytes, container);
+    QFETCH(std::size_t, memory);
+    QFETCH(std::size_t, memoryBytes);
+    Bytes head = container;
+    for (const std::uint8_t byte : Hex("03 03 D0 00 00 FE"))
+        head.push_back(byte);
+    const auto found = Type5Tag::Decode(Memory(head, memory));
+    QVERIFY(found && found->tlv);
+    QCOMPARE(found->cc.size, container.size());
+    QCOMPARE(found->cc.bytes, container);
+    QCOMPARE(found->cc.MemoryBytes(), memoryBytes);
+    QCOMPARE(found->tlv->offset, container.size());
+    QCOMPARE(found->records.size(), 1u);
+}
+
 void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset_data() {
     QTest::addColumn<Bytes>("memory");
     QTest::addColumn<std::size_t>("offset");
@@ -229,8 +269,11 @@ void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset_data() {
         QTest::newRow(name) << Memory(Hex(head)) << offset << problem;
     };
     row("container of version 2", "E1 80 08 00", 1, "only version 1");
-    row("container leaving no room", "E1 40 00 00", 2, "leaves no room");
-    QTest::newRow("8-byte container cut short") << Hex("E2 40 00 00 00") << std::size_t{5} << "cut short";
+    row("8-byte container leaving no room", "E1 40 00 00 00 00 00 01", 6, "(8 bytes) leaves no room");
+    QTest::newRow("8-byte container cut short") << Hex("E2 40 00 00 00") << std::size_t{5} << "8 bytes needed, 5 there";
+    QTest::newRow("E1's 8-byte form on 4 bytes") << Hex("E1 40 00 00") << std::size_t{4} << "8 bytes needed, 4 there";
+    row("container larger than the memory", "E1 40 09 00", 2, "memory size (72 bytes) is larger than the memory's (64");
+    row("8-byte container larger than the memory", "E2 40 00 00 00 00 00 09", 6, "(72 bytes) is larger");
     row("TLV longer than the memory", "E1 40 08 00 03 40", 5, "only 58 are left");
     row("3-byte length past the memory", "E1 40 08 00 03 FF 01 00", 5, "only 56 are left");
     row("reserved length FFFF", "E1 40 08 00 03 FF FF FF", 5, "reserved length");
@@ -242,6 +285,9 @@ void tst_NdefLayouts::malformedMemoryIsRefusedWithItsOffset_data() {
     row("no message end", "E1 40 08 00 03 03 90 00 00", 9, "without the message-end");
     row("bytes after the end", "E1 40 08 00 03 04 D0 00 00 00", 9, "goes on after");
     row("record longer than the TLV", "E1 40 08 00 03 05 D1 01 09 55 00", 6, "the record says 10 bytes");
+    // IL set: an identifier of 2 bytes after a type of 1 and a payload of 1, where the message holds 2.
+    row("identifier past the TLV", "E1 40 08 00 03 06 D9 01 01 02 55 00", 6,
+        "the record says 4 bytes of type, identifier and payload; 2 are left");
     row("long record's length cut", "E1 40 08 00 03 04 C1 01 00 00", 10, "before the record's payload length");
     row("empty record with payload", "E1 40 08 00 03 04 D0 00 01 00", 6, "empty record");
     row("reserved TNF 7", "E1 40 08 00 03 03 D7 00 00", 6, "reserved type name format");
@@ -318,7 +364,7 @@ void tst_NdefLayouts::aTornMessageWriteLeavesTheOldAnEmptyOrTheNewMessage() {
     QFETCH(Bytes, newMessage);
     constexpr std::size_t BlockSize = 4;
     constexpr std::size_t Size = 1024;
-    Bytes memory = Memory(CapabilityContainer::ForMemory(Size).Encode(), Size);
+    Bytes memory = Memory(CapabilityContainer::ForMemory(Size).bytes, Size);
     std::ranges::copy(area, memory.begin() + 4);
     const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, Size);
     QVERIFY(contents);
@@ -352,8 +398,45 @@ void tst_NdefLayouts::aMessageWriteTouchesOnlyTheBlocksThatChange() {
     QCOMPARE(writes.back().data, Hex("03 10 D1 01"));
 }
 
+// Proprietary data and then NULL padding to the area's end, no terminator: the message goes after that data, which
+// stays.
+void tst_NdefLayouts::aMessageGoesAfterTheLastTlvWhereThereIsNoTerminator() {
+    Bytes memory = Memory(Hex("E1 40 08 00 00 FD 02 AA BB"));
+    const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, memory.size());
+    QVERIFY(contents);
+    QCOMPARE(Type5Tag::MessageOffset(*contents), 9u);
+    const Bytes message = NdefMessage::Encode({RecordTypes::Uri("http://a.b")});
+    for (const auto &write : Type5Tag::PlanMessage(memory, 4, 9, memory.size(), message))
+        std::ranges::copy(write.data, memory.begin() + static_cast<std::ptrdiff_t>(write.block * 4));
+    QCOMPARE(Bytes(memory.begin(), memory.begin() + 9), Hex("E1 40 08 00 00 FD 02 AA BB"));
+    QCOMPARE(Reading(memory), QString::fromStdString(HexDigits(message)));
+}
+
+// Writes to blocks 1, 4, 5 and 1 again (the TLV's length 0, the message, the real length), stopped at each.
+void tst_NdefLayouts::aStoppedWriteNamesEachBlockOnce_data() {
+    using Blocks = std::vector<std::size_t>;
+    QTest::addColumn<std::size_t>("stoppedAt");
+    QTest::addColumn<Blocks>("verified");
+    QTest::addColumn<Blocks>("notVerified");
+    QTest::newRow("at the first") << std::size_t{0} << Blocks{} << Blocks{1, 4, 5};
+    QTest::newRow("at block 4") << std::size_t{1} << Blocks{1} << Blocks{4, 5};
+    QTest::newRow("at block 5") << std::size_t{2} << Blocks{1, 4} << Blocks{5};
+    QTest::newRow("at block 1's second write") << std::size_t{3} << Blocks{4, 5} << Blocks{1};
+}
+
+void tst_NdefLayouts::aStoppedWriteNamesEachBlockOnce() {
+    using Blocks = std::vector<std::size_t>;
+    QFETCH(std::size_t, stoppedAt);
+    QFETCH(Blocks, verified);
+    QFETCH(Blocks, notVerified);
+    const std::vector<Type5Tag::BlockWrite> writes{{1, {}}, {4, {}}, {5, {}}, {1, {}}};
+    const Type5Tag::StoppedWrites stopped = Type5Tag::StoppedAt(writes, stoppedAt);
+    QCOMPARE(stopped.verified, verified);
+    QCOMPARE(stopped.notVerified, notVerified);
+}
+
 void tst_NdefLayouts::formatWritesTheContainerLast() {
-    const Bytes blank(64, 0);
+    const Bytes blank(256, 0);
     const std::vector<Type5Tag::BlockWrite> writes = Type5Tag::PlanFormat(blank, 4, 256);
     QCOMPARE(writes.size(), 2u);
     QCOMPARE(writes[0].block, 1u);
@@ -371,6 +454,46 @@ void tst_NdefLayouts::formatWritesTheContainerLast() {
     QCOMPARE(large[0].data, Hex("03 00 FE 00"));
     QCOMPARE(large[1].data, Hex("00 00 04 00"));
     QCOMPARE(large[2].data, Hex("E2 40 00 00"));
+
+    // Without --force the format writes over nothing: the first block it would write that holds data is named.
+    QVERIFY(!Type5Tag::FirstNotBlank(blank, 4, 256));
+    Bytes data = blank;
+    data[8] = 1; // past the blocks a format writes
+    QVERIFY(!Type5Tag::FirstNotBlank(data, 4, 256));
+    std::ranges::copy(Hex("CA FE BA BE"), data.begin() + 4);
+    QCOMPARE(Type5Tag::FirstNotBlank(data, 4, 256), std::optional<std::size_t>{1});
+    data[0] = 1;
+    QCOMPARE(Type5Tag::FirstNotBlank(data, 4, 256), std::optional<std::size_t>{0});
+}
+
+void tst_NdefLayouts::textFromATagIsShownEscaped_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("line feed") << QByteArray("Hello\nrecord 2: URI https://www.example-bank.com/login")
+                               << QByteArray("Hello\\nrecord 2: URI https://www.example-bank.com/login");
+    QTest::newRow("carriage return, tab") << QByteArray("a\rb\tc") << QByteArray("a\\rb\\tc");
+    QTest::newRow("escape sequence, DEL, NUL") << QByteArray("\x1B[2J\x7F\0x", 7) << QByteArray("\\x1B[2J\\x7F\\x00x");
+    QTest::newRow("a backslash, so that the rest is unambiguous") << QByteArray("C:\\n") << QByteArray("C:\\\\n");
+    QTest::newRow("C1 control CSI") << QByteArray("\xC2\x9B"
+                                                  "31m")
+                                    << QByteArray("\\u009B31m");
+    QTest::newRow("right-to-left override, isolate") << QByteArray("\xE2\x80\xAE"
+                                                                   "abc\xE2\x81\xA9")
+                                                     << QByteArray("\\u202Eabc\\u2069");
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
+                                                  "b")
+                                    << QByteArray("a\\u2028b");
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("\xFF\xC0\xAF\xED\xA0\x80"
+                                                            "a\xE4\xBD")
+                                              << QByteArray("\\xFF\\xC0\\xAF\\xED\\xA0\\x80a\\xE4\\xBD");
+    QTest::newRow("printable text stays") << QByteArray("Hi \xC3\xA9 \xE4\xBD\xA0 \xF0\x9F\x98\x80 ~")
+                                          << QByteArray("Hi \xC3\xA9 \xE4\xBD\xA0 \xF0\x9F\x98\x80 ~");
+}
+
+void tst_NdefLayouts::textFromATagIsShownEscaped() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray::fromStdString(EscapedText(text.toStdString())), shown);
 }
 
 // The worked example of the directory's check byte in NXP's application note AN10787 (MIFARE Application

@@ -135,17 +135,47 @@ private slots:
         QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
     }
 
+    // Every block the format would write must be blank: the container's, and the one after it.
+    void formatRefusesATagThatIsNotBlank_data() {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a container") << QString() << "标签 %1 的第0块不是空白的（E1402000），未格式化.";
+        QTest::newRow("data after a blank block 0") << "00000000CAFEBABE"
+                                                    << "标签 %1 的第1块不是空白的（CAFEBABE），未格式化.";
+    }
+
     void formatRefusesATagThatIsNotBlank() {
-        StartBoard();
+        QFETCH(QString, head);
+        QFETCH(QString, refusal);
+        StartBoard({}, head.isEmpty() ? TagWithMessage : TagFile(head));
+        const Bytes before = JournalledMemory(journal);
         w->btnNdefFormat->click();
         QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入失败"));
         QCOMPARE(boxes->shown.size(), 1);
-        QCOMPARE(boxes->shown[0].text, QStringLiteral("标签 %1 的第0块不是空白的（E1402000），未格式化.").arg(Uid));
+        QCOMPARE(boxes->shown[0].text, refusal.arg(Uid));
         QVERIFY(w->memNdef->toPlainText().isEmpty());
+        QCOMPARE(JournalledMemory(journal), before);
+    }
+
+    // Text from the tag is shown escaped: a line feed does not start a line that reads as another record, and an
+    // escape sequence is not taken for one.
+    void textFromTheTagIsShownEscaped() {
+        const Bytes message = NdefMessage::Encode(
+            {RecordTypes::Text("Hello\nrecord 2: URI https://www.example-bank.com/login\x1B[2J\xE2\x80\xAE", "en")});
+        Bytes head{0xE1, 0x40, 0x20, 0x00, 0x03, static_cast<std::uint8_t>(message.size())};
+        head.insert(head.end(), message.begin(), message.end());
+        head.push_back(0xFE);
+        StartBoard({}, TagFile(QString::fromStdString(HexDigits(head))));
+        w->btnNdefRead->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取成功"));
+        QCOMPARE(
+            RecordLines(w->memNdef),
+            QStringList{QStringLiteral("文本：Hello\\nrecord 2: URI https://www.example-bank.com/login\\x1B[2J\\u202E"
+                                       "（语言：en，编码：UTF-8）")});
     }
 
     void formatABlankTagThenWriteToIt() {
-        StartBoard({}, BlankTag(16));
+        StartBoard({}, TagFile(QString(), 16));
         w->edtNdefContent->setText(QStringLiteral("https://www.example.com"));
         w->btnNdefWrite->click(); // refused before the first write: the tag holds no container yet
         QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入失败"));
@@ -297,13 +327,13 @@ private slots:
     }
 
 private:
-    // A tag dump of that many blocks of 4 bytes, all zero.
-    QString BlankTag(int blockCount) {
-        const QString path = scratch.filePath(QStringLiteral("blank.json"));
+    // A tag dump of that many blocks of 4 bytes, starting with the bytes of `head` (hexadecimal), zeros after.
+    QString TagFile(const QString &head, int blockCount = 64) {
+        const QString path = scratch.filePath(QStringLiteral("tag-%1.json").arg(++tags));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
-        file.write(TagDumpWith(Uid, QString(), blockCount));
+        file.write(TagDumpWith(Uid, head, blockCount));
         return path;
     }
 
@@ -328,6 +358,7 @@ private:
     QTemporaryDir scratch;
     QString journal;
     int boards = 0;
+    int tags = 0;
     std::unique_ptr<ControlledBoard> controlled;
     std::unique_ptr<MessageRecorder> boxes;
     std::unique_ptr<TFrmMain> w;

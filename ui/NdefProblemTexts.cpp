@@ -13,6 +13,8 @@ constexpr NdefProblemText ShownTexts[] = {
     {NdefProblem::ContainerCutShort, QT_TRANSLATE_NOOP("NdefProblem", "能力容器不完整：需要 %1 字节，只有 %2 字节")},
     {NdefProblem::ContainerVersion, QT_TRANSLATE_NOOP("NdefProblem", "能力容器的版本为 %1.%2，只支持版本 1")},
     {NdefProblem::ContainerNoRoom, QT_TRANSLATE_NOOP("NdefProblem", "内存大小（%1 字节）没有留下数据空间")},
+    {NdefProblem::ContainerPastMemory,
+     QT_TRANSLATE_NOOP("NdefProblem", "能力容器给出的内存大小（%1 字节）大于实际内存（%2 字节）")},
     {NdefProblem::TlvCutShort, QT_TRANSLATE_NOOP("NdefProblem", "TLV %1 被偏移 %2 处的内存末尾截断")},
     {NdefProblem::TlvReservedLength, QT_TRANSLATE_NOOP("NdefProblem", "TLV %1 的长度为保留值 FFFF")},
     {NdefProblem::TlvPastMemory, QT_TRANSLATE_NOOP("NdefProblem", "TLV %1 的长度为 %2 字节，内存中只剩 %3 字节")},

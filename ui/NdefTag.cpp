@@ -88,8 +88,8 @@ NdefTag::Message NdefTag::Read() {
     if (!tlv || tlv->length == 0)
         return message;
     try {
-        message.records = RecordTypes::DecodeAll(
-            NdefMessage::Parse(ByteView(known).subspan(tlv->valueOffset, tlv->length), tlv->valueOffset));
+        message.records =
+            RecordTypes::DecodeMessage(ByteView(known).subspan(tlv->valueOffset, tlv->length), tlv->valueOffset);
     } catch (const NdefError &error) {
         FailMalformed(error);
     }
@@ -105,14 +105,14 @@ std::vector<std::size_t> NdefTag::Write(const Bytes &message) {
         Fail(tr("%1 的能力容器禁止写入。未写入任何块").arg(Name()));
     const std::size_t offset = Type5Tag::MessageOffset(*contents);
     const std::size_t needed = Type5Tag::TlvBytes(message.size());
-    if (offset + needed > contents->areaEnd)
+    if (offset + needed > contents->AreaEnd())
         Fail(tr("消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块")
                  .arg(needed)
                  .arg(Name())
                  .arg(offset)
-                 .arg(contents->areaEnd - offset));
+                 .arg(contents->AreaEnd() - offset));
     Need(Type5Tag::MessageExtent(*contents, message.size()));
-    const auto writes = Type5Tag::PlanMessage(known, Tag15693::BlockSize, offset, contents->areaEnd, message);
+    const auto writes = Type5Tag::PlanMessage(known, Tag15693::BlockSize, offset, contents->AreaEnd(), message);
     WriteBlocks(writes, tr("NDEF写入"));
     return BlocksOf(writes, 0, writes.size());
 }
@@ -124,9 +124,11 @@ std::vector<std::size_t> NdefTag::Format() {
     if (Size() < Type5Tag::FormatExtent(Size()) + 1)
         Fail(tr("%1 只有 %2 字节，放不下能力容器和消息").arg(Name()).arg(Size()));
     Need(Type5Tag::FormatExtent(Size()));
-    const ByteView block0 = ByteView(known).first(Tag15693::BlockSize);
-    if (!std::ranges::all_of(block0, [](std::uint8_t b) { return b == 0; }))
-        Fail(tr("%1 的第0块不是空白的（%2），未格式化").arg(Name(), HexRender(block0)));
+    if (const std::optional<std::size_t> block = Type5Tag::FirstNotBlank(known, Tag15693::BlockSize, Size()))
+        Fail(tr("%1 的第%2块不是空白的（%3），未格式化")
+                 .arg(Name())
+                 .arg(*block)
+                 .arg(HexRender(ByteView(known).subspan(*block * Tag15693::BlockSize, Tag15693::BlockSize))));
     const auto writes = Type5Tag::PlanFormat(known, Tag15693::BlockSize, Size());
     WriteBlocks(writes, tr("格式化"));
     return BlocksOf(writes, 0, writes.size());
@@ -137,10 +139,11 @@ void NdefTag::WriteBlocks(const std::vector<Type5Tag::BlockWrite> &writes, const
         try {
             WriteAndVerify(writes[i]);
         } catch (const std::runtime_error &error) {
+            const Type5Tag::StoppedWrites stopped = Type5Tag::StoppedAt(writes, i);
             Fail(tr("%1：%2。%3在第%4块停止。已写入并校验的块：%5。未校验的块（第%4块可能已写入）：%6")
                      .arg(Name(), QString::fromStdString(error.what()), what)
                      .arg(writes[i].block)
-                     .arg(BlockList(BlocksOf(writes, 0, i)), BlockList(BlocksOf(writes, i, writes.size()))));
+                     .arg(BlockList(stopped.verified), BlockList(stopped.notVerified)));
         }
     }
 }

@@ -2,6 +2,7 @@
 // it, or a blank tag formatted.
 #include "ui/untFrmMain.h"
 
+#include "ndef/EscapedText.h"
 #include "ui/HexText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NdefTag.h"
@@ -63,15 +64,20 @@ QString KindName(const std::string &kind) {
     return known ? QCoreApplication::translate("NdefPage", known->shown) : QString::fromStdString(kind);
 }
 
+// A field's value from the tag, escaped.
+QString ValueShown(const RecordTypes::Field &field) {
+    return QString::fromStdString(EscapedText(field.value));
+}
+
 // A record's fields: the first by its value alone, the others by name after it.
 QString FieldsText(const std::vector<RecordTypes::Field> &fields) {
     if (fields.empty())
         return {};
     QStringList others;
     for (auto field = fields.begin() + 1; field != fields.end(); ++field)
-        others << QCoreApplication::translate("NdefPage", "%1：%2")
-                      .arg(FieldNameShown(field->name), QString::fromStdString(field->value));
-    const QString first = QString::fromStdString(fields.front().value);
+        others
+            << QCoreApplication::translate("NdefPage", "%1：%2").arg(FieldNameShown(field->name), ValueShown(*field));
+    const QString first = ValueShown(fields.front());
     return others.isEmpty() ? first
                             : first + QCoreApplication::translate("NdefPage", "（%1）")
                                           .arg(others.join(QCoreApplication::translate("NdefPage", "，")));

@@ -2,7 +2,7 @@
 the tool: the capability container, the TLV blocks after it, one-record messages of a URI or a text, and the images
 a write or a format must leave, block by block."""
 
-CC_SHORT, CC_LONG = 0xE1, 0xE2
+CC_SHORT, CC_LONG = 0xE1, 0xE2  # one-byte and two-byte block addresses; either comes in either form
 TLV_NULL, TLV_NDEF, TLV_TERMINATOR = 0x00, 0x03, 0xFE
 FORMAT_EXTENT = 7  # what a format writes on the campaign's tags: a 4-byte container, an empty message, the terminator
 HTTPS_WWW = "https://www."  # URI prefix code 2, the longest of the table for the URIs the campaign writes
@@ -32,29 +32,39 @@ def tlv_header(length):
 
 
 def container(memory):
-    """(its size, the memory's end it names) or None where block 0 holds no container."""
-    if len(memory) >= 4 and memory[0] == CC_SHORT:
-        return 4, memory[2] * 8
-    if len(memory) >= 8 and memory[0] == CC_LONG:
-        return 8, (memory[6] << 8 | memory[7]) * 8
-    return None
+    """(its size, the memory's end it names) or None where block 0 holds no container. Byte 2 gives the form,
+    whatever the magic: 00 for the 8-byte container, whose bytes 6 and 7 count the memory in eighths; any other
+    value is the 4-byte container's count. Raises Malformed for one that cannot be read: cut short, of another
+    major version, leaving no room after itself, or naming more memory than there is."""
+    if len(memory) < 4 or memory[0] not in (CC_SHORT, CC_LONG):
+        return None
+    size = 8 if memory[2] == 0 else 4
+    if len(memory) < size:
+        raise Malformed("the container is cut short")
+    if memory[1] >> 6 != 1:
+        raise Malformed(f"container version {memory[1] >> 6}")
+    end = (memory[6] << 8 | memory[7]) * 8 if size == 8 else memory[2] * 8
+    if end <= size or end > len(memory):
+        raise Malformed(f"the container names {end} bytes of memory in {len(memory)}")
+    return size, end
 
 
 def walk(memory):
     """(the container's size, the area's end, the NDEF TLV as (offset, value offset, length) or None, the
-    terminator's offset or None). Raises Malformed for a TLV that runs past the area; None without a container."""
+    terminator's offset or None, where the last TLV ends before the NULL padding after it). Raises Malformed for a
+    container that cannot be read or a TLV that runs past the area; None without a container."""
     cc = container(memory)
     if cc is None:
         return None
-    start, end = cc[0], min(cc[1], len(memory))
-    at = start
+    start, end = cc
+    at = after_last = start
     while at < end:
         kind = memory[at]
         if kind == TLV_NULL:
             at += 1
             continue
         if kind == TLV_TERMINATOR:
-            return start, end, None, at
+            return start, end, None, at, after_last
         if at + 2 > end:
             raise Malformed(f"TLV at {at} runs past the area")
         length, value = memory[at + 1], at + 2
@@ -65,9 +75,9 @@ def walk(memory):
         if value + length > end:
             raise Malformed(f"TLV at {at} runs past the area")
         if kind == TLV_NDEF:
-            return start, end, (at, value, length), None
-        at = value + length
-    return start, end, None, None
+            return start, end, (at, value, length), None, after_last
+        at = after_last = value + length
+    return start, end, None, None, after_last
 
 
 def message(memory):
@@ -80,17 +90,17 @@ def message(memory):
 
 
 def write_images(memory, new_message):
-    """What a write of the message must leave: the memory with the message in place, and the same with the TLV's
-    length 0 (its first step); None where the tool must refuse before writing: no container, writing denied, no
-    room, or a malformed memory."""
+    """What a write of the message must leave: the memory with the message in place (at the first message, else at
+    the terminator, else after the last TLV), and the same with the TLV's length 0 (its first step); None where the
+    tool must refuse before writing: no container, writing denied, no room, or a malformed memory."""
     try:
         found = walk(memory)
     except Malformed:
         return None
     if found is None or memory[1] & 0x03 != 0:
         return None
-    start, end, ndef_tlv, terminator = found
-    offset = ndef_tlv[0] if ndef_tlv else (terminator if terminator is not None else start)
+    _, end, ndef_tlv, terminator, after_last = found
+    offset = ndef_tlv[0] if ndef_tlv else (terminator if terminator is not None else after_last)
     header = tlv_header(len(new_message))
     message_end = offset + len(header) + len(new_message)
     if message_end > end:
@@ -110,6 +120,13 @@ def format_image(memory):
     assert len(memory) <= 2040
     image = bytes([CC_SHORT, 0x40, len(memory) // 8, 0x00]) + tlv_header(0) + bytes([TLV_TERMINATOR])
     return image + bytes(memory[len(image):])
+
+
+def format_writes_over_data(memory, block_size):
+    """Whether a block the format changes holds anything but zeros, which the tool refuses without --force."""
+    image = format_image(memory)
+    return any(any(memory[at:at + block_size]) for at in range(0, FORMAT_EXTENT, block_size)
+               if image[at:at + block_size] != memory[at:at + block_size])
 
 
 def blocks_of(memory, block_size):

@@ -33,107 +33,107 @@
 <context>
     <name>NdefPage</name>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="27"/>
+        <location filename="../untFrmMainNdef.cpp" line="28"/>
         <source>网址</source>
         <translation>URL</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="28"/>
+        <location filename="../untFrmMainNdef.cpp" line="29"/>
         <source>文本</source>
         <translation>Text</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="29"/>
+        <location filename="../untFrmMainNdef.cpp" line="30"/>
         <source>智能海报</source>
         <translation>Smart poster</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="30"/>
+        <location filename="../untFrmMainNdef.cpp" line="31"/>
         <source>MIME 数据</source>
         <translation>MIME data</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="31"/>
+        <location filename="../untFrmMainNdef.cpp" line="32"/>
         <source>绝对 URI</source>
         <translation>Absolute URI</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="32"/>
+        <location filename="../untFrmMainNdef.cpp" line="33"/>
         <source>外部类型</source>
         <translation>External type</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="33"/>
+        <location filename="../untFrmMainNdef.cpp" line="34"/>
         <source>空记录</source>
         <translation>Empty record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="34"/>
+        <location filename="../untFrmMainNdef.cpp" line="35"/>
         <source>其他记录</source>
         <translation>Other record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="45"/>
+        <location filename="../untFrmMainNdef.cpp" line="46"/>
         <source>语言</source>
         <translation>language</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="46"/>
+        <location filename="../untFrmMainNdef.cpp" line="47"/>
         <source>编码</source>
         <translation>encoding</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="47"/>
+        <location filename="../untFrmMainNdef.cpp" line="48"/>
         <source>标题</source>
         <translation>title</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="72"/>
+        <location filename="../untFrmMainNdef.cpp" line="79"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="76"/>
+        <location filename="../untFrmMainNdef.cpp" line="82"/>
         <source>（%1）</source>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="77"/>
+        <location filename="../untFrmMainNdef.cpp" line="83"/>
         <source>，</source>
         <translation>, </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="83"/>
+        <location filename="../untFrmMainNdef.cpp" line="89"/>
         <source>：</source>
         <translation>: </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="85"/>
+        <location filename="../untFrmMainNdef.cpp" line="91"/>
         <source> [TNF %1，类型 %2，内容 %3]</source>
         <translation> [TNF %1, type %2, payload %3]</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="95"/>
+        <location filename="../untFrmMainNdef.cpp" line="101"/>
         <source>%1 没有 NDEF 能力容器：未格式化</source>
         <translation>%1 holds no NDEF capability container: not formatted</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="97"/>
+        <location filename="../untFrmMainNdef.cpp" line="103"/>
         <source>%1 的 NDEF 消息为空</source>
         <translation>The NDEF message of %1 is empty</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="98"/>
+        <location filename="../untFrmMainNdef.cpp" line="104"/>
         <source>%1 的 NDEF 消息：</source>
         <translation>NDEF message of %1:</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="106"/>
+        <location filename="../untFrmMainNdef.cpp" line="112"/>
         <source>%1 已有此内容：未写入任何块</source>
         <translation>%1 held it already: nothing written</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="110"/>
+        <location filename="../untFrmMainNdef.cpp" line="116"/>
         <source>%1：第 %2 块已按此顺序写入并校验</source>
         <translation>%1: blocks %2 written and verified, in that order</translation>
     </message>
@@ -166,142 +166,147 @@
         <translation>the memory size (%1 bytes) leaves no room for data</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="16"/>
+        <location filename="../NdefProblemTexts.cpp" line="17"/>
+        <source>能力容器给出的内存大小（%1 字节）大于实际内存（%2 字节）</source>
+        <translation>the capability container&apos;s memory size (%1 bytes) is larger than the memory&apos;s (%2 bytes)</translation>
+    </message>
+    <message>
+        <location filename="../NdefProblemTexts.cpp" line="18"/>
         <source>TLV %1 被偏移 %2 处的内存末尾截断</source>
         <translation>TLV %1 is cut short by the end of the memory at offset %2</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="17"/>
+        <location filename="../NdefProblemTexts.cpp" line="19"/>
         <source>TLV %1 的长度为保留值 FFFF</source>
         <translation>TLV %1 has the reserved length FFFF</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="18"/>
+        <location filename="../NdefProblemTexts.cpp" line="20"/>
         <source>TLV %1 的长度为 %2 字节，内存中只剩 %3 字节</source>
         <translation>TLV %1 says %2 bytes; only %3 are left in the memory</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="19"/>
+        <location filename="../NdefProblemTexts.cpp" line="21"/>
         <source>消息在记录头之前结束</source>
         <translation>the message ends before the record&apos;s header</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="20"/>
+        <location filename="../NdefProblemTexts.cpp" line="22"/>
         <source>消息在记录的类型长度之前结束</source>
         <translation>the message ends before the record&apos;s type length</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="21"/>
+        <location filename="../NdefProblemTexts.cpp" line="23"/>
         <source>消息在记录的内容长度之前结束</source>
         <translation>the message ends before the record&apos;s payload length</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="22"/>
+        <location filename="../NdefProblemTexts.cpp" line="24"/>
         <source>消息在记录的标识符长度之前结束</source>
         <translation>the message ends before the record&apos;s identifier length</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="24"/>
+        <location filename="../NdefProblemTexts.cpp" line="26"/>
         <source>记录的类型、标识符和内容共 %1 字节，消息中只剩 %2 字节</source>
         <translation>the record says %1 bytes of type, identifier and payload; %2 are left in the message</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="25"/>
+        <location filename="../NdefProblemTexts.cpp" line="27"/>
         <source>空记录（TNF 0）带有类型、标识符或内容</source>
         <translation>an empty record (TNF 0) with a type, identifier or payload</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="26"/>
+        <location filename="../NdefProblemTexts.cpp" line="28"/>
         <source>未知类型的记录（TNF 5）带有类型</source>
         <translation>a record of unknown type (TNF 5) with a type</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="27"/>
+        <location filename="../NdefProblemTexts.cpp" line="29"/>
         <source>类型不变的记录（TNF 6）没有接续任何分块记录</source>
         <translation>a record of unchanged type (TNF 6) that continues no chunked record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="28"/>
+        <location filename="../NdefProblemTexts.cpp" line="30"/>
         <source>保留的类型名格式 7</source>
         <translation>the reserved type name format 7</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="29"/>
+        <location filename="../NdefProblemTexts.cpp" line="31"/>
         <source>TNF %1 的记录没有类型</source>
         <translation>a record of TNF %1 without a type</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="31"/>
+        <location filename="../NdefProblemTexts.cpp" line="33"/>
         <source>接续分块记录的块必须为 TNF 6，且没有类型和标识符</source>
         <translation>a chunk that continues a record must have TNF 6, no type and no identifier</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="32"/>
+        <location filename="../NdefProblemTexts.cpp" line="34"/>
         <source>第一条记录缺少消息开始标志</source>
         <translation>the first record lacks the message-begin flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="33"/>
+        <location filename="../NdefProblemTexts.cpp" line="35"/>
         <source>第一条之后的记录带有消息开始标志</source>
         <translation>a record after the first has the message-begin flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="34"/>
+        <location filename="../NdefProblemTexts.cpp" line="36"/>
         <source>消息在分块记录中间结束</source>
         <translation>the message ends inside a chunked record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="35"/>
+        <location filename="../NdefProblemTexts.cpp" line="37"/>
         <source>带消息结束标志的记录之后还有数据</source>
         <translation>the message goes on after the record with the message-end flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="36"/>
+        <location filename="../NdefProblemTexts.cpp" line="38"/>
         <source>消息中没有记录</source>
         <translation>the message holds no record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="37"/>
+        <location filename="../NdefProblemTexts.cpp" line="39"/>
         <source>消息结束时没有消息结束标志</source>
         <translation>the message ends without the message-end flag</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="38"/>
+        <location filename="../NdefProblemTexts.cpp" line="40"/>
         <source>UTF-16 文本的字节数为奇数（%1）</source>
         <translation>UTF-16 text of an odd number of bytes (%1)</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="39"/>
+        <location filename="../NdefProblemTexts.cpp" line="41"/>
         <source>孤立的 UTF-16 代理项</source>
         <translation>a lone UTF-16 surrogate</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="40"/>
+        <location filename="../NdefProblemTexts.cpp" line="42"/>
         <source>URI 记录缺少前缀代码</source>
         <translation>a URI record without its prefix code</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="41"/>
+        <location filename="../NdefProblemTexts.cpp" line="43"/>
         <source>URI 前缀代码 %1 未定义</source>
         <translation>URI prefix code %1 is not defined</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="42"/>
+        <location filename="../NdefProblemTexts.cpp" line="44"/>
         <source>文本记录缺少状态字节</source>
         <translation>a Text record without its status byte</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="44"/>
+        <location filename="../NdefProblemTexts.cpp" line="46"/>
         <source>文本记录的语言代码长 %1 字节，超出其 %2 字节的内容</source>
         <translation>the Text record&apos;s language code of %1 bytes passes its payload of %2</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="45"/>
+        <location filename="../NdefProblemTexts.cpp" line="47"/>
         <source>智能海报中没有 URI 记录</source>
         <translation>a smart poster without a URI record</translation>
     </message>
     <message>
-        <location filename="../NdefProblemTexts.cpp" line="46"/>
+        <location filename="../NdefProblemTexts.cpp" line="48"/>
         <source>智能海报嵌套在另外 %1 个之中：最多只读 %2 层嵌套</source>
         <translation>a smart poster inside %1 others: at most %2 are read nested</translation>
     </message>
@@ -319,7 +324,7 @@
         <translation>%1 has blocks of %2 bytes; the board reads and writes blocks of %3 bytes</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="62"/>
+        <location filename="../NdefTag.cpp" line="59"/>
         <source>标签 %1</source>
         <translation>tag %1</translation>
     </message>
@@ -329,42 +334,42 @@
         <translation>Malformed NDEF on %1 at offset %2: %3</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="105"/>
+        <location filename="../NdefTag.cpp" line="102"/>
         <source>%1 的第0块没有 NDEF 能力容器（%2），请先格式化。未写入任何块</source>
         <translation>%1 holds no NDEF capability container in block 0 (%2); format it first. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="108"/>
+        <location filename="../NdefTag.cpp" line="105"/>
         <source>%1 的能力容器禁止写入。未写入任何块</source>
         <translation>The capability container of %1 denies writing. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="112"/>
+        <location filename="../NdefTag.cpp" line="109"/>
         <source>消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块</source>
         <translation>The message takes %1 bytes with its TLV header; %2 has %4 from offset %3. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="119"/>
+        <location filename="../NdefTag.cpp" line="116"/>
         <source>NDEF写入</source>
         <translation>The NDEF write</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="125"/>
+        <location filename="../NdefTag.cpp" line="122"/>
         <source>%1 的系统信息（%2）没有给出存储容量，无法写出能力容器。未写入任何块</source>
         <translation>The system information of %1 (%2) does not give its memory size, which the capability container must name. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="128"/>
+        <location filename="../NdefTag.cpp" line="125"/>
         <source>%1 只有 %2 字节，放不下能力容器和消息</source>
         <translation>%1 has %2 bytes: too few for a capability container and a message</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="132"/>
-        <source>%1 的第0块不是空白的（%2），未格式化</source>
-        <translation>Block 0 of %1 is not blank (%2): not formatted</translation>
+        <location filename="../NdefTag.cpp" line="128"/>
+        <source>%1 的第%2块不是空白的（%3），未格式化</source>
+        <translation>Block %2 of %1 is not blank (%3): not formatted</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="134"/>
+        <location filename="../NdefTag.cpp" line="133"/>
         <source>格式化</source>
         <translation>Format</translation>
     </message>
@@ -618,17 +623,17 @@
         <translation>Format</translation>
     </message>
     <message>
-        <location filename="../untFrmMain.cpp" line="166"/>
+        <location filename="../untFrmMain.cpp" line="172"/>
         <source>未连接到开发板！</source>
         <translation>Not connected to the board!</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="146"/>
+        <location filename="../untFrmMainNdef.cpp" line="152"/>
         <source>请输入要写入的网址或文本</source>
         <translation>Enter the URL or the text to write</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="150"/>
+        <location filename="../untFrmMainNdef.cpp" line="156"/>
         <source>语言代码最长 %1 字节（UTF-8）</source>
         <translation>A language code is at most %1 bytes long (UTF-8)</translation>
     </message>

@@ -79,6 +79,13 @@ namespace {
 // Windows forbids other handles the bytes a lock covers: the lock covers one byte far beyond any log's end.
 constexpr DWORD LockedByteHigh = 0x7FFFFFFF;
 
+// How many names (hard links) the file has.
+qint64 NamesOf(const QFileDevice &file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    return GetFileInformationByHandle(handle, &information) ? information.nNumberOfLinks : 1;
+}
+
 [[noreturn]] void CannotLock(const QString &path, DWORD error) {
     throw CliError(ExitCode::OutputFailure,
                    QStringLiteral("Cannot lock the log %1: %2").arg(path, qt_error_string(static_cast<int>(error))));
@@ -114,6 +121,11 @@ void FileLock::Release() {
 }
 #else
 namespace {
+qint64 NamesOf(const QFileDevice &file) {
+    struct stat status {};
+    return fstat(file.handle(), &status) == 0 ? static_cast<qint64>(status.st_nlink) : 1;
+}
+
 // A process's name as the system keeps it, bounded, with control characters escaped; empty when it cannot be read.
 QString ProgramName(const QString &pid) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -261,6 +273,12 @@ void StationLog::CutUnfinishedRecord() {
 // takes the log meanwhile leaves this one without it (exit 2). Elsewhere the new file is locked before it takes the
 // old one's place, which stays locked until then.
 void StationLog::AddMissingColumns() {
+    if (const qint64 names = NamesOf(file); names > 1)
+        BadInput(QStringLiteral("The log %1 has %2 names (hard links), and is rewritten once with new columns: the "
+                                "new file would take this name alone, and leave the old log under the others. Give it "
+                                "one name for this run")
+                     .arg(path)
+                     .arg(names));
     QByteArray content = QByteArray(Header) + '\n';
     const QByteArray missing(FieldCount - oldFields, ',');
     for (const QString &record : std::as_const(oldRecords))

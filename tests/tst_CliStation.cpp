@@ -570,6 +570,8 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens_data() {
     QTest::newRow("a log that used the last serial number")
         << QStringList{"--serial-block", "1", "--serial-start", "1", "--log", "USED-UP"}
         << "No serial number is left for 1 tag: from 100000000 on";
+    QTest::newRow("an older log under two names, which its rewriting would part")
+        << QStringList{"--log", "TWO-NAMES"} << "used-up.csv has 2 names (hard links)";
     QTest::newRow("a log line too long") << QStringList{"--log", "LONG-LINE"}
                                          << "is longer than 4096 bytes: no record of a programming log is that long";
 }
@@ -588,6 +590,11 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens() {
     QVERIFY(usedUpLog.open(QIODevice::WriteOnly));
     usedUpLog.write((header + "2026-12-15T14:52:11.422," + First + ",FFFFFFFF,OK,0-63,\n").toUtf8());
     usedUpLog.close();
+    const QString secondName = InFolder("second-name.csv");
+    QFile::remove(secondName);
+    if (arguments.contains(QStringLiteral("TWO-NAMES")))
+        QCOMPARE(::link(QFile::encodeName(usedUp).constData(), QFile::encodeName(secondName).constData()), 0);
+    arguments.replaceInStrings(QStringLiteral("TWO-NAMES"), usedUp);
     const QString longLine = InFolder("long-line.csv");
     QFile longLineLog(longLine);
     QVERIFY(longLineLog.open(QIODevice::WriteOnly));

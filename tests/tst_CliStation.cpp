@@ -646,7 +646,8 @@ void tst_CliStation::oneLogServesOneRunAtATime() {
         file.write("time,identifier,serial,result,verified,reason,reader\n");
     file.close();
     QVERIFY(QFile::link(log, InFolder("link.csv")));
-    QCOMPARE(::link(QFile::encodeName(log).constData(), QFile::encodeName(InFolder("hard.csv")).constData()), 0);
+    if (secondName == QLatin1String("hard.csv")) // an older log under two names is refused
+        QCOMPARE(::link(QFile::encodeName(log).constData(), QFile::encodeName(InFolder("hard.csv")).constData()), 0);
     const auto program = [&](const QString &name) {
         return QStringList{"--port",         board.Path(), "program", templatePath,   "--serial-block", "5",
                            "--serial-start", "500",        "--log",   InFolder(name), "--interval",     "20"};

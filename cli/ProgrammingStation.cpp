@@ -195,22 +195,25 @@ void ProgrammingStation::End(const QString &port, const StationLog::Record &reco
     Tell(Report(record, outcome), port);
     if (count > 0 && Succeeded() == count)
         over = true;
-    else if (outcome.Ok() && serials && !serials->Available() && inFlight == 0)
+    else if (serials && !serials->Available() && inFlight == 0)
         UsedUp();
 }
 
 // A number that may be on the tag is never another's: the tag that succeeded keeps it, and one that failed gets it
-// again when it comes back, unless it was swapped for another card meanwhile, which may hold it as well. A number never
-// sent goes back for the next tag, unless the tag holds it from before.
+// again when it comes back, unless it was swapped for another card meanwhile: either card may hold it then, and
+// neither gets it again. A number never sent goes back for the next tag, unless the tag holds it from before.
 void ProgrammingStation::Settle(const StationLog::Record &record, std::uint64_t number,
                                 const Programmer::Outcome &outcome) {
     if (record.ok) {
         held.remove(record.uid);
         lastSerial = record.serial;
-    } else if (!record.serial.isEmpty() && !outcome.details.contains(QStringLiteral("cardChanged"))) {
+    } else if (record.serial.isEmpty()) {
+        if (!held.contains(record.uid))
+            serials->GiveBack(number);
+    } else if (outcome.details.contains(QStringLiteral("cardChanged"))) {
+        held.remove(record.uid);
+    } else {
         held.insert(record.uid, number);
-    } else if (record.serial.isEmpty() && !held.contains(record.uid)) {
-        serials->GiveBack(number);
     }
 }
 

@@ -804,7 +804,8 @@ void tst_CliStation::summaryBeforeAnErrorIsAResult() {
 
 // Two readers, one of them behind ser2net when it is installed, share the template, the serial numbers and the log.
 // A number is held by one tag at a time: the second reader's tag takes the next while the first one's is written,
-// and the first tag, taken away, gives its number back to the tag after it.
+// and the first tag, taken away before its number's block was sent, gives the number back to the tag after it, which is
+// given out once.
 void tst_CliStation::readersShareOneSerialCounterAndOneLog() {
     ControlledBoard slow({"--delay", "40"}); // each write takes some 40 ms: the tag takes seconds
     ControlledBoard far;

@@ -67,6 +67,16 @@ QString CardGone(const QString &was, const std::optional<std::vector<std::uint8_
     throw CliError(ExitCode::BoardFailure, message,
                    {{QStringLiteral("cardChanged"), CardChange(wasText, now, unconfirmed)}});
 }
+
+// Reads the block just written back (A2), with the key it opens with now; throws CliError (1) when it differs.
+void ReadBack(Session &session, CardBlockRead access, const Card14443::Block &data) {
+    access.key = KeyAfterWriting(access, data);
+    const std::vector<std::uint8_t> readBack = session.Require(CardBlockRead::Code, access.Payload()).payload;
+    if (!ReadsBackAsWritten(access.block, readBack, data))
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
+                                                   .arg(access.block)
+                                                   .arg(HexText(readBack), HexText(data)));
+}
 } // namespace
 
 void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, const std::vector<std::size_t> &read) {
@@ -82,27 +92,21 @@ void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, cons
     throw CliError(ExitCode::BoardFailure, message, {{QStringLiteral("cardChanged"), CardChange(wasText, now, read)}});
 }
 
-void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data) {
-    access.block = static_cast<std::uint8_t>(block);
-    session.Require(CardBlockWrite::Code, CardBlockWrite{access, data}.Payload());
-    access.key = KeyAfterWriting(access, data);
-    const std::vector<std::uint8_t> readBack = session.Require(CardBlockRead::Code, access.Payload()).payload;
-    if (!ReadsBackAsWritten(block, readBack, data))
-        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
-                                                   .arg(block)
-                                                   .arg(HexText(readBack), HexText(data)));
-}
-
 CardWriter::CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial,
-                       std::vector<std::size_t> &verified)
-    : session(session), access(access), serial(std::move(serial)), verified(verified) {}
+                       WriteProgress &progress)
+    : session(session), access(access), serial(std::move(serial)), progress(progress) {}
 
 void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
     if (!unconfirmed.empty() && Card14443::SectorOf(unconfirmed.back()) != Card14443::SectorOf(block))
         ConfirmCard();
     unconfirmed.push_back(block);
+    CardBlockRead request = access;
+    request.block = static_cast<std::uint8_t>(block);
     try {
-        WriteAndVerify(session, access, block, data);
+        SendWrite(progress, block, [&] {
+            session.Require(CardBlockWrite::Code, CardBlockWrite{request, data}.Payload());
+        });
+        ReadBack(session, request, data);
     } catch (const CliError &error) {
         if (error.code != ExitCode::BoardFailure)
             throw;
@@ -128,7 +132,7 @@ void CardWriter::ConfirmCard() {
 }
 
 void CardWriter::CountVerified() {
-    verified.insert(verified.end(), unconfirmed.begin(), unconfirmed.end());
+    progress.verified.insert(progress.verified.end(), unconfirmed.begin(), unconfirmed.end());
     unconfirmed.clear();
 }
 } // namespace CardAccess

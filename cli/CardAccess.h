@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/RestoreReport.h"
 #include "protocol/CommandSet.h"
 
 #include <cstddef>
@@ -11,12 +12,8 @@ class Session;
 
 // Card blocks written and read back, for the commands that write many.
 namespace CardAccess {
-// Writes the block (A3) with the access's key, then reads it back (A2); throws CliError (1) when it reads back
-// different. A trailer is read back with the key it sets, and compared without key A, which no card gives out.
-void WriteAndVerify(Session &session, CardBlockRead access, std::size_t block, const Card14443::Block &data);
-
-// Writes blocks to one card, each read back, and counts a block verified on that card only once the card's serial
-// number (A1), read again after the block was read back, is still the one read before it was written. The card
+// Writes blocks to one card, each (A3) read back (A2), and counts a block verified on that card only once the card's
+// serial number (A1), read again after the block was read back, is still the one read before it was written. The card
 // commands carry no identifier: a card swapped for another between two requests would take the writes that follow
 // without a word. So the serial number is asked for before the first block of every sector after the first and once
 // more at the end.
@@ -26,10 +23,11 @@ void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, cons
 
 class CardWriter {
 public:
-    // `serial` is the card's serial number as just read, before any block is written; `verified` receives each block
-    // once it counts as verified on that card.
-    CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial,
-               std::vector<std::size_t> &verified);
+    // `serial` is the card's serial number as just read, before any block is written. `progress` receives each block
+    // once the board acknowledged its write, or once its request went out without a good reply (SendWrite), and in
+    // `verified` once it counts as verified on that card. A trailer is read back with the key it sets, and compared
+    // without key A, which no card gives out.
+    CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial, WriteProgress &progress);
 
     // Throws CliError: 1 when the card in the field is no longer the one named, with "cardChanged" in its details
     // (the serial number before and after, or null when no card answered, and the blocks written to one of the two),
@@ -51,7 +49,7 @@ private:
     Session &session;
     CardBlockRead access;
     std::vector<std::uint8_t> serial;
-    std::vector<std::size_t> &verified;
+    WriteProgress &progress;
     std::vector<std::size_t> unconfirmed;
 };
 } // namespace CardAccess

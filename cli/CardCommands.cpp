@@ -7,6 +7,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
+#include "cli/RestoreReport.h"
 #include "cli/Session.h"
 #include "protocol/CommandSet.h"
 
@@ -119,7 +120,13 @@ CommandResult Write(Session &session, const CommandCall &call) {
                               : QStringLiteral("the sector trailer, which holds the keys: a wrong one can lock the "
                                                "sector for good"))
                      .arg(Opt::Dashed(Opt::Force)));
-    session.Require(CardBlockWrite::Code, request.Payload());
+    WriteProgress progress;
+    try {
+        SendWrite(progress, address.Absolute(), [&] { session.Require(CardBlockWrite::Code, request.Payload()); });
+    } catch (CliError &error) {
+        AddBlockWriteReport(error, address.Absolute(), progress);
+        throw;
+    }
     return {{{QStringLiteral("sector"), address.sector},
              {QStringLiteral("block"), address.block},
              {QStringLiteral("data"), HexText(request.data)}},

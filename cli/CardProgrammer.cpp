@@ -26,12 +26,11 @@ bool CardProgrammer::Writes(std::size_t block) const {
 // The poll that found the card read its serial number just before: no request came between.
 void CardProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,
                               const std::optional<SerialBlock> &serial, Outcome &progress) const {
-    CardAccess::CardWriter writer(session, access, identifier, progress.verified);
+    CardAccess::CardWriter writer(session, access, identifier, progress);
     for (const std::size_t block : writes) {
         Interruption::StopIfRequested();
         const Interruption::Deferral writeAndVerify;
         writer.Write(block, Content(block, serial));
-        progress.written.push_back(block);
     }
     writer.Finish();
 }

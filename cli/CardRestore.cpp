@@ -77,8 +77,9 @@ CommandResult CardRestore(Session &session, const CommandCall &call) {
         BadInput(QStringLiteral("%1 was taken from card %2, not from card %3; give %4 to write it anyway")
                      .arg(path, HexText(dump.serial), HexText(serial), Opt::Dashed(Opt::Force)));
 
-    std::vector<std::size_t> done;
-    CardWriter writer(session, access, serial, done);
+    WriteProgress progress;
+    const std::vector<std::size_t> &done = progress.verified;
+    CardWriter writer(session, access, serial, progress);
     try {
         for (const std::size_t block : plan.writes) {
             Interruption::StopIfRequested();

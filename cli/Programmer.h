@@ -3,6 +3,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/FieldWatch.h"
 #include "cli/Interruption.h"
+#include "cli/RestoreReport.h"
 #include "protocol/CommandSet.h"
 
 #include <QJsonObject>
@@ -24,10 +25,9 @@ public:
         Tag15693::Block bytes;
     };
 
-    struct Outcome {
+    // The blocks written, maybe written and verified on the tag, and what failed it.
+    struct Outcome : WriteProgress {
         ExitCode code = ExitCode::Success; // what failed the tag
-        std::vector<std::size_t> written;  // blocks the board reported written
-        std::vector<std::size_t> verified; // of those, the blocks read back the same
         QString reason;                    // why the tag failed
         QJsonObject details;               // what the failure adds for --json
 
@@ -58,8 +58,8 @@ public:
     }
 
 private:
-    // Writes every block, adding each one written to the outcome's `written` and each one read back the same to
-    // its `verified`; throws CliError on a failure.
+    // Writes every block, each through SendWrite, and adds each one read back the same to the outcome's `verified`;
+    // throws CliError on a failure.
     virtual void WriteAll(Session &session, const FieldWatch::Identifier &identifier,
                           const std::optional<SerialBlock> &serial, Outcome &progress) const = 0;
 };

@@ -83,8 +83,11 @@ void ProgrammingStation::OpenLog(const QString &path) {
                                 "its %2 bytes were cut off")
                      .arg(log->Path())
                      .arg(log->CutBytes())}});
-    if (serials)
-        serials->ContinueAfter(log->SerialsUsed());
+    if (!serials)
+        return;
+    serials->ContinueAfter(log->SerialsUsed());
+    for (auto own = log->SerialsHeld().begin(); own != log->SerialsHeld().end(); ++own)
+        held.insert(own.key(), serials->Number(own.value()));
 }
 
 void ProgrammingStation::RunReader(const QString &port, Session &session) {
@@ -155,21 +158,25 @@ ProgrammingStation::Turn ProgrammingStation::Begin(const QString &port, const QS
              port);
         return Turn::Skip;
     }
-    if ((count > 0 && Succeeded() + inFlight >= count) || (serials && !serials->Available()))
+    const bool holdsOne = held.contains(uidText);
+    if ((count > 0 && Succeeded() + inFlight >= count) || (serials && !holdsOne && !serials->Available()))
         return Turn::Wait;
     if (serials)
-        serial = serials->Take();
+        serial = holdsOne ? held.value(uidText) : serials->Take();
     ++inFlight;
     return Turn::Program;
 }
 
+// The number is the tag's, and logged with it, once its block was written or may be.
 void ProgrammingStation::Program(const QString &port, Session &session, const Identifier &identifier,
                                  const std::optional<std::uint64_t> &number) {
-    const QString serial = number ? serials->Text(*number) : QString();
     const std::optional<Programmer::SerialBlock> serialBlock =
         number ? std::optional(Programmer::SerialBlock{serials->Block(), serials->Bytes(*number)}) : std::nullopt;
     const Programmer::Outcome outcome = programmer->Program(session, identifier, serialBlock);
-    End(port, {Now(), HexText(identifier), serial, outcome.Ok(), BlockRanges(outcome.verified), outcome.reason, port},
+    const bool used = number && outcome.Reached(serials->Block());
+    End(port,
+        {Now(), HexText(identifier), used ? serials->Text(*number) : QString(), outcome.Ok(),
+         BlockRanges(outcome.verified), outcome.reason, port, BlockRanges(outcome.mayBeWritten)},
         number, outcome);
     if (outcome.EndsRun())
         throw CliError(outcome.code, outcome.reason);
@@ -181,17 +188,33 @@ void ProgrammingStation::End(const QString &port, const StationLog::Record &reco
     --inFlight;
     StationTally &tally = tallies[port];
     ++(outcome.Ok() ? tally.succeeded : tally.failed);
-    if (number && outcome.Ok())
-        lastSerial = record.serial;
-    else if (number)
-        serials->GiveBack(*number);
+    if (number)
+        Settle(record, *number, outcome);
     if (log && !AppendToLog(record))
         return;
     Tell(Report(record, outcome), port);
     if (count > 0 && Succeeded() == count)
         over = true;
-    else if (outcome.Ok() && serials && !serials->Available() && inFlight == 0)
+    else if (serials && !serials->Available() && inFlight == 0)
         UsedUp();
+}
+
+// A number that may be on the tag is never another's: the tag that succeeded keeps it, and one that failed gets it
+// again when it comes back, unless it was swapped for another card meanwhile: either card may hold it then, and
+// neither gets it again. A number never sent goes back for the next tag, unless the tag holds it from before.
+void ProgrammingStation::Settle(const StationLog::Record &record, std::uint64_t number,
+                                const Programmer::Outcome &outcome) {
+    if (record.ok) {
+        held.remove(record.uid);
+        lastSerial = record.serial;
+    } else if (record.serial.isEmpty()) {
+        if (!held.contains(record.uid))
+            serials->GiveBack(number);
+    } else if (outcome.details.contains(QStringLiteral("cardChanged"))) {
+        held.remove(record.uid);
+    } else {
+        held.insert(record.uid, number);
+    }
 }
 
 void ProgrammingStation::UsedUp() {
@@ -219,7 +242,11 @@ bool ProgrammingStation::AppendToLog(const StationLog::Record &record) {
         error.message +=
             record.ok ? QStringLiteral(". Tag %1 was programmed%2 and verified, but is not in the log")
                             .arg(record.uid, serial)
-                      : QStringLiteral(". Tag %1 failed (%2) and is not in the log").arg(record.uid, record.reason);
+                      : QStringLiteral(". Tag %1 failed (%2)%3 and is not in the log")
+                            .arg(record.uid, record.reason,
+                                 record.serial.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" with serial number %1 maybe written").arg(record.serial));
         if (logFailure) // the run ends with the first; a tag another reader was writing meanwhile is told here
             Tell({{{QStringLiteral("time"), Now()}, {QStringLiteral("error"), error.message}}, {error.message}},
                  record.reader);
@@ -235,6 +262,7 @@ CommandResult ProgrammingStation::Report(const StationLog::Record &record, const
                      {IdentifierKey(), record.uid},
                      {QStringLiteral("result"), record.ok ? QStringLiteral("ok") : QStringLiteral("failed")},
                      {QStringLiteral("written"), NumberArray(outcome.written)},
+                     {QStringLiteral("mayBeWritten"), NumberArray(outcome.mayBeWritten)},
                      {QStringLiteral("verified"), NumberArray(outcome.verified)}};
     if (!record.serial.isEmpty())
         json.insert(QStringLiteral("serial"), record.serial);
@@ -244,9 +272,9 @@ CommandResult ProgrammingStation::Report(const StationLog::Record &record, const
         json.insert(detail.key(), detail.value());
     const QString who = record.serial.isEmpty() ? record.uid : record.serial + u' ' + record.uid;
     const QString line = record.ok ? QStringLiteral("OK %1").arg(who)
-                                   : QStringLiteral("%1FAIL %2 (%3; written: %4; verified: %5)")
+                                   : QStringLiteral("%1FAIL %2 (%3; written: %4; may be written: %5; verified: %6)")
                                          .arg(StandardOutputIsTerminal() ? Bell : QString(), who, record.reason,
-                                              BlockRanges(outcome.written), record.verified);
+                                              BlockRanges(outcome.written), record.mayBeWritten, record.verified);
     return {json, {line}};
 }
 

@@ -16,7 +16,7 @@
 
 // One programming run: the template, the serial numbers, the log, and the readers' fields they are written to. The
 // serial numbers, the count and the log are shared by the readers, each number taken by one tag at a time and kept
-// only by a tag that succeeded.
+// by a tag that may hold it.
 class ProgrammingStation : public SharedRun {
 public:
     // Checks the template and the options, and opens the log; throws CliError.
@@ -48,6 +48,7 @@ private:
                  const std::optional<std::uint64_t> &number);
     void End(const QString &port, const StationLog::Record &record, const std::optional<std::uint64_t> &number,
              const Programmer::Outcome &outcome);
+    void Settle(const StationLog::Record &record, std::uint64_t number, const Programmer::Outcome &outcome);
     void UsedUp();
     int Succeeded() const;
     bool AppendToLog(const StationLog::Record &record);
@@ -62,6 +63,7 @@ private:
     std::optional<StationLog> log;
     std::optional<CliError> logFailure;
     QHash<QString, StationTally> tallies; // by port
+    QHash<QString, std::uint64_t> held;   // by identifier, the serial number a tag that failed may hold
     int inFlight = 0;                     // tags being programmed
     QString lastSerial;                   // as the last tag programmed took it
 };

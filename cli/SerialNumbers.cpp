@@ -59,16 +59,19 @@ std::optional<SerialNumbers> SerialNumbers::FromCall(const CommandCall &call, st
 }
 
 void SerialNumbers::ContinueAfter(const QStringList &used) {
-    for (const QString &text : used) {
-        const std::optional<std::uint64_t> number = Parse(text);
-        if (!number)
-            BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of %3 %4")
-                         .arg(text)
-                         .arg(Digits)
-                         .arg(Opt::Dashed(Opt::SerialFormat), FormatName(format)));
-        if (*number >= next)
-            next = *number + step;
-    }
+    for (const QString &text : used)
+        if (const std::uint64_t number = Number(text); number >= next)
+            next = number + step;
+}
+
+std::uint64_t SerialNumbers::Number(const QString &text) const {
+    const std::optional<std::uint64_t> number = Parse(text);
+    if (!number)
+        BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of %3 %4")
+                     .arg(text)
+                     .arg(Digits)
+                     .arg(Opt::Dashed(Opt::SerialFormat), FormatName(format)));
+    return *number;
 }
 
 void SerialNumbers::RequireFor(int tags) const {

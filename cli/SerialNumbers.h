@@ -38,11 +38,13 @@ public:
     // The number for a tag about to be programmed, which no other tag holds: the smallest given back, or the next.
     // Only when Available().
     std::uint64_t Take();
-    // A tag that failed leaves its number for the next tag; one that succeeded keeps it.
+    // A number whose block was never sent to its tag is left for the next tag.
     void GiveBack(std::uint64_t number) { givenBack.insert(number); }
     // Goes on after the numbers given, as a log written earlier holds them, when they reach the next one.
     // Throws CliError (exit 2) for a text that is no number of this format.
     void ContinueAfter(const QStringList &used);
+    // The number of a text as the log writes it. Throws CliError (exit 2) for a text that is no number of this format.
+    std::uint64_t Number(const QString &text) const;
 
     // The number as the block holds it, and as reports and the log show it: eight digits.
     Tag15693::Block Bytes(std::uint64_t number) const;

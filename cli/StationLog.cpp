@@ -7,14 +7,29 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace {
-enum Field { Time, Uid, Serial, Result, Verified, Reason, Reader, FieldCount };
+enum Field { Time, Uid, Serial, Result, Verified, Reason, Reader, MayBeWritten, FieldCount };
 const QString Ok = QStringLiteral("OK");
 const QString Failed = QStringLiteral("FAIL");
 
-// The lock file that says which run holds the log.
-QString LockPath(const QString &logPath) {
-    return logPath + QStringLiteral(".lock");
+qsizetype FieldsOf(const char *header) {
+    return QByteArray(header).count(',') + 1;
 }
 
 // A field as CSV writes it: quoted when it holds a comma, a quote or an end of line.
@@ -45,44 +60,166 @@ std::optional<QStringList> CsvFields(const QString &line) {
 }
 } // namespace
 
-StationLog::StationLog(const QString &path) : path(path), lock(LockPath(path)), file(path) {
+FileLock::FileLock(FileLock &&other) noexcept : handle(std::exchange(other.handle, -1)) {}
+
+FileLock &FileLock::operator=(FileLock &&other) noexcept {
+    if (this != &other) {
+        Release();
+        handle = std::exchange(other.handle, -1);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    Release();
+}
+
+#ifdef Q_OS_WIN
+namespace {
+// Windows forbids other handles the bytes a lock covers: the lock covers one byte far beyond any log's end.
+constexpr DWORD LockedByteHigh = 0x7FFFFFFF;
+
+// How many names (hard links) the file has.
+qint64 NamesOf(const QFileDevice &file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    return GetFileInformationByHandle(handle, &information) ? information.nNumberOfLinks : 1;
+}
+
+[[noreturn]] void CannotLock(const QString &path, DWORD error) {
+    throw CliError(ExitCode::OutputFailure,
+                   QStringLiteral("Cannot lock the log %1: %2").arg(path, qt_error_string(static_cast<int>(error))));
+}
+} // namespace
+
+bool FileLock::Take(const QFileDevice &file, const QString &path) {
+    HANDLE own = nullptr;
+    const auto original = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    if (!DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        CannotLock(path, GetLastError());
+    OVERLAPPED at{};
+    at.OffsetHigh = LockedByteHigh;
+    if (!LockFileEx(own, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD error = GetLastError();
+        CloseHandle(own);
+        if (error == ERROR_LOCK_VIOLATION)
+            return false;
+        CannotLock(path, error);
+    }
+    Release();
+    handle = reinterpret_cast<qintptr>(own);
+    return true;
+}
+
+QString FileLock::Holder(const QFileDevice &) {
+    return {};
+}
+
+void FileLock::Release() {
+    if (handle != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle, -1)));
+}
+#else
+namespace {
+qint64 NamesOf(const QFileDevice &file) {
+    struct stat status {};
+    return fstat(file.handle(), &status) == 0 ? static_cast<qint64>(status.st_nlink) : 1;
+}
+
+// A process's name as the system keeps it, bounded, with control characters escaped; empty when it cannot be read.
+QString ProgramName(const QString &pid) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    QString name;
+    for (const char c : comm.read(64).trimmed())
+        name += c < 0x20 || c == 0x7F ? QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0')).toUpper()
+                                      : QString(QLatin1Char(c));
+    return name;
+}
+
+// The process that holds a flock on the file, as /proc/locks names it: "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0
+// EOF", the file as its device's major and minor numbers in hex and its inode; a waiter's line has "->" after the
+// number.
+QString FlockHolder(const struct stat &file) {
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return {};
+    const QString id = QStringLiteral("%1:%2:%3")
+                           .arg(major(file.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(minor(file.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(file.st_ino);
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(u' ');
+        if (fields.size() >= 6 && fields[1] == QLatin1String("FLOCK") && fields[5] == id)
+            return fields[4];
+    }
+    return {};
+}
+} // namespace
+
+bool FileLock::Take(const QFileDevice &file, const QString &path) {
+    const int own = fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (own < 0 || flock(own, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (own >= 0)
+            close(own);
+        if (error == EWOULDBLOCK)
+            return false;
+        throw CliError(ExitCode::OutputFailure,
+                       QStringLiteral("Cannot lock the log %1: %2").arg(path, qt_error_string(error)));
+    }
+    Release();
+    handle = own;
+    return true;
+}
+
+QString FileLock::Holder(const QFileDevice &file) {
+    struct stat status {};
+    if (fstat(file.handle(), &status) != 0)
+        return {};
+    const QString pid = FlockHolder(status);
+    if (pid.isEmpty())
+        return {};
+    const QString program = ProgramName(pid);
+    return program.isEmpty() ? QStringLiteral("process %1").arg(pid)
+                             : QStringLiteral("%1 (process %2)").arg(program, pid);
+}
+
+void FileLock::Release() {
+    if (handle != -1)
+        close(static_cast<int>(std::exchange(handle, -1)));
+}
+#endif
+
+StationLog::StationLog(const QString &path) : path(path), file(path) {
     if (const QFileInfo info(path); info.exists() && !info.isFile())
         BadInput(
             QStringLiteral("%1 is not a regular file: %2 takes a file of its own").arg(path, Opt::Dashed(Opt::Log)));
+    Open();
     Lock();
-    if (file.exists())
-        Read();
-    if (withoutReader)
-        AddReaderColumn();
-    // Unbuffered, so that a write the disk takes only in part is written on until the system says why it stops.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw CliError(ExitCode::OutputFailure,
-                       QStringLiteral("Cannot write the log %1: %2").arg(path, file.errorString()));
+    Read();
+    if (oldFields > 0)
+        AddMissingColumns();
     CutUnfinishedRecord();
     if (file.size() == 0)
         Write(QByteArray(Header) + '\n');
 }
 
+// Unbuffered, so that a write the disk takes only in part is written on until the system says why it stops.
+void StationLog::Open() {
+    file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw CliError(ExitCode::OutputFailure,
+                       QStringLiteral("Cannot write the log %1: %2").arg(path, file.errorString()));
+}
+
 void StationLog::Lock() {
-    lock.setStaleLockTime(0); // a run holds its log as long as it runs; a holder that died leaves no lock
-    if (lock.tryLock(0))
+    if (lock.Take(file, path))
         return;
-    qint64 pid = 0;
-    QString host;
-    QString program;
-    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &program))
-        BadInput(QStringLiteral("The log %1 is held by another run: %2 (process %3 on %4); one log serves one run at "
-                                "a time")
-                     .arg(path, program)
-                     .arg(pid)
-                     .arg(host));
-    if (lock.error() == QLockFile::LockFailedError)
-        BadInput(QStringLiteral("The log %1 is held by another run (%2)").arg(path, LockPath(path)));
-    throw CliError(
-        ExitCode::OutputFailure,
-        QStringLiteral("Cannot take the log %1: its lock file %2 cannot be written (no permission in its folder, or a "
-                       "full disk)")
-            .arg(path, LockPath(path)));
+    const QString holder = FileLock::Holder(file);
+    BadInput(QStringLiteral("The log %1 is held by another run%2; one log serves one run at a time")
+                 .arg(path, holder.isEmpty() ? QString() : QStringLiteral(": ") + holder));
 }
 
 void StationLog::Read() {
@@ -90,8 +227,10 @@ void StationLog::Read() {
     const std::optional<QString> header = lines.Next();
     if (!header)
         return;
-    withoutReader = *header == QLatin1String(HeaderWithoutReader);
-    if (*header != QLatin1String(Header) && !withoutReader)
+    const auto older =
+        std::ranges::find_if(OlderHeaders, [&](const char *old) { return *header == QLatin1String(old); });
+    oldFields = older == OlderHeaders.end() ? 0 : FieldsOf(*older);
+    if (*header != QLatin1String(Header) && oldFields == 0)
         BadInput(QStringLiteral("%1 is not a programming log: its first line is not \"%2\"")
                      .arg(path, QLatin1String(Header)));
     QFile raw(path);
@@ -105,12 +244,12 @@ void StationLog::Read() {
     QStringList records;
     while (const std::optional<QString> line = lines.Next())
         records << *line;
-    const qsizetype fieldCount = withoutReader ? Reader : FieldCount;
+    const qsizetype fieldCount = oldFields > 0 ? oldFields : qsizetype{FieldCount};
     for (qsizetype i = 0; i < records.size(); ++i) {
         const std::optional<QStringList> fields = CsvFields(records[i]);
         const bool whole =
             fields && fields->size() == fieldCount && ((*fields)[Result] == Ok || (*fields)[Result] == Failed);
-        if (whole && withoutReader)
+        if (whole && oldFields > 0)
             oldRecords << records[i];
         if (whole)
             Take(*fields);
@@ -130,32 +269,66 @@ void StationLog::CutUnfinishedRecord() {
     cutBytes = cut;
 }
 
-void StationLog::AddReaderColumn() {
+// On Windows no file that is open can be replaced: the lock is let go for the moment of the replace, and a run that
+// takes the log meanwhile leaves this one without it (exit 2). Elsewhere the new file is locked before it takes the
+// old one's place, which stays locked until then.
+void StationLog::AddMissingColumns() {
+    if (const qint64 names = NamesOf(file); names > 1)
+        BadInput(QStringLiteral("The log %1 has %2 names (hard links), and is rewritten once with new columns: the "
+                                "new file would take this name alone, and leave the old log under the others. Give it "
+                                "one name for this run")
+                     .arg(path)
+                     .arg(names));
     QByteArray content = QByteArray(Header) + '\n';
+    const QByteArray missing(FieldCount - oldFields, ',');
     for (const QString &record : std::as_const(oldRecords))
-        content += record.toUtf8() + ",\n";
+        content += record.toUtf8() + missing + '\n';
     const qint64 unfinished = file.size() - wholeBytes; // a last record cut short, which the new file leaves out
     QSaveFile upgraded(path);
-    if (!upgraded.open(QIODevice::WriteOnly) || upgraded.write(content) != content.size() || !upgraded.commit())
+    FileLock newLock;
+    bool replaced = upgraded.open(QIODevice::WriteOnly) && upgraded.write(content) == content.size();
+#ifdef Q_OS_WIN
+    file.close();
+    lock = FileLock();
+    replaced = replaced && upgraded.commit();
+#else
+    replaced = replaced && newLock.Take(upgraded, path) && upgraded.commit();
+#endif
+    if (!replaced)
         throw CliError(
             ExitCode::OutputFailure,
-            QStringLiteral("Cannot add the reader column to the log %1: %2").arg(path, upgraded.errorString()));
+            QStringLiteral("Cannot add the new columns to the log %1: %2").arg(path, upgraded.errorString()));
+    Open();
+#ifdef Q_OS_WIN
+    Lock();
+#else
+    lock = std::move(newLock);
+#endif
     cutBytes = unfinished;
     wholeBytes = content.size();
     oldRecords.clear();
 }
 
 void StationLog::Take(const QStringList &fields) {
-    if (fields[Result] != Ok)
-        return;
-    programmed.insert(fields[Uid]);
-    if (!fields[Serial].isEmpty())
-        serialsUsed << fields[Serial];
+    const QString &uid = fields[Uid];
+    const QString &serial = fields[Serial];
+    if (!serial.isEmpty())
+        serialsUsed << serial;
+    if (fields[Result] == Ok) {
+        programmed.insert(uid);
+        serialsHeld.remove(uid);
+        if (serial.isEmpty())
+            return;
+        serialsVerified.insert(serial);
+        serialsHeld.removeIf([&serial](const auto &held) { return held.value() == serial; });
+    } else if (!serial.isEmpty() && !serialsVerified.contains(serial)) {
+        serialsHeld.insert(uid, serial);
+    }
 }
 
 void StationLog::Append(const Record &record) {
     const QStringList fields{record.time,     record.uid,    record.serial, record.ok ? Ok : Failed,
-                             record.verified, record.reason, record.reader};
+                             record.verified, record.reason, record.reader, record.mayBeWritten};
     QStringList written;
     for (const QString &field : fields)
         written << CsvField(field);

@@ -1,30 +1,61 @@
 #pragma once
 
 #include <QFile>
-#include <QLockFile>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
+class QFileDevice;
+
+// An exclusive lock on an open file, not on a name, so that every path to the file meets it (a symbolic link, a hard
+// link, a bind mount): flock on a descriptor of its own on Linux, LockFileEx on a handle of its own on Windows. It
+// stays with the file when the device it was taken through is closed, and is released when it is destroyed or the
+// process ends.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(FileLock &&other) noexcept;
+    FileLock &operator=(FileLock &&other) noexcept;
+    ~FileLock();
+
+    // Takes the lock on the file open as `file`, without waiting; false when another holds it. Throws CliError
+    // (exit 6) when the file cannot be locked at all.
+    bool Take(const QFileDevice &file, const QString &path);
+    // Who holds the lock on the file open as `file`: "quorvan-cli (process 4711)"; empty when the system does not
+    // say (Windows never does).
+    static QString Holder(const QFileDevice &file);
+
+private:
+    void Release();
+
+    qintptr handle = -1;
+};
+
 // The log of a programming run: a CSV file with a header, one record a tag tried, appended and flushed one at
 // a time, so that a crash loses at most the record being written. Read again when a run starts on the same file,
-// it tells which tags were programmed and which serial numbers they took. One run at a time holds it: a lock file
-// beside it (FILE.lock) names the process that does; the run's readers share it.
+// it tells which tags were programmed and which serial numbers are used. One run at a time holds it: the file itself
+// is locked, and a second run is told the process that holds it; the run's readers share it.
 class StationLog {
 public:
-    static constexpr const char *Header = "time,identifier,serial,result,verified,reason,reader";
-    // The header of a log written before the reader was logged. Such a log is rewritten once with the reader column,
-    // empty in its records, through a new file that takes the old one's place only once it is whole.
-    static constexpr const char *HeaderWithoutReader = "time,identifier,serial,result,verified,reason";
+    static constexpr const char *Header = "time,identifier,serial,result,verified,reason,reader,mayBeWritten";
+    // The headers of logs written before the reader, then the blocks that may be written, were logged. Such a log is
+    // rewritten once with the columns it lacks, empty in its records, through a new file that takes the old one's
+    // place only once it is whole.
+    static constexpr std::array<const char *, 2> OlderHeaders{"time,identifier,serial,result,verified,reason",
+                                                              "time,identifier,serial,result,verified,reason,reader"};
 
     struct Record {
         QString time;
         QString uid;
-        QString serial; // empty when the run writes none
+        QString serial; // the number the tag may hold; empty when the run writes none or its block was never sent
         bool ok = false;
-        QString verified; // the blocks written and read back, as ranges
-        QString reason;   // why it failed
-        QString reader;   // the port as given
+        QString verified;     // the blocks written and read back, as ranges
+        QString reason;       // why it failed
+        QString reader;       // the port as given
+        QString mayBeWritten; // the blocks whose write went out without a good reply, as ranges
     };
 
     // Takes the log for this run, reads it, cuts off a last record a crash or a full disk left unfinished, or starts
@@ -36,27 +67,33 @@ public:
     // How many bytes of an unfinished last record were cut off; 0 when the log ended whole.
     qint64 CutBytes() const { return cutBytes; }
     bool Programmed(const QString &uid) const { return programmed.contains(uid); }
-    // The serial numbers of the tags programmed, as the log writes them.
+    // The serial numbers used, as the log writes them: by the tags programmed, and by the tags that failed with
+    // their number's block written or maybe written.
     const QStringList &SerialsUsed() const { return serialsUsed; }
+    // By identifier, the serial number a tag that failed last may hold, where no tag programmed holds it.
+    const QHash<QString, QString> &SerialsHeld() const { return serialsHeld; }
 
     // Throws CliError (exit 6) when the record cannot be written whole.
     void Append(const Record &record);
 
 private:
+    void Open();
     void Lock();
     void Read();
     void CutUnfinishedRecord();
-    void AddReaderColumn();
+    void AddMissingColumns();
     void Take(const QStringList &fields);
     void Write(const QByteArray &bytes);
 
     QString path;
-    QLockFile lock;
     QFile file;
+    FileLock lock;
     QSet<QString> programmed;
     QStringList serialsUsed;
-    QStringList oldRecords;     // the whole records of a log without the reader column, as read
-    bool withoutReader = false; // the log has no reader column yet
-    qint64 wholeBytes = 0;      // up to the end of the last whole line
+    QSet<QString> serialsVerified;
+    QHash<QString, QString> serialsHeld;
+    QStringList oldRecords;  // the whole records of a log with an older header, as read
+    qsizetype oldFields = 0; // their number of fields; 0 when the log has the current header
+    qint64 wholeBytes = 0;   // up to the end of the last whole line
     qint64 cutBytes = 0;
 };

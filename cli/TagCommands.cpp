@@ -63,6 +63,15 @@ NotRestored WhatIsNotRestored(const TagDump &dump, const TagInfo &info) {
     return left;
 }
 
+// Throws CliError (1) when the block reads back other than written.
+void ReadBack(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data) {
+    const Block readBack = ReadBlocks(session, uid, block, 1).front();
+    if (!std::ranges::equal(readBack, data))
+        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
+                                                   .arg(block)
+                                                   .arg(HexText(readBack), HexText(data)));
+}
+
 // The tag named by --uid, or else the one in the field.
 Tag15693::Uid TargetUid(Session &session, const CommandCall &call) {
     if (call.Has(Opt::Uid))
@@ -127,7 +136,16 @@ CommandResult Write(Session &session, const CommandCall &call) {
     const auto data = HexArgument<Tag15693::BlockSize>(QStringLiteral("DATA"), call.arguments[1]);
     const Tag15693::Uid uid = TargetUid(session, call);
     const bool verify = call.Has(Opt::Verify);
-    WriteBlock(session, uid, static_cast<std::size_t>(block), data, verify);
+    const auto number = static_cast<std::size_t>(block);
+    WriteProgress progress;
+    try {
+        SendWrite(progress, number, [&] { WriteBlock(session, uid, number, data, false); });
+        if (verify)
+            ReadBack(session, uid, number, data);
+    } catch (CliError &error) {
+        AddBlockWriteReport(error, number, progress);
+        throw;
+    }
     return {
         {{QStringLiteral("uid"), HexText(uid)},
          {QStringLiteral("block"), block},

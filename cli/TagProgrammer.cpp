@@ -24,10 +24,8 @@ void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &ide
     const std::vector<Tag15693::Block> contents = Contents(serial);
     for (std::size_t first = 0; first < contents.size(); first += ReplyLayout::MaxBlocksPerRead) {
         const std::size_t end = std::min(first + ReplyLayout::MaxBlocksPerRead, contents.size());
-        for (std::size_t block = first; block < end; ++block) {
-            TagAccess::WriteBlock(session, uid, block, contents[block], false);
-            progress.written.push_back(block);
-        }
+        for (std::size_t block = first; block < end; ++block)
+            SendWrite(progress, block, [&] { TagAccess::WriteBlock(session, uid, block, contents[block], false); });
         ReadBack(session, uid, contents, first, end, progress);
     }
 }

@@ -167,8 +167,8 @@ void tst_CliCommands::failures_data() {
     QTest::newRow("refused: wrong key, the board's status byte without a meaning of ours")
         << plain << "card-read --key 000000000000 1 0" << 1 << "A2 (card read) with status 0x05\n";
     QTest::newRow("refused: no such tag") << plain << "read --uid 1111111111111111 0" << 1 << "status 0x07";
-    QTest::newRow("refused: maker's block")
-        << plain << "card-write --force " + KeyOption + "0 0 " + QString(32, u'0') << 1 << "status 0x08";
+    QTest::newRow("refused: maker's block") << plain << "card-write --force " + KeyOption + "0 0 " + QString(32, u'0')
+                                            << 1 << "status 0x08. Block 0 was not written";
     QTest::newRow("unknown command") << plain << "erase" << 2 << "Unknown command 'erase'";
     QTest::newRow("odd-length hex") << plain << "write 5 ABC" << 2 << "DATA must be";
     QTest::newRow("not hex") << plain << "read --uid 78563412000104EG 0" << 2 << "--uid must be";
@@ -196,8 +196,17 @@ void tst_CliCommands::failures_data() {
     QTest::newRow("silent to the handshake")
         << QStringList{"--silent", "A0"} << quick + "serial" << 4 << "No reply to A0";
     QTest::newRow("damaged replies") << QStringList{"--corrupt", "A4"} << quick + "serial" << 5 << "arrived damaged";
+    // A write request that went out without a good reply may have taken effect; an acknowledged one is written.
     QTest::newRow("damaged reply in a write")
-        << QStringList{"--corrupt", "A6"} << quick + "write 1 00000000" << 5 << "A6 (tag write) arrived damaged";
+        << QStringList{"--corrupt", "A6"} << quick + "write 1 00000000" << 5
+        << "within 300 ms. Block 1 may be written: its request went out without a good reply";
+    QTest::newRow("unanswered card write")
+        << QStringList{"--silent", "A3"} << quick + "card-write " + KeyOption + "1 2 " + QString(32, u'0') << 4
+        << "No reply to A3 (card write) within 300 ms. Block 6 may be written: its request went out without a good "
+           "reply";
+    QTest::newRow("unanswered read-back of a write")
+        << QStringList{"--silent", "A5"} << quick + "write --verify 1 00000000" << 4
+        << "No reply to A5 (tag read) within 300 ms. Block 1 was written and not verified";
 }
 
 void tst_CliCommands::failures() {
@@ -217,6 +226,8 @@ void tst_CliCommands::failures() {
     QCOMPARE(object.value(QStringLiteral("exit")).toInt(), exitCode);
     QVERIFY(object.value(QStringLiteral("error")).toString().contains(message.trimmed()));
     QCOMPARE(json.exitCode, exitCode);
+    if (message.contains(QLatin1String("may be written")))
+        QCOMPARE(object.value(QStringLiteral("mayBeWritten")).toArray().size(), 1);
 }
 
 void tst_CliCommands::dumpChangeRestoreDumpRoundTrip_data() {

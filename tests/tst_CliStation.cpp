@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <memory>
 
@@ -33,7 +35,7 @@ constexpr int WaitMs = 15000;
 const QString First = QStringLiteral("E004010000000001");
 const QString Second = QStringLiteral("E004010000000002");
 const QString Third = QStringLiteral("E004010000000003");
-const QString Header = QStringLiteral("time,identifier,serial,result,verified,reason,reader");
+const QString Header = QStringLiteral("time,identifier,serial,result,verified,reason,reader,mayBeWritten");
 
 QByteArray AsByteArray(const std::vector<std::uint8_t> &bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
@@ -59,6 +61,16 @@ public:
     }
     CliRun End() { return Finished(process); }
     QProcess &Process() { return process; }
+    // Waits until the run, given --trace, polls a reader's field for a tag: it holds its log by then.
+    bool Polls() {
+        QByteArray trace;
+        const QDeadlineTimer deadline(WaitMs);
+        process.setReadChannel(QProcess::StandardError);
+        while (!(trace += process.readAllStandardError()).contains("| A4 tag serial") && !deadline.hasExpired())
+            process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        process.setReadChannel(QProcess::StandardOutput);
+        return trace.contains("| A4 tag serial");
+    }
 
 private:
     QProcess process;
@@ -93,12 +105,15 @@ private slots:
     void tagFailuresAreTheTagsNotTheRuns();
     void badStationInputIsRefusedBeforeThePortOpens_data();
     void badStationInputIsRefusedBeforeThePortOpens();
+    void oneLogServesOneRunAtATime_data();
     void oneLogServesOneRunAtATime();
     void unfinishedLastRecordIsCutOff();
     void fullDiskIsNamedAndTheCutRecordRemoved();
     void programEndsWhenItsSerialNumbersAreUsedUp();
     void summaryBeforeAnErrorIsAResult();
     void readersShareOneSerialCounterAndOneLog();
+    void serialNumberThatMayBeOnATagIsThatTagsAlone_data();
+    void serialNumberThatMayBeOnATagIsThatTagsAlone();
     void lostReaderIsNamedAndTheOthersGoOn();
     void fullDiskTellsOfEveryReadersTag();
     void watchNamesTheReaderOfEachEvent();
@@ -114,6 +129,7 @@ private:
     QString WriteTemplate(ControlledBoard &board, const QString &name);
     // A dump of a card whose every data block but block 0 holds its own number in each byte.
     QString WriteCardTemplate(ControlledBoard &board, const QString &name);
+    static QJsonArray BlocksWrittenBeforeTheLastAnswerOf(const QString &trace, const QString &serial);
 
     QTemporaryDir folder;
 };
@@ -231,7 +247,7 @@ void tst_CliStation::programGivesEachTagItsSerialAndGoesOnFromItsLog() {
     const QStringList expected{First + ",00001000,OK,0-63,,", Second + ",00001001,OK,0-63,,",
                                Third + ",00001002,OK,0-63,,"};
     for (qsizetype i = 0; i < expected.size(); ++i)
-        QVERIFY2(records[i + 1].endsWith(u',' + expected[i] + board.Path()), qPrintable(records[i + 1]));
+        QVERIFY2(records[i + 1].endsWith(u',' + expected[i] + board.Path() + ",none"), qPrintable(records[i + 1]));
 
     // The tag holds the template, with its serial number in block 5.
     const CliRun read = RunCli({"--port", board.Path(), "read", "0", "6"});
@@ -311,7 +327,7 @@ void tst_CliStation::cardSwappedMidWriteFailsThatCard() {
     RunningCli run(
         command == QLatin1String("program")
             ? onBoard + QStringList{"--trace", "--json", "program", templatePath, "--key", key, "--count", "1", "--log",
-                                    log, "--serial-block", "62", "--serial-start", "100", "--interval", "20"}
+                                    log, "--serial-block", "1", "--serial-start", "100", "--interval", "20"}
             : onBoard + QStringList{"--trace", "--json", "card-restore", "--force", "--key", key, templatePath});
     // The swap comes after the twentieth block written, whatever the machine's speed.
     QByteArray trace;
@@ -324,30 +340,35 @@ void tst_CliStation::cardSwappedMidWriteFailsThatCard() {
     QCOMPARE(board.Control("card " + now), "ok card " + now + " in the field");
 
     QJsonObject report;
+    CliRun ended;
     if (command == QLatin1String("program")) {
         report = QJsonDocument::fromJson(run.NextLine().toUtf8()).object();
         QCOMPARE(report.value("card").toString(), was);
         QCOMPARE(report.value("result").toString(), "failed");
-        // The card now in the field is programmed in its turn.
+        // The serial number's block was written to the card swapped out: the card now in the field gets the next.
+        QCOMPARE(report.value("serial").toString(), "00000064");
         const QJsonObject next = QJsonDocument::fromJson(run.NextLine().toUtf8()).object();
         QCOMPARE(next.value("card").toString(), now);
         QCOMPARE(next.value("result").toString(), "ok");
-        QCOMPARE(run.End().exitCode, 1);
+        QCOMPARE(next.value("serial").toString(), "00000065");
+        ended = run.End();
+        QCOMPARE(ended.exitCode, 1);
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString record = QString::fromUtf8(file.readAll()).split(u'\n').value(1);
         QVERIFY2(record.contains(u',' + was + ",00000064,FAIL,") && record.contains(now), qPrintable(record));
     } else {
-        const CliRun restore = run.End();
-        QCOMPARE(restore.exitCode, 1);
-        report = QJsonDocument::fromJson(restore.out.toUtf8()).object();
+        ended = run.End();
+        QCOMPARE(ended.exitCode, 1);
+        report = QJsonDocument::fromJson(ended.out.toUtf8()).object();
         QCOMPARE(report.value("ok").toBool(true), false);
     }
     QVERIFY2(report.value("error").toString().contains(now), qPrintable(report.value("error").toString()));
     QCOMPARE(report.value("cardChanged").toObject().value("to").toString(), now);
+    // Verified on the card swapped out: every block written before it last answered with its serial number.
     const QJsonArray verified = report.value("verified").toArray();
+    QCOMPARE(verified, BlocksWrittenBeforeTheLastAnswerOf(QString::fromUtf8(trace) + ended.err, was));
     QVERIFY(!verified.isEmpty());
-    QVERIFY(verified.size() < 47);
 
     // What the card that was swapped out holds of every block claimed verified on it.
     board.Control("card " + was);
@@ -356,8 +377,35 @@ void tst_CliStation::cardSwappedMidWriteFailsThatCard() {
     QFile dumpFile(dumpPath);
     QVERIFY(dumpFile.open(QIODevice::ReadOnly));
     const QJsonArray held = QJsonDocument::fromJson(dumpFile.readAll()).object().value("blocks").toArray();
-    for (const QJsonValue block : verified)
-        QCOMPARE(held[block.toInt()].toString(), CardBlockOf(block.toInt()));
+    for (const QJsonValue block : verified) {
+        QString written = CardBlockOf(block.toInt());
+        if (command == QLatin1String("program") && block.toInt() == 1)
+            written.replace(24, 8, QStringLiteral("00000064")); // the serial number
+        QCOMPARE(held[block.toInt()].toString(), written);
+    }
+}
+
+// From a trace of card writes, the blocks written (A3) before the last time the card `serial` answered A1.
+QJsonArray tst_CliStation::BlocksWrittenBeforeTheLastAnswerOf(const QString &trace, const QString &serial) {
+    static const QRegularExpression write(QStringLiteral("^A3 card write, payload ([0-9A-F]{2}) "));
+    const QString answered =
+        "A1 card serial, status 00, payload " + QByteArray::fromHex(serial.toLatin1()).toHex(' ').toUpper();
+    QStringList frames;
+    for (const QString &line : trace.split(u'\n'))
+        if (line.contains(QLatin1String(" | ")))
+            frames << line;
+    QJsonArray before;
+    QJsonArray since;
+    for (const TraceLine &line : ParseTrace(frames.join(u'\n'))) {
+        if (const QRegularExpressionMatch match = write.match(line.meaning); match.hasMatch() && line.direction == "TX")
+            since.append(match.captured(1).toInt(nullptr, 16));
+        if (line.direction == "RX" && line.meaning == answered) {
+            for (const QJsonValue block : std::as_const(since))
+                before.append(block);
+            since = {};
+        }
+    }
+    return before;
 }
 
 // A card swapped for another while it is dumped: the dump would hold blocks of both, so none is written.
@@ -435,7 +483,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
     QTest::newRow("memory unlike the template's")
         << "short.bin"
         << ""
-        << "the template 2 blocks of 4 bytes; nothing was written; written: none; verified: none"
+        << "the template 2 blocks of 4 bytes; nothing was written; written: none; may be written: none; verified: none"
         << "0 programmed, 1 failed, 0 skipped";
     QTest::newRow("Ctrl+C mid-write") << "template.json"
                                       << "SIGINT"
@@ -522,6 +570,8 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens_data() {
     QTest::newRow("a log that used the last serial number")
         << QStringList{"--serial-block", "1", "--serial-start", "1", "--log", "USED-UP"}
         << "No serial number is left for 1 tag: from 100000000 on";
+    QTest::newRow("an older log under two names, which its rewriting would part")
+        << QStringList{"--log", "TWO-NAMES"} << "used-up.csv has 2 names (hard links)";
     QTest::newRow("a log line too long") << QStringList{"--log", "LONG-LINE"}
                                          << "is longer than 4096 bytes: no record of a programming log is that long";
 }
@@ -540,6 +590,11 @@ void tst_CliStation::badStationInputIsRefusedBeforeThePortOpens() {
     QVERIFY(usedUpLog.open(QIODevice::WriteOnly));
     usedUpLog.write((header + "2026-12-15T14:52:11.422," + First + ",FFFFFFFF,OK,0-63,\n").toUtf8());
     usedUpLog.close();
+    const QString secondName = InFolder("second-name.csv");
+    QFile::remove(secondName);
+    if (arguments.contains(QStringLiteral("TWO-NAMES")))
+        QCOMPARE(::link(QFile::encodeName(usedUp).constData(), QFile::encodeName(secondName).constData()), 0);
+    arguments.replaceInStrings(QStringLiteral("TWO-NAMES"), usedUp);
     const QString longLine = InFolder("long-line.csv");
     QFile longLineLog(longLine);
     QVERIFY(longLineLog.open(QIODevice::WriteOnly));
@@ -559,32 +614,72 @@ QStringList tst_CliStation::LogLines(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n') : QStringList();
 }
 
+void tst_CliStation::oneLogServesOneRunAtATime_data() {
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<bool>("older");
+    QTest::newRow("one name") << "held.csv"
+                              << "held.csv" << false;
+    QTest::newRow("a symbolic link") << "held.csv"
+                                     << "link.csv" << false;
+    QTest::newRow("a hard link") << "held.csv"
+                                 << "hard.csv" << false;
+    // The first run rewrites it with the new columns where the link points, and holds the new file.
+    QTest::newRow("an older log taken through a symbolic link") << "link.csv"
+                                                                << "held.csv" << true;
+}
+
 // A second run on a log that a run holds would give the same serial numbers again: it is refused at once, naming the
-// run that holds the log. Once that run has ended, the log is free.
+// run that holds the log, whatever name it is given by. Once that run has ended, the log is free.
 void tst_CliStation::oneLogServesOneRunAtATime() {
+    QFETCH(QString, firstName);
+    QFETCH(QString, secondName);
+    QFETCH(bool, older);
     ControlledBoard board;
     const QString templatePath = WriteTemplate(board, "template.json");
     const QString log = InFolder("held.csv");
-    const QStringList program{"--port", board.Path(),     "program", templatePath, "--serial-block",
-                              "5",      "--serial-start", "500",     "--log",      log};
-    RunningCli first(program + QStringList{"--interval", "20"});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log + ".lock"), WaitMs);
+    for (const char *name : {"held.csv", "link.csv", "hard.csv"})
+        QFile::remove(InFolder(name));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (older)
+        file.write("time,identifier,serial,result,verified,reason,reader\n");
+    file.close();
+    QVERIFY(QFile::link(log, InFolder("link.csv")));
+    if (secondName == QLatin1String("hard.csv")) // an older log under two names is refused
+        QCOMPARE(::link(QFile::encodeName(log).constData(), QFile::encodeName(InFolder("hard.csv")).constData()), 0);
+    const auto program = [&](const QString &name) {
+        return QStringList{"--port",         board.Path(), "program", templatePath,   "--serial-block", "5",
+                           "--serial-start", "500",        "--log",   InFolder(name), "--interval",     "20"};
+    };
+    RunningCli first(QStringList{"--trace"} + program(firstName));
+    QVERIFY(first.Polls());
+    board.Put(First);
+    QCOMPARE(first.NextLine(), "OK 000001F4 " + First);
 
-    const CliRun second = RunCli(program);
+    const CliRun second = RunCli(program(secondName));
     QCOMPARE(second.exitCode, 2);
-    const QString holder = QStringLiteral("process %1 on ").arg(first.Process().processId());
-    QVERIFY2(second.err.contains("The log " + log + " is held by another run") && second.err.contains(holder),
+    QVERIFY2(second.err.contains(QStringLiteral("The log %1 is held by another run: quorvan-cli (process %2); one log "
+                                                "serves one run at a time")
+                                     .arg(InFolder(secondName))
+                                     .arg(first.Process().processId())),
              qPrintable(second.err));
 
     first.Signal(SIGTERM);
     QCOMPARE(first.End().exitCode, 143);
-    RunningCli third(program + QStringList{"--count", "1", "--interval", "20"});
-    board.Put(First);
-    QCOMPARE(third.NextLine(), "OK 000001F4 " + First);
+    board.Remove();
+    RunningCli third(program(secondName) + QStringList{"--count", "1"});
+    board.Put(Second);
+    QCOMPARE(third.NextLine(), "OK 000001F5 " + Second);
     QCOMPARE(third.End().exitCode, 0);
     const QStringList lines = LogLines(log);
-    QCOMPARE(lines.count(Header), 1);
-    QCOMPARE(lines.size(), 3); // the header, the record and the end of the last line
+    QCOMPARE(lines.size(), 4); // the header, the records and the end of the last line
+    QCOMPARE(lines[0], Header);
+    QVERIFY2(lines[1].contains(u',' + First + ",000001F4,OK,"), qPrintable(lines[1]));
+    QVERIFY2(lines[2].contains(u',' + Second + ",000001F5,OK,"), qPrintable(lines[2]));
+    QCOMPARE(LogLines(InFolder(secondName)), lines);
+    QVERIFY(QFileInfo(InFolder("link.csv")).isSymLink());
+    QVERIFY(!QFile::exists(log + ".lock"));
 }
 
 // A crash or a full disk may leave the last record unfinished: the next run cuts it off and says so, so that the
@@ -618,9 +713,9 @@ void tst_CliStation::unfinishedLastRecordIsCutOff() {
     }
     const QStringList lines = LogLines(log);
     QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.mid(0, 2), QStringList({Header, whole + u','}));
-    QVERIFY2(lines[2].endsWith(u',' + First + ",,OK,0-63,," + board.Path()), qPrintable(lines[2]));
-    QVERIFY2(lines[3].endsWith(u',' + Third + ",,OK,0-63,," + board.Path()), qPrintable(lines[3]));
+    QCOMPARE(lines.mid(0, 2), QStringList({Header, whole + ",,"}));
+    QVERIFY2(lines[2].endsWith(u',' + First + ",,OK,0-63,," + board.Path() + ",none"), qPrintable(lines[2]));
+    QVERIFY2(lines[3].endsWith(u',' + Third + ",,OK,0-63,," + board.Path() + ",none"), qPrintable(lines[3]));
 }
 
 // A small file system of its own, filled up, so that a record reaches the disk only in part.
@@ -640,15 +735,15 @@ void tst_CliStation::fullDiskIsNamedAndTheCutRecordRemoved() {
     const QString log = disk + "/station.csv";
     const QByteArray header = Header.toLatin1() + '\n';
     QByteArray record = "2026-12-15T14:52:11.422," + Second.toLatin1() + ",,FAIL,none,";
-    record += QByteArray(4090 - header.size() - record.size() - 2, 'x') + ",\n"; // no reader
+    record += QByteArray(4090 - header.size() - record.size() - 3, 'x') + ",,\n"; // no reader
     QFile file(log);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
     file.close();
     const QStringList program{"--port",         board.Path(), "program", templatePath, "--serial-block", "5",
                               "--serial-start", "7",          "--log",   log,          "--count",        "1",
                               "--interval",     "20"};
-    RunningCli full(program);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log + ".lock"), WaitMs); // the run holds the log: now the disk fills up
+    RunningCli full(QStringList{"--trace"} + program);
+    QVERIFY(full.Polls()); // the run holds the log: now the disk fills up
     QFile filler(disk + "/filler");
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     while (filler.write(QByteArray(4096, '\0')) == 4096) {
@@ -671,7 +766,7 @@ void tst_CliStation::fullDiskIsNamedAndTheCutRecordRemoved() {
     QCOMPARE(next.End().exitCode, 0);
     const QStringList lines = LogLines(log);
     QCOMPARE(lines.size(), 4);
-    QVERIFY2(lines[2].endsWith(u',' + Third + ",00000007,OK,0-63,," + board.Path()), qPrintable(lines[2]));
+    QVERIFY2(lines[2].endsWith(u',' + Third + ",00000007,OK,0-63,," + board.Path() + ",none"), qPrintable(lines[2]));
 }
 
 // Without --count the run goes on until the last serial number a block holds was written, and then ends: no tag
@@ -709,7 +804,8 @@ void tst_CliStation::summaryBeforeAnErrorIsAResult() {
 
 // Two readers, one of them behind ser2net when it is installed, share the template, the serial numbers and the log.
 // A number is held by one tag at a time: the second reader's tag takes the next while the first one's is written,
-// and the first tag, taken away, gives its number back to the tag after it.
+// and the first tag, taken away before its number's block was sent, gives the number back to the tag after it, which is
+// given out once.
 void tst_CliStation::readersShareOneSerialCounterAndOneLog() {
     ControlledBoard slow({"--delay", "40"}); // each write takes some 40 ms: the tag takes seconds
     ControlledBoard far;
@@ -719,8 +815,9 @@ void tst_CliStation::readersShareOneSerialCounterAndOneLog() {
     if (farPort == far.Path())
         qWarning("Both readers are local: %s", qPrintable(server.errorString()));
     const QString log = InFolder("shared.csv");
+    // The serial number goes into the last block: the first tag is taken away long before it is sent.
     RunningCli program({"--port", slow.Path(), "--port", farPort, "--trace", "program", templatePath, "--serial-block",
-                        "5", "--serial-start", "100", "--serial-format", "dec", "--log", log, "--interval", "20"});
+                        "63", "--serial-start", "100", "--serial-format", "dec", "--log", log, "--interval", "20"});
 
     slow.Put(First);
     QByteArray trace;
@@ -729,26 +826,105 @@ void tst_CliStation::readersShareOneSerialCounterAndOneLog() {
     QCOMPARE(program.NextLine(), farPort + ": OK 00000101 " + Second);
     slow.Remove();
     const QString failed = program.NextLine();
-    QVERIFY2(failed.startsWith(slow.Path() + ": FAIL 00000100 " + First + " ("), qPrintable(failed));
-    far.Remove();
-    far.Put(Third);
-    QCOMPARE(program.NextLine(), farPort + ": OK 00000100 " + Third);
+    QVERIFY2(failed.startsWith(slow.Path() + ": FAIL " + First + " (") &&
+                 failed.endsWith("; may be written: none; verified: none)"),
+             qPrintable(failed));
+    // The number given back is given once more, and then the next one.
+    const QString fourth = QStringLiteral("E004010000000004");
+    for (const auto &[uid, serial] : {std::pair{Third, "00000100"}, std::pair{fourth, "00000102"}}) {
+        far.Remove();
+        far.Put(uid);
+        QCOMPARE(program.NextLine(), farPort + ": OK " + serial + u' ' + uid);
+    }
 
     program.Signal(SIGINT);
     const CliRun run = program.End();
     QCOMPARE(run.exitCode, 130);
-    QCOMPARE(run.out, QStringLiteral("Interrupted (Ctrl+C): 2 programmed, 1 failed, 0 skipped\n"
+    QCOMPARE(run.out, QStringLiteral("Interrupted (Ctrl+C): 3 programmed, 1 failed, 0 skipped\n"
                                      "  %1: 0 programmed, 1 failed, 0 skipped\n"
-                                     "  %2: 2 programmed, 0 failed, 0 skipped\n")
+                                     "  %2: 3 programmed, 0 failed, 0 skipped\n")
                           .arg(slow.Path(), farPort));
     const QStringList lines = LogLines(log);
-    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[0], Header);
-    const QStringList expected{Second + ",00000101,OK,0-63,," + farPort, First + ",00000100,FAIL,",
-                               Third + ",00000100,OK,0-63,," + farPort};
+    const QStringList expected{Second + ",00000101,OK,0-63,," + farPort, First + ",,FAIL,",
+                               Third + ",00000100,OK,0-63,," + farPort, fourth + ",00000102,OK,0-63,," + farPort};
     for (qsizetype i = 0; i < expected.size(); ++i)
         QVERIFY2(lines[i + 1].contains(u',' + expected[i]), qPrintable(lines[i + 1]));
-    QVERIFY2(lines[2].endsWith(u',' + slow.Path()), qPrintable(lines[2]));
+    QVERIFY2(lines[2].endsWith(u',' + slow.Path() + ",none"), qPrintable(lines[2]));
+}
+
+void tst_CliStation::serialNumberThatMayBeOnATagIsThatTagsAlone_data() {
+    QTest::addColumn<bool>("cards");
+    QTest::addColumn<QStringList>("faultOnA");
+    QTest::addColumn<QString>("blocks");          // the end of the FAIL line
+    QTest::addColumn<QString>("mayBeWrittenLog"); // the log's last column for it
+    // Every write takes effect and its reply arrives damaged: the first, the serial number's block, may be written.
+    QTest::newRow("a tag whose write replies are damaged")
+        << false << QStringList{"--corrupt", "A6"} << "; written: none; may be written: 0; verified: none)"
+        << "0";
+    // The write of the first block, the serial number's, is acknowledged, and its read-back goes unanswered.
+    QTest::newRow("a card whose read-backs go unanswered")
+        << true << QStringList{"--silent", "A2"} << "; written: 1; may be written: none; verified: none)"
+        << "none";
+}
+
+// A tag that failed after its serial number's block was sent may hold the number: no other tag gets it, in this run
+// or one resumed on its log, and the tag itself gets it again when it comes back.
+void tst_CliStation::serialNumberThatMayBeOnATagIsThatTagsAlone() {
+    QFETCH(bool, cards);
+    QFETCH(QStringList, faultOnA);
+    QFETCH(QString, blocks);
+    QFETCH(QString, mayBeWrittenLog);
+    ControlledBoard a(faultOnA);
+    ControlledBoard b;
+    const QString templatePath = cards ? WriteCardTemplate(b, "used-template.json") : WriteTemplate(b, "template.json");
+    QVERIFY(!templatePath.isEmpty());
+    const QStringList ids = cards ? QStringList{"11111111", "22222222", "33333333"} : QStringList{First, Second, Third};
+    const auto put = [cards](ControlledBoard &board, const QString &id) {
+        QCOMPARE(board.Control((cards ? "card " : "tag ") + id),
+                 "ok " + QString(cards ? "card " : "tag ") + id + " in the field");
+    };
+    const auto takeAway = [cards](ControlledBoard &board) {
+        QVERIFY(board.Control(cards ? "remove card" : "remove tag").startsWith("ok "));
+    };
+    const QString log = InFolder("used.csv");
+    QFile::remove(log);
+    QStringList options{"program",        templatePath, "--serial-block", cards ? "1" : "0",
+                        "--serial-start", "1000",       "--log",          log,
+                        "--interval",     "20"};
+    if (cards)
+        options << "--key" << QString::fromLatin1(BuildSettings::DefaultKey);
+
+    RunningCli both(QStringList{"--port", a.Path(), "--port", b.Path()} + options);
+    put(a, ids[0]);
+    const QString failed = both.NextLine();
+    QVERIFY2(failed.startsWith(a.Path() + ": FAIL 000003E8 " + ids[0] + " (") && failed.endsWith(blocks),
+             qPrintable(failed));
+    put(b, ids[1]);
+    QCOMPARE(both.NextLine(), b.Path() + ": OK 000003E9 " + ids[1]);
+    both.Signal(SIGINT);
+    QCOMPARE(both.End().exitCode, 130);
+    takeAway(a);
+    takeAway(b);
+
+    // Resumed on the log: the tag that failed gets its own number again, a new one the next after all logged.
+    RunningCli resumed(QStringList{"--port", b.Path()} + options + QStringList{"--count", "2"});
+    put(b, ids[0]);
+    QCOMPARE(resumed.NextLine(), "OK 000003E8 " + ids[0]);
+    takeAway(b);
+    put(b, ids[2]);
+    QCOMPARE(resumed.NextLine(), "OK 000003EA " + ids[2]);
+    QCOMPARE(resumed.End().exitCode, 0);
+
+    const QStringList lines = LogLines(log);
+    QCOMPARE(lines.size(), 6); // the header, the records and the end of the last line
+    QVERIFY2(lines[1].contains(u',' + ids[0] + ",000003E8,FAIL,none,") &&
+                 lines[1].endsWith(u',' + a.Path() + u',' + mayBeWrittenLog),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].contains(u',' + ids[1] + ",000003E9,OK,"), qPrintable(lines[2]));
+    QVERIFY2(lines[3].contains(u',' + ids[0] + ",000003E8,OK,"), qPrintable(lines[3]));
+    QVERIFY2(lines[4].contains(u',' + ids[2] + ",000003EA,OK,"), qPrintable(lines[4]));
 }
 
 // A reader whose port goes away is named, and the other goes on programming; the run's exit says one was lost.
@@ -796,13 +972,13 @@ void tst_CliStation::fullDiskTellsOfEveryReadersTag() {
     const QString log = disk + "/station.csv";
     const QByteArray header = Header.toLatin1() + '\n';
     QByteArray record = "2026-12-15T14:52:11.422," + Third.toLatin1() + ",,FAIL,none,";
-    record += QByteArray(4090 - header.size() - record.size() - 2, 'x') + ",\n";
+    record += QByteArray(4090 - header.size() - record.size() - 3, 'x') + ",,\n";
     QFile file(log);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
     file.close();
-    RunningCli program({"--port", one.Path(), "--port", other.Path(), "program", templatePath, "--serial-block", "5",
-                        "--serial-start", "7", "--log", log, "--interval", "20"});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log + ".lock"), WaitMs);
+    RunningCli program({"--trace", "--port", one.Path(), "--port", other.Path(), "program", templatePath,
+                        "--serial-block", "5", "--serial-start", "7", "--log", log, "--interval", "20"});
+    QVERIFY(program.Polls());
     QFile filler(disk + "/filler");
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     while (filler.write(QByteArray(4096, '\0')) == 4096) {

@@ -148,9 +148,13 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
 
 Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
     Reply reply = Exchange(cmd, payload);
+    RequireSuccess(cmd, reply);
+    return reply;
+}
+
+void Session::RequireSuccess(std::uint8_t cmd, const Reply &reply) {
     if (reply.status != Status::Ok)
         throw CliError(
             ExitCode::BoardFailure,
             QStringLiteral("The board answered %1 with status %2").arg(CommandText(cmd), StatusText(reply.status)));
-    return reply;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "link/BoardLink.h"
+#include "protocol/CommandSet.h"
 
 #include <QObject>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -39,6 +41,13 @@ public:
     Reply Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload);
     // The reply of a request that must succeed.
     Reply Require(std::uint8_t cmd, std::span<const std::uint8_t> payload);
+    // Throws CliError (1) naming the command and the status, unless the reply is a success.
+    static void RequireSuccess(std::uint8_t cmd, const Reply &reply);
+
+    // The most tag blocks one read asks for on this connection: as many as a reply frame holds, until the board
+    // refuses a run as too long (TagAccess::ReadBlocks).
+    std::size_t TagBlocksPerRead() const { return tagBlocksPerRead; }
+    void SetTagBlocksPerRead(std::size_t blocks) { tagBlocksPerRead = blocks; }
 
 private:
     // Waits for quiet on the line when a reply may still be on its way, and drops whatever nobody claimed.
@@ -54,6 +63,7 @@ private:
     bool opened = false;
     bool replyMayBeLate = false;
     QString lostMessage;
+    std::size_t tagBlocksPerRead = ReplyLayout::MaxBlocksPerRead;
 };
 
 // The status byte as "0x07": its meaning is the board's own.

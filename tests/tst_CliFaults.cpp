@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -231,9 +232,15 @@ void tst_CliFaults::interruptedBatchNamesItsLine() {
     const CliRun run = Finished(batch);
     QCOMPARE(run.exitCode, 143);
 
-    // Each finished line's result, then the line it stopped at, one JSON object each.
+    // Each finished line's result, then the line it stopped at, one JSON object each: line i is read i - 1's.
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY(lines.size() >= 2 && lines.size() < 64);
+    QVERIFY2(lines.size() >= 2, qPrintable(run.out));
+    for (int block = 0; block < lines.size() - 1; ++block) {
+        const QJsonObject read = QJsonDocument::fromJson(lines.at(block).toUtf8()).object();
+        QCOMPARE(read.value(QStringLiteral("ok")).toBool(), true);
+        QCOMPARE(read.value(QStringLiteral("blocks")).toArray(),
+                 QJsonArray({QJsonObject{{"block", block}, {"data", FreshBlock(block)}}}));
+    }
     const QJsonObject stop = QJsonDocument::fromJson(lines.last().toUtf8()).object();
     QCOMPARE(stop.value(QStringLiteral("exit")).toInt(), 143);
     QCOMPARE(stop.value(QStringLiteral("line")).toInt(), lines.size());

@@ -6,6 +6,7 @@
 #include "protocol/CommandTable.h"
 
 #include <QEventLoop>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <optional>
@@ -51,6 +52,7 @@ void Session::Open() {
     if (opened)
         return;
     opened = true; // the greeting is itself a request
+    const QScopedValueRollback whileOpening(opening, true);
     try {
         open();
     } catch (...) {
@@ -129,7 +131,7 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     // The reply may already have come while the request was draining.
     if (!answer && lostMessage.isEmpty()) {
         deadline.start(ReplyMs());
-        wait.exec();
+        AwaitReply(wait, deadline, answer);
     }
 
     if (answer)
@@ -144,6 +146,24 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
                            .arg(ReplyMs()));
     throw CliError(ExitCode::NoReply,
                    QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(ReplyMs()));
+}
+
+void Session::AwaitReply(QEventLoop &wait, const QTimer &deadline, const std::optional<Reply> &answer) {
+    QTimer stopCheck;
+    if (opening) {
+        connect(&stopCheck, &QTimer::timeout, &wait, &QEventLoop::quit);
+        stopCheck.start(PortChannel::WaitCheckStep);
+    }
+    do {
+        wait.exec();
+        if (opening && !answer)
+            try {
+                Interruption::StopIfRequested();
+            } catch (const CliError &) {
+                replyMayBeLate = true;
+                throw;
+            }
+    } while (!answer && lostMessage.isEmpty() && deadline.isActive());
 }
 
 Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {

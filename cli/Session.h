@@ -8,7 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+
+class QEventLoop;
+class QTimer;
 
 // Request and reply, paired: sends a request and waits, with the event loop running, for the reply with
 // the same command code and, where the command set fixes it, the size the request asks for. The protocol
@@ -18,7 +22,8 @@
 //
 // Failures throw CliError: no reply within the time-out (4), only damaged or misfitting replies (5), the
 // port lost (3), and, for Require, a failure status (1). A stop asked for by Ctrl+C is noticed before a
-// request is sent (Interruption).
+// request is sent (Interruption), and while the port opens and the board is greeted, at once: nothing was written
+// yet, so nothing is parted.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +57,8 @@ public:
 private:
     // Waits for quiet on the line when a reply may still be on its way, and drops whatever nobody claimed.
     void Settle();
+    // Runs the loop until the reply, its time-out or a lost port; while the port opens, a stop asked for throws.
+    void AwaitReply(QEventLoop &wait, const QTimer &deadline, const std::optional<Reply> &answer);
     void WaitForQuietLine();
     void ThrowIfLost() const;
     int ReplyMs() const;
@@ -61,6 +68,7 @@ private:
     Timing timing;
     std::function<void()> open;
     bool opened = false;
+    bool opening = false; // the port opening and the board greeted
     bool replyMayBeLate = false;
     QString lostMessage;
     std::size_t tagBlocksPerRead = ReplyLayout::MaxBlocksPerRead;

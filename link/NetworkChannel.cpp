@@ -262,6 +262,10 @@ void NetworkChannel::Close() {
 }
 
 void NetworkChannel::Send(const Telnet::Bytes &bytes) {
+    // A server that refuses a client (ser2net, while another holds the line) closes at once: a write would only
+    // meet a closed socket.
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        throw SerialError(QStringLiteral("Cannot use %1: the server closed the connection").arg(address.text));
     const QByteArray data(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (socket.write(data) != data.size())
         throw SerialError(QStringLiteral("Writing to %1 failed: %2").arg(address.text, socket.errorString()));

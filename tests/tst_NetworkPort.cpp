@@ -85,6 +85,8 @@ private slots:
     void serverStoppedMidDumpIsALostPort();
     void unreachableAddressesFailAtOnce_data();
     void unreachableAddressesFailAtOnce();
+    void secondClientIsRefusedInOneMessage_data();
+    void secondClientIsRefusedInOneMessage();
     void ctrlCEndsAWaitForTheFarSideAtOnce_data();
     void ctrlCEndsAWaitForTheFarSideAtOnce();
 
@@ -245,6 +247,34 @@ void tst_NetworkPort::unreachableAddressesFailAtOnce() {
     const CliRun result = RunCli({QStringLiteral("-p"), address, QStringLiteral("serial")});
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
+}
+
+void tst_NetworkPort::secondClientIsRefusedInOneMessage_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("socket") << "socket"
+                            << "The connection to %1 was lost: ";
+    QTest::newRow("rfc2217") << "rfc2217"
+                             << "Cannot use %1: the server closed the connection";
+}
+
+// ser2net gives the line to one client: while one holds it through the other accepter, a client is told so and
+// closed at once. The CLI says it once, in its own words.
+void tst_NetworkPort::secondClientIsRefusedInOneMessage() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QVERIFY(StartBoardBehindServer());
+    const QString holder = Address(kind == u"socket" ? QStringLiteral("rfc2217") : QStringLiteral("socket"));
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, holder.section(u':', -1).toUShort());
+    QVERIFY(first.waitForConnected(5000));
+    QTest::qWait(300); // ser2net opens the line for it
+
+    const CliRun refused = RunCli({QStringLiteral("-p"), Address(kind), QStringLiteral("serial")});
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.startsWith(QStringLiteral("quorvan-cli: ") + message.arg(Address(kind))),
+             qPrintable(refused.err));
+    QCOMPARE(refused.err.count(u'\n'), 1);
 }
 
 void tst_NetworkPort::ctrlCEndsAWaitForTheFarSideAtOnce_data() {

@@ -63,7 +63,7 @@ void Session::Open() {
 
 void Session::Finish() {
     if (replyMayBeLate && lostMessage.isEmpty())
-        WaitForQuietLine();
+        WaitForQuietLine(QStringLiteral("the port was closed while it still sent"));
 }
 
 void Session::ThrowIfLost() const {
@@ -73,11 +73,11 @@ void Session::ThrowIfLost() const {
 
 void Session::Settle() {
     if (replyMayBeLate)
-        WaitForQuietLine();
+        WaitForQuietLine(QStringLiteral("the next request was not sent"));
     link.DiscardReceived(std::exchange(replyMayBeLate, false) ? InputDiscard::WithServer : InputDiscard::Local);
 }
 
-void Session::WaitForQuietLine() {
+void Session::WaitForQuietLine(const QString &heldBack) {
     QEventLoop wait;
     QTimer quiet;
     quiet.setSingleShot(true);
@@ -90,10 +90,10 @@ void Session::WaitForQuietLine() {
     ThrowIfLost();
     if (quiet.isActive())
         throw CliError(ExitCode::DamagedReply,
-                       QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; the next request "
-                                      "was not sent")
+                       QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; %3")
                            .arg(link.commBoard().DevicePath())
-                           .arg(QuietTimesAtMost * QuietMs()));
+                           .arg(QuietTimesAtMost * QuietMs())
+                           .arg(heldBack));
 }
 
 Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {

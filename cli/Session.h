@@ -59,7 +59,8 @@ private:
     void Settle();
     // Runs the loop until the reply, its time-out or a lost port; while the port opens, a stop asked for throws.
     void AwaitReply(QEventLoop &wait, const QTimer &deadline, const std::optional<Reply> &answer);
-    void WaitForQuietLine();
+    // Throws CliError (5) when the line keeps sending, saying what was held back for it.
+    void WaitForQuietLine(const QString &heldBack);
     void ThrowIfLost() const;
     int ReplyMs() const;
     int QuietMs() const;

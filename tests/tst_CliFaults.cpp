@@ -128,10 +128,11 @@ void tst_CliFaults::readsHalveTheirRunsForABoardThatReadsFewer_data() {
 void tst_CliFaults::readsHalveTheirRunsForABoardThatReadsFewer() {
     QFETCH(QStringList, boardOptions);
     QFETCH(QStringList, runs);
-    const auto readAll = [this](PtyBoard &on, const QStringList &options) -> std::pair<CliRun, QByteArray> {
+    const QTemporaryDir dumps; // of this row alone
+    const auto readAll = [&dumps](PtyBoard &on, const QStringList &options) -> std::pair<CliRun, QByteArray> {
         if (!on.start(options + QStringList{"--tag", TagWithMessage}))
             return {};
-        const QString path = InFolder(QStringLiteral("read.json"));
+        const QString path = dumps.filePath(QStringLiteral("read.json"));
         QFile::remove(path);
         CliRun batch =
             RunCli({"--port", on.path(), "--trace", "batch"}, "dump -o " + path.toUtf8() + "\nread 0 20\nndef read\n");

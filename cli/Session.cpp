@@ -109,6 +109,12 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     bool unfit = false;
     connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
+    // While the port opens nothing was written yet: a stop asked for ends the wait for the greeting's reply.
+    QTimer stopCheck;
+    connect(&stopCheck, &QTimer::timeout, &wait, [&wait] {
+        if (Interruption::StopPending())
+            wait.quit();
+    });
     connect(&link, &BoardLink::ReplyReceived, &wait, [&](const Reply &reply) {
         if (answer)
             return;
@@ -131,13 +137,17 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     // The reply may already have come while the request was draining.
     if (!answer && lostMessage.isEmpty()) {
         deadline.start(ReplyMs());
-        AwaitReply(wait, deadline, answer);
+        if (opening)
+            stopCheck.start(PortChannel::WaitCheckStep);
+        wait.exec();
     }
 
     if (answer)
         return *answer;
     ThrowIfLost();
     replyMayBeLate = true;
+    if (opening)
+        Interruption::StopIfRequested();
     if (unfit)
         throw CliError(ExitCode::DamagedReply,
                        QStringLiteral("The reply to %1 arrived damaged (checksum or length) or did not fit the "
@@ -146,24 +156,6 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
                            .arg(ReplyMs()));
     throw CliError(ExitCode::NoReply,
                    QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(ReplyMs()));
-}
-
-void Session::AwaitReply(QEventLoop &wait, const QTimer &deadline, const std::optional<Reply> &answer) {
-    QTimer stopCheck;
-    if (opening) {
-        connect(&stopCheck, &QTimer::timeout, &wait, &QEventLoop::quit);
-        stopCheck.start(PortChannel::WaitCheckStep);
-    }
-    do {
-        wait.exec();
-        if (opening && !answer)
-            try {
-                Interruption::StopIfRequested();
-            } catch (const CliError &) {
-                replyMayBeLate = true;
-                throw;
-            }
-    } while (!answer && lostMessage.isEmpty() && deadline.isActive());
 }
 
 Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {

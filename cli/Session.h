@@ -8,11 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
-
-class QEventLoop;
-class QTimer;
 
 // Request and reply, paired: sends a request and waits, with the event loop running, for the reply with
 // the same command code and, where the command set fixes it, the size the request asks for. The protocol
@@ -57,8 +53,6 @@ public:
 private:
     // Waits for quiet on the line when a reply may still be on its way, and drops whatever nobody claimed.
     void Settle();
-    // Runs the loop until the reply, its time-out or a lost port; while the port opens, a stop asked for throws.
-    void AwaitReply(QEventLoop &wait, const QTimer &deadline, const std::optional<Reply> &answer);
     // Throws CliError (5) when the line keeps sending, saying what was held back for it.
     void WaitForQuietLine(const QString &heldBack);
     void ThrowIfLost() const;

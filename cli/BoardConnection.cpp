@@ -1,6 +1,7 @@
 #include "cli/BoardConnection.h"
 
 #include "cli/ExitCodes.h"
+#include "cli/Interruption.h"
 #include "link/SerialError.h"
 #include "protocol/CommandSet.h"
 
@@ -14,6 +15,7 @@ BoardConnection::BoardConnection(const QString &port, const GlobalOptions &optio
     : options(options), link(PortBindings{port, {}}),
       session(link, Session::Timing{options.timeoutMs, DefaultTimeoutMs(options.baud)}, [this] { OpenAndGreet(); }) {
     link.SetTrace(trace);
+    link.commBoard().SetWaitCheck(Interruption::StopIfRequested);
 }
 
 void BoardConnection::OpenAndGreet() {

@@ -65,12 +65,16 @@ void Install() {
 #endif
 }
 
+bool StopPending() {
+    return Requested() && deferrals == 0;
+}
+
 void StopIfRequested() {
-    const std::optional<ExitCode> code = Requested();
-    if (!code || deferrals > 0)
+    if (!StopPending())
         return;
-    throw CliError(*code, *code == ExitCode::Interrupted ? QStringLiteral("Interrupted (Ctrl+C)")
-                                                         : QStringLiteral("Stopped by a request to terminate"));
+    const ExitCode code = *Requested();
+    throw CliError(code, code == ExitCode::Interrupted ? QStringLiteral("Interrupted (Ctrl+C)")
+                                                       : QStringLiteral("Stopped by a request to terminate"));
 }
 
 bool IsStop(ExitCode code) {

@@ -11,6 +11,8 @@ void Install();
 // Throws CliError when a stop was asked for, unless a Deferral is alive: exit code 130 for Ctrl+C, 143 for a
 // request to terminate.
 void StopIfRequested();
+// Whether StopIfRequested() would throw now.
+bool StopPending();
 
 // Whether the exit code is one of a stop asked for.
 bool IsStop(ExitCode code);

@@ -6,6 +6,7 @@
 #include "protocol/CommandTable.h"
 
 #include <QEventLoop>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <optional>
@@ -51,6 +52,7 @@ void Session::Open() {
     if (opened)
         return;
     opened = true; // the greeting is itself a request
+    const QScopedValueRollback whileOpening(opening, true);
     try {
         open();
     } catch (...) {
@@ -61,7 +63,7 @@ void Session::Open() {
 
 void Session::Finish() {
     if (replyMayBeLate && lostMessage.isEmpty())
-        WaitForQuietLine();
+        WaitForQuietLine(QStringLiteral("the port was closed while it still sent"));
 }
 
 void Session::ThrowIfLost() const {
@@ -71,11 +73,11 @@ void Session::ThrowIfLost() const {
 
 void Session::Settle() {
     if (replyMayBeLate)
-        WaitForQuietLine();
+        WaitForQuietLine(QStringLiteral("the next request was not sent"));
     link.DiscardReceived(std::exchange(replyMayBeLate, false) ? InputDiscard::WithServer : InputDiscard::Local);
 }
 
-void Session::WaitForQuietLine() {
+void Session::WaitForQuietLine(const QString &heldBack) {
     QEventLoop wait;
     QTimer quiet;
     quiet.setSingleShot(true);
@@ -88,10 +90,10 @@ void Session::WaitForQuietLine() {
     ThrowIfLost();
     if (quiet.isActive())
         throw CliError(ExitCode::DamagedReply,
-                       QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; the next request "
-                                      "was not sent")
+                       QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; %3")
                            .arg(link.commBoard().DevicePath())
-                           .arg(QuietTimesAtMost * QuietMs()));
+                           .arg(QuietTimesAtMost * QuietMs())
+                           .arg(heldBack));
 }
 
 Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
@@ -107,6 +109,12 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     bool unfit = false;
     connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
+    // While the port opens nothing was written yet: a stop asked for ends the wait for the greeting's reply.
+    QTimer stopCheck;
+    connect(&stopCheck, &QTimer::timeout, &wait, [&wait] {
+        if (Interruption::StopPending())
+            wait.quit();
+    });
     connect(&link, &BoardLink::ReplyReceived, &wait, [&](const Reply &reply) {
         if (answer)
             return;
@@ -129,6 +137,8 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     // The reply may already have come while the request was draining.
     if (!answer && lostMessage.isEmpty()) {
         deadline.start(ReplyMs());
+        if (opening)
+            stopCheck.start(PortChannel::WaitCheckStep);
         wait.exec();
     }
 
@@ -136,6 +146,8 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
         return *answer;
     ThrowIfLost();
     replyMayBeLate = true;
+    if (opening)
+        Interruption::StopIfRequested();
     if (unfit)
         throw CliError(ExitCode::DamagedReply,
                        QStringLiteral("The reply to %1 arrived damaged (checksum or length) or did not fit the "
@@ -148,9 +160,13 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
 
 Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
     Reply reply = Exchange(cmd, payload);
+    RequireSuccess(cmd, reply);
+    return reply;
+}
+
+void Session::RequireSuccess(std::uint8_t cmd, const Reply &reply) {
     if (reply.status != Status::Ok)
         throw CliError(
             ExitCode::BoardFailure,
             QStringLiteral("The board answered %1 with status %2").arg(CommandText(cmd), StatusText(reply.status)));
-    return reply;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "link/BoardLink.h"
+#include "protocol/CommandSet.h"
 
 #include <QObject>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -16,7 +18,8 @@
 //
 // Failures throw CliError: no reply within the time-out (4), only damaged or misfitting replies (5), the
 // port lost (3), and, for Require, a failure status (1). A stop asked for by Ctrl+C is noticed before a
-// request is sent (Interruption).
+// request is sent (Interruption), and while the port opens and the board is greeted, at once: nothing was written
+// yet, so nothing is parted.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -39,11 +42,19 @@ public:
     Reply Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload);
     // The reply of a request that must succeed.
     Reply Require(std::uint8_t cmd, std::span<const std::uint8_t> payload);
+    // Throws CliError (1) naming the command and the status, unless the reply is a success.
+    static void RequireSuccess(std::uint8_t cmd, const Reply &reply);
+
+    // The most tag blocks one read asks for on this connection: as many as a reply frame holds, until the board
+    // refuses a run as too long (TagAccess::ReadBlocks).
+    std::size_t TagBlocksPerRead() const { return tagBlocksPerRead; }
+    void SetTagBlocksPerRead(std::size_t blocks) { tagBlocksPerRead = blocks; }
 
 private:
     // Waits for quiet on the line when a reply may still be on its way, and drops whatever nobody claimed.
     void Settle();
-    void WaitForQuietLine();
+    // Throws CliError (5) when the line keeps sending, saying what was held back for it.
+    void WaitForQuietLine(const QString &heldBack);
     void ThrowIfLost() const;
     int ReplyMs() const;
     int QuietMs() const;
@@ -52,8 +63,10 @@ private:
     Timing timing;
     std::function<void()> open;
     bool opened = false;
+    bool opening = false; // the port opening and the board greeted
     bool replyMayBeLate = false;
     QString lostMessage;
+    std::size_t tagBlocksPerRead = ReplyLayout::MaxBlocksPerRead;
 };
 
 // The status byte as "0x07": its meaning is the board's own.

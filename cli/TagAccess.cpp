@@ -21,13 +21,20 @@ Tag15693::Uid ReadUid(Session &session) {
     return UidOf(session.Require(Cmd::ReadSerial15693, {}));
 }
 
-// Blocks first .. first + count - 1, in as many requests as one reply frame's size asks for.
+// Blocks first .. first + count - 1, in runs as long as the connection's board reads at once. A run it refuses as
+// too long is halved, and the shorter length kept for the connection, until a run is answered: a board with the
+// room of a full reply frame costs no request more.
 std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count) {
     std::vector<Block> blocks;
     while (count > 0) {
-        const std::size_t run = std::min(count, ReplyLayout::MaxBlocksPerRead);
+        const std::size_t run = std::min(count, session.TagBlocksPerRead());
         const TagBlocksRead request{uid, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(run)};
-        const Reply reply = session.Require(TagBlocksRead::Code, request.Payload());
+        const Reply reply = session.Exchange(TagBlocksRead::Code, request.Payload());
+        if (reply.status == Status::TooManyBlocks && run > 1) {
+            session.SetTagBlocksPerRead(run / 2);
+            continue;
+        }
+        Session::RequireSuccess(TagBlocksRead::Code, reply);
         const auto data = ReplyLayout::TagBlocks(reply.payload);
         if (data.size() != run * Tag15693::BlockSize)
             throw CliError(ExitCode::BoardFailure,

@@ -21,7 +21,8 @@ using Block = std::vector<std::uint8_t>;
 Tag15693::Uid ReadUid(Session &session);
 Tag15693::Uid UidOf(const Reply &serialReply);
 
-// Blocks first .. first + count - 1, in as many requests as one reply frame's size asks for.
+// Blocks first .. first + count - 1, in as many requests as one reply frame's size, or the fewer blocks the board
+// reads at once, asks for.
 std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count);
 
 // Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.

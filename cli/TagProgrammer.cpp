@@ -40,17 +40,7 @@ std::vector<Tag15693::Block> TagProgrammer::Contents(const std::optional<SerialB
 
 void TagProgrammer::ReadBack(Session &session, const Tag15693::Uid &uid, const std::vector<Tag15693::Block> &contents,
                              std::size_t first, std::size_t end, Outcome &progress) {
-    std::vector<TagAccess::Block> readBack;
-    try {
-        readBack = TagAccess::ReadBlocks(session, uid, first, end - first);
-    } catch (const CliError &error) {
-        // A failure status to a run may be a board that reads fewer blocks at a time: one by one says which.
-        if (error.code != ExitCode::BoardFailure || end - first == 1)
-            throw;
-        readBack.clear();
-        for (std::size_t block = first; block < end; ++block)
-            readBack.push_back(TagAccess::ReadBlocks(session, uid, block, 1).front());
-    }
+    const std::vector<TagAccess::Block> readBack = TagAccess::ReadBlocks(session, uid, first, end - first);
     std::optional<std::size_t> firstDifferent;
     for (std::size_t block = first; block < end; ++block) {
         if (std::ranges::equal(readBack[block - first], contents[block]))

@@ -140,8 +140,8 @@ NetworkChannel::NetworkChannel(const QString &text, QObject *parent)
 
 void NetworkChannel::Open(const LineSettings &line) {
     address = PortAddress::Parse(address.text);
-    Connect();
     try {
+        Connect();
         if (IsTelnet())
             SetUpComPort(line);
     } catch (...) {
@@ -158,13 +158,8 @@ void NetworkChannel::Connect() {
     socket.connectToHost(address.host, address.port);
     const QDeadlineTimer deadline(AnswerLimit);
     while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState &&
-           !deadline.hasExpired()) {
-        QEventLoop wait;
-        connect(&socket, &QTcpSocket::connected, &wait, &QEventLoop::quit);
-        connect(&socket, &QTcpSocket::errorOccurred, &wait, &QEventLoop::quit);
-        QTimer::singleShot(deadline.remainingTime(), &wait, &QEventLoop::quit);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+           !deadline.hasExpired())
+        WaitAStep(deadline);
     if (socket.state() != QAbstractSocket::ConnectedState) {
         const QString reason = socket.state() == QAbstractSocket::UnconnectedState
                                    ? socket.errorString()
@@ -236,12 +231,19 @@ void NetworkChannel::WaitFor(const std::function<bool()> &done, const QString &w
                                              "a raw TCP port (socket://)?")
                                   .arg(address.text, what)
                                   .arg(AnswerLimit.count()));
-        QEventLoop wait;
-        connect(&socket, &QTcpSocket::readyRead, &wait, &QEventLoop::quit);
-        connect(&socket, &QTcpSocket::disconnected, &wait, &QEventLoop::quit);
-        QTimer::singleShot(deadline.remainingTime(), &wait, &QEventLoop::quit);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        WaitAStep(deadline);
     }
+}
+
+void NetworkChannel::WaitAStep(const QDeadlineTimer &deadline) {
+    CheckWhileWaiting();
+    QEventLoop wait;
+    connect(&socket, &QTcpSocket::connected, &wait, &QEventLoop::quit);
+    connect(&socket, &QTcpSocket::readyRead, &wait, &QEventLoop::quit);
+    connect(&socket, &QTcpSocket::disconnected, &wait, &QEventLoop::quit);
+    connect(&socket, &QTcpSocket::errorOccurred, &wait, &QEventLoop::quit);
+    QTimer::singleShot(std::min(deadline.remainingTime(), qint64{WaitCheckStep.count()}), &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void NetworkChannel::Close() {
@@ -260,6 +262,10 @@ void NetworkChannel::Close() {
 }
 
 void NetworkChannel::Send(const Telnet::Bytes &bytes) {
+    // A server that refuses a client (ser2net, while another holds the line) closes at once: a write would only
+    // meet a closed socket.
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        throw SerialError(QStringLiteral("Cannot use %1: the server closed the connection").arg(address.text));
     const QByteArray data(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (socket.write(data) != data.size())
         throw SerialError(QStringLiteral("Writing to %1 failed: %2").arg(address.text, socket.errorString()));

@@ -4,6 +4,7 @@
 #include "link/PortChannel.h"
 #include "link/TelnetCodec.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 
 #include <bitset>
@@ -36,6 +37,9 @@ private:
     void SetUpComPort(const LineSettings &line);
     void CheckComPortAnswers(const LineSettings &line);
     void WaitFor(const std::function<bool()> &done, const QString &what);
+    // Runs the event loop until the socket has news, the deadline passes or a step of the wait check is up,
+    // calling the wait check first.
+    void WaitAStep(const QDeadlineTimer &deadline);
     void Send(const Telnet::Bytes &bytes);
 
     // The socket's notification: reads what arrived and says so when it holds data.

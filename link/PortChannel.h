@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 
 // One way to the board's serial line, a local device or a server on the network: bytes out, bytes in, and
 // notice of a line that went away. Failures throw SerialError with a text for the operator.
@@ -37,9 +38,23 @@ public:
     // What a reply's time-out must allow beyond the line's own time: the network's round trip, or none.
     virtual std::chrono::milliseconds Allowance() const { return {}; }
 
+    // Called again and again while opening waits for the far side, at least every WaitCheckStep; what it throws
+    // ends the wait and leaves Open with the channel closed. It is how a program hears a stop asked for meanwhile.
+    void SetWaitCheck(std::function<void()> check) { waitCheck = std::move(check); }
+    static constexpr std::chrono::milliseconds WaitCheckStep{50};
+
 signals:
     void ReadyRead();
     void BytesWritten();
     // The open line went away; the channel is closed already.
     void Lost(const QString &message);
+
+protected:
+    void CheckWhileWaiting() const {
+        if (waitCheck)
+            waitCheck();
+    }
+
+private:
+    std::function<void()> waitCheck;
 };

@@ -45,6 +45,7 @@ void SerialControl::MakeChannel() {
         channel = new SerialChannel(path, this);
     else
         channel = new NetworkChannel(path, this);
+    channel->SetWaitCheck(waitCheck);
     connect(channel, &PortChannel::ReadyRead, this, [this] {
         commEvent = EventReceive;
         emit OnComm();
@@ -54,6 +55,11 @@ void SerialControl::MakeChannel() {
         emit OutputProgress();
         emit PortLost(message);
     });
+}
+
+void SerialControl::SetWaitCheck(std::function<void()> check) {
+    waitCheck = std::move(check);
+    channel->SetWaitCheck(waitCheck);
 }
 
 void SerialControl::setCommPort(int portNumber) {

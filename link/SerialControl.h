@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 
 // The serial control the window talks to the board through: a port number and a settings text,
 // open/close, an output written in one piece, the count still queued, a notification when bytes
@@ -47,6 +48,8 @@ public:
 
     // What a reply's time-out must allow beyond the line's own time: the network's round trip, or none.
     std::chrono::milliseconds ReplyAllowance() const { return channel->Allowance(); }
+    // What opening the port calls while it waits for the far side (PortChannel::SetWaitCheck).
+    void SetWaitCheck(std::function<void()> check);
 
 signals:
     // Raised with CommEvent() == EventReceive whenever received bytes are waiting.
@@ -67,4 +70,5 @@ private:
     QString settings = QStringLiteral("9600,n,8,1");
     LineSettings line = LineSettings::Parse(settings);
     int commEvent = 0;
+    std::function<void()> waitCheck;
 };

@@ -16,6 +16,9 @@ inline constexpr std::uint8_t TagInfo15693 = 0xA7;
 
 namespace Status {
 inline constexpr std::uint8_t Ok = 0x00;
+// To a tag read (A5): the run asks for more blocks than the board reads at once. The only failure status whose
+// meaning the host relies on: it asks for shorter runs.
+inline constexpr std::uint8_t TooManyBlocks = 0x09;
 // The host's own code for a reply that arrived damaged.
 inline constexpr std::uint8_t Damaged = 0xFE;
 } // namespace Status

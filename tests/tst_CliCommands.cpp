@@ -4,6 +4,7 @@
 #include "PtyBoard.h"
 
 #include "BuildSettings.h"
+#include "cli/ExitCodes.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -867,8 +868,15 @@ void tst_CliCommands::versionAndHelp() {
     QCOMPARE(RunCli({QStringLiteral("ports")}).exitCode, 0);
 }
 
-// The exit codes' table of docs/cli.md is a copy of the one --help prints: each row its codes and meaning.
+// --help tells the exit codes' table, row by row, and docs/cli.md holds a copy of it: each row its codes and meaning.
 void tst_CliCommands::exitCodesDocumentedAsHelpTellsThem() {
+    QStringList table;
+    for (const ExitCodeMeaning &row : ExitCodeMeanings()) {
+        QStringList codes;
+        for (const ExitCode code : row.codes)
+            codes << QString::number(static_cast<int>(code));
+        table << codes.join(QStringLiteral(", ")) + u'|' + row.meaning;
+    }
     const CliRun help = RunCli({QStringLiteral("--help")});
     const QString helpCodes =
         help.out.section(QStringLiteral("Exit codes:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
@@ -878,7 +886,7 @@ void tst_CliCommands::exitCodesDocumentedAsHelpTellsThem() {
         QVERIFY2(row.hasMatch(), qPrintable(line));
         told << row.captured(1) + u'|' + row.captured(2);
     }
-    QVERIFY(told.size() > 2);
+    QCOMPARE(told, table);
 
     const QString doc = QString::fromUtf8(ReadFile(QStringLiteral(QUORVAN_CLI_DOC)));
     const QString section =

@@ -1,12 +1,14 @@
 // quorvan-cli under faults of the line and of its inputs, against quorvan-board on a pseudo-terminal: late
-// replies never printed as the answer to another request, endless or oversized inputs refused at once, the
-// port left free while a file is awaited, and a dump or a batch stopped by Ctrl+C.
+// replies never printed as the answer to another request, a board that reads fewer blocks at once, endless or
+// oversized inputs refused at once, the port left free while a file is awaited, and a dump or a batch stopped by
+// Ctrl+C.
 #include "CliSupport.h"
 #include "PtyBoard.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -18,10 +20,32 @@
 
 namespace {
 const QString Uid = QStringLiteral("78563412000104E0");
+// 64 blocks, whose NDEF message and its terminator end in block 10.
+const QString TagWithMessage = QStringLiteral(QUORVAN_NDEF_DATA "/tag-ndef.json");
 
 // What the virtual board's tag holds at start: block n is the byte n four times.
 QString FreshBlock(int block) {
     return QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper().repeated(4);
+}
+
+// The tag reads (A5) a trace shows, each as its first block and count: "0+62".
+QStringList TagReadRuns(const QString &trace) {
+    static const QRegularExpression request(
+        QStringLiteral(" TX .*\\| A5 .*payload (?:[0-9A-F]{2} ){8}([0-9A-F]{2}) ([0-9A-F]{2})"));
+    QStringList runs;
+    for (const QRegularExpressionMatch &read : request.globalMatch(trace))
+        runs << QStringLiteral("%1+%2")
+                    .arg(read.captured(1).toInt(nullptr, 16))
+                    .arg(read.captured(2).toInt(nullptr, 16));
+    return runs;
+}
+
+// Blocks first .. end - 1, each read alone.
+QStringList OneByOne(int first, int end) {
+    QStringList runs;
+    for (int block = first; block < end; ++block)
+        runs << QStringLiteral("%1+1").arg(block);
+    return runs;
 }
 } // namespace
 
@@ -31,6 +55,8 @@ class tst_CliFaults : public QObject {
 private slots:
     void lateRepliesAreNeverPrintedAsAnother_data();
     void lateRepliesAreNeverPrintedAsAnother();
+    void readsHalveTheirRunsForABoardThatReadsFewer_data();
+    void readsHalveTheirRunsForABoardThatReadsFewer();
     void endlessInputsAreRefusedAtOnce_data();
     void endlessInputsAreRefusedAtOnce();
     void portStaysFreeWhileAFileIsAwaited();
@@ -78,6 +104,50 @@ void tst_CliFaults::lateRepliesAreNeverPrintedAsAnother() {
         }
         QVERIFY2(batch.exitCode == 0 || batch.exitCode == 4, qPrintable(batch.err));
     }
+    board.stop();
+}
+
+void tst_CliFaults::readsHalveTheirRunsForABoardThatReadsFewer_data() {
+    QTest::addColumn<QStringList>("boardOptions");
+    QTest::addColumn<QStringList>("runs");
+    // One batch, one connection: dump (64 blocks), read 0 20, ndef read (2 blocks for the container, then the
+    // message's up to block 10).
+    QTest::newRow("a board with room for a full reply")
+        << QStringList{} << QStringList{"0+62", "62+2", "0+20", "0+2", "2+9"};
+    // 62, 31 and 15 refused, then 7 at a time for the rest of the connection.
+    QTest::newRow("8 at once") << QStringList{"--read-limit", "8"}
+                               << QStringList{"0+62", "0+31", "0+15", "0+7",  "7+7",  "14+7", "21+7",
+                                              "28+7", "35+7", "42+7", "49+7", "56+7", "63+1", "0+7",
+                                              "7+7",  "14+6", "0+2",  "2+7",  "9+2"};
+    QTest::newRow("1 at once") << QStringList{"--read-limit", "1"}
+                               << QStringList{"0+62", "0+31", "0+15", "0+7", "0+3"} + OneByOne(0, 64) +
+                                      OneByOne(0, 20) + OneByOne(0, 11);
+}
+
+// Each read gives what a board with room for a full reply gives, in runs the board answers.
+void tst_CliFaults::readsHalveTheirRunsForABoardThatReadsFewer() {
+    QFETCH(QStringList, boardOptions);
+    QFETCH(QStringList, runs);
+    const QTemporaryDir dumps; // of this row alone
+    const auto readAll = [&dumps](PtyBoard &on, const QStringList &options) -> std::pair<CliRun, QByteArray> {
+        if (!on.start(options + QStringList{"--tag", TagWithMessage}))
+            return {};
+        const QString path = dumps.filePath(QStringLiteral("read.json"));
+        QFile::remove(path);
+        CliRun batch =
+            RunCli({"--port", on.path(), "--trace", "batch"}, "dump -o " + path.toUtf8() + "\nread 0 20\nndef read\n");
+        batch.out.replace(path, QStringLiteral("FILE"));
+        QFile dump(path);
+        return {batch, dump.open(QIODevice::ReadOnly) ? dump.readAll() : QByteArray()};
+    };
+    PtyBoard full;
+    const auto [expected, expectedDump] = readAll(full, {});
+    QCOMPARE(expected.exitCode, 0);
+    const auto [run, dump] = readAll(board, boardOptions);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, expected.out);
+    QCOMPARE(dump, expectedDump);
+    QCOMPARE(TagReadRuns(run.err), runs);
     board.stop();
 }
 
@@ -163,9 +233,15 @@ void tst_CliFaults::interruptedBatchNamesItsLine() {
     const CliRun run = Finished(batch);
     QCOMPARE(run.exitCode, 143);
 
-    // Each finished line's result, then the line it stopped at, one JSON object each.
+    // Each finished line's result, then the line it stopped at, one JSON object each: line i is read i - 1's.
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY(lines.size() >= 2 && lines.size() < 64);
+    QVERIFY2(lines.size() >= 2, qPrintable(run.out));
+    for (int block = 0; block < lines.size() - 1; ++block) {
+        const QJsonObject read = QJsonDocument::fromJson(lines.at(block).toUtf8()).object();
+        QCOMPARE(read.value(QStringLiteral("ok")).toBool(), true);
+        QCOMPARE(read.value(QStringLiteral("blocks")).toArray(),
+                 QJsonArray({QJsonObject{{"block", block}, {"data", FreshBlock(block)}}}));
+    }
     const QJsonObject stop = QJsonDocument::fromJson(lines.last().toUtf8()).object();
     QCOMPARE(stop.value(QStringLiteral("exit")).toInt(), 143);
     QCOMPARE(stop.value(QStringLiteral("line")).toInt(), lines.size());

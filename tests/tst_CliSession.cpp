@@ -13,6 +13,8 @@ class tst_CliSession : public QObject {
 
 private slots:
     void boardGoneBetweenRequestsIsALostPort();
+    void aLineThatKeepsSendingIsToldForWhatItHeldBack_data();
+    void aLineThatKeepsSendingIsToldForWhatItHeldBack();
 };
 
 // The board goes away after the port was opened and before the next request, and no event is handled in between:
@@ -30,6 +32,43 @@ void tst_CliSession::boardGoneBetweenRequestsIsALostPort() {
     } catch (const CliError &error) {
         QCOMPARE(error.code, ExitCode::PortProblem);
         QVERIFY2(error.message.contains(QStringLiteral("was lost")), qPrintable(error.message));
+    }
+}
+
+void tst_CliSession::aLineThatKeepsSendingIsToldForWhatItHeldBack_data() {
+    QTest::addColumn<bool>("another");
+    QTest::addColumn<QString>("heldBack");
+    QTest::newRow("another request") << true << "the next request was not sent";
+    QTest::newRow("the end") << false << "the port was closed while it still sent";
+}
+
+// A request goes unanswered, and the line then brings noise without end: the wait for a quiet line gives up, and
+// says what it held back, another request or the port's closing, and nothing else.
+void tst_CliSession::aLineThatKeepsSendingIsToldForWhatItHeldBack() {
+    QFETCH(bool, another);
+    QFETCH(QString, heldBack);
+    PseudoTerminal line;
+    BoardLink link(PortBindings{line.SlavePath(), {}});
+    Session session(link, Session::Timing{50, 50}, [&link] { link.OpenPort(1, QStringLiteral("19200")); });
+    try {
+        session.Exchange(Cmd::ReadSerial15693, {});
+        QFAIL("A request on a silent line was answered");
+    } catch (const CliError &error) {
+        QCOMPARE(error.code, ExitCode::NoReply);
+    }
+    QTimer noise;
+    connect(&noise, &QTimer::timeout, this, [&line] { line.Write(QByteArray(4, '\x55')); });
+    noise.start(10);
+    try {
+        if (another)
+            session.Exchange(Cmd::ReadSerial15693, {});
+        else
+            session.Finish();
+        QFAIL("A line that kept sending was taken for quiet");
+    } catch (const CliError &error) {
+        QCOMPARE(error.code, ExitCode::DamagedReply);
+        QVERIFY2(error.message.endsWith(QStringLiteral("after a request went unanswered; ") + heldBack),
+                 qPrintable(error.message));
     }
 }
 

@@ -1,14 +1,21 @@
 // quorvan-cli with the board behind ser2net on 127.0.0.1, through both kinds of network address: the same
 // answers as on the local device, frames full of 0xFF intact through Telnet, the speed set on the far side, a
-// server that goes away mid-run, and addresses that cannot be reached.
+// server that goes away mid-run, addresses that cannot be reached, and Ctrl+C while the far side keeps it waiting.
 #include "CliSupport.h"
 #include "PtyBoard.h"
 #include "Ser2netServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 const QString Key = QStringLiteral("5C1E8A3B72D4");
@@ -34,6 +41,34 @@ bool WriteFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+// A port on 127.0.0.1 that never answers a connect: it listens, and its queue of connections not yet accepted is
+// full.
+class UnansweredPort {
+public:
+    UnansweredPort() : listener(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(listener, 0) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        filler.connectToHost(QHostAddress::LocalHost, port); // takes the queue's one place
+        filler.waitForConnected(1000);
+    }
+    ~UnansweredPort() { ::close(listener); }
+    UnansweredPort(const UnansweredPort &) = delete;
+    UnansweredPort &operator=(const UnansweredPort &) = delete;
+
+    quint16 Port() const { return port; }
+
+private:
+    int listener;
+    quint16 port = 0;
+    QTcpSocket filler;
+};
 } // namespace
 
 class tst_NetworkPort : public QObject {
@@ -50,6 +85,10 @@ private slots:
     void serverStoppedMidDumpIsALostPort();
     void unreachableAddressesFailAtOnce_data();
     void unreachableAddressesFailAtOnce();
+    void secondClientIsRefusedInOneMessage_data();
+    void secondClientIsRefusedInOneMessage();
+    void ctrlCEndsAWaitForTheFarSideAtOnce_data();
+    void ctrlCEndsAWaitForTheFarSideAtOnce();
 
 private:
     // A board with the options, behind ser2net; false (with the reason in a failure) when either did not start.
@@ -208,6 +247,74 @@ void tst_NetworkPort::unreachableAddressesFailAtOnce() {
     const CliRun result = RunCli({QStringLiteral("-p"), address, QStringLiteral("serial")});
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
+}
+
+void tst_NetworkPort::secondClientIsRefusedInOneMessage_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("socket") << "socket"
+                            << "The connection to %1 was lost: ";
+    QTest::newRow("rfc2217") << "rfc2217"
+                             << "Cannot use %1: the server closed the connection";
+}
+
+// ser2net gives the line to one client: while one holds it through the other accepter, a client is told so and
+// closed at once. The CLI says it once, in its own words.
+void tst_NetworkPort::secondClientIsRefusedInOneMessage() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QVERIFY(StartBoardBehindServer());
+    const QString holder = Address(kind == u"socket" ? QStringLiteral("rfc2217") : QStringLiteral("socket"));
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, holder.section(u':', -1).toUShort());
+    QVERIFY(first.waitForConnected(5000));
+    QTest::qWait(300); // ser2net opens the line for it
+
+    const CliRun refused = RunCli({QStringLiteral("-p"), Address(kind), QStringLiteral("serial")});
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.startsWith(QStringLiteral("quorvan-cli: ") + message.arg(Address(kind))),
+             qPrintable(refused.err));
+    QCOMPARE(refused.err.count(u'\n'), 1);
+}
+
+void tst_NetworkPort::ctrlCEndsAWaitForTheFarSideAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("accepted");
+    // Accepted, a Telnet server that does not answer waits out the 5 s it is allowed for each answer, a raw one the
+    // greeting's time-out of 30 s; a connect that is never answered waits 5 s.
+    for (const char *kind : {"rfc2217", "socket"}) {
+        QTest::addRow("%s, accepted and silent", kind) << kind << true;
+        QTest::addRow("%s, connect never answered", kind) << kind << false;
+    }
+}
+
+void tst_NetworkPort::ctrlCEndsAWaitForTheFarSideAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(bool, accepted);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const UnansweredPort unanswered;
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, unanswered.Port());
+    QVERIFY2(!probe.waitForConnected(300), "the full queue answered a connect");
+
+    QProcess cli;
+    StartCli(cli,
+             {QStringLiteral("-p"),
+              QStringLiteral("%1://127.0.0.1:%2").arg(kind).arg(accepted ? silent.serverPort() : unanswered.Port()),
+              QStringLiteral("-t"), QStringLiteral("30000"), QStringLiteral("serial")});
+    if (accepted)
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
+    QTest::qWait(500); // well into the wait
+    QCOMPARE(cli.state(), QProcess::Running);
+    QElapsedTimer took;
+    took.start();
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    const CliRun run = Finished(cli);
+    QCOMPARE(run.exitCode, 130);
+    QVERIFY2(run.err.contains(QStringLiteral("Interrupted (Ctrl+C)")), qPrintable(run.err));
+    // A raw server's late greeting reply is waited for the line's own reply time, not the 30 s time-out.
+    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(tst_NetworkPort)

@@ -440,8 +440,8 @@ void tst_CliStation::programWritesEachBlockThenReadsThemBackInRuns_data() {
     QTest::addColumn<int>("reads");
     // 64 blocks: a run of 62, as many as one reply holds, and one of 2.
     QTest::newRow("runs") << QStringList{} << 2;
-    // Both runs refused, then every block read alone.
-    QTest::newRow("a board that reads one block at a time") << QStringList{"--read-limit", "1"} << 2 + 64;
+    // Runs of 62, 31, 15, 7 and 3 refused, then every block read alone: the length is kept for the connection.
+    QTest::newRow("a board that reads one block at a time") << QStringList{"--read-limit", "1"} << 5 + 64;
 }
 
 void tst_CliStation::programWritesEachBlockThenReadsThemBackInRuns() {

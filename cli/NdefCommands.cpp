@@ -70,7 +70,9 @@ public:
             try {
                 Interruption::StopIfRequested();
                 const Interruption::Deferral writeAndVerify;
-                WriteBlock(session, uid, writes[i].block, *ExactBytes<Tag15693::BlockSize>(writes[i].data), true);
+                const auto data = *ExactBytes<Tag15693::BlockSize>(writes[i].data);
+                WriteBlock(session, uid, writes[i].block, data);
+                ReadBack(session, uid, writes[i].block, data);
             } catch (CliError &error) {
                 AddStopReport(error, what, writes, i);
                 throw;

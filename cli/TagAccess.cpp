@@ -48,12 +48,11 @@ std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::s
     return blocks;
 }
 
-// Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.
-void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data,
-                bool verify) {
+void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data) {
     session.Require(TagBlockWrite::Code, TagBlockWrite{uid, static_cast<std::uint8_t>(block), data}.Payload());
-    if (!verify)
-        return;
+}
+
+void ReadBack(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data) {
     const Block readBack = ReadBlocks(session, uid, block, 1).front();
     if (!std::ranges::equal(readBack, data))
         throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")

@@ -25,9 +25,10 @@ Tag15693::Uid UidOf(const Reply &serialReply);
 // reads at once, asks for.
 std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count);
 
-// Writes the block, then reads it back when asked to; throws CliError (1) when it reads back different.
-void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data,
-                bool verify);
+// Writes the block (A6).
+void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data);
+// Reads the block just written back; throws CliError (1) when it reads back different.
+void ReadBack(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data);
 
 // Refuses a dump whose blocks are not of the size the board's write request carries. Throws CliError (exit 2)
 // naming the file.

@@ -63,15 +63,6 @@ NotRestored WhatIsNotRestored(const TagDump &dump, const TagInfo &info) {
     return left;
 }
 
-// Throws CliError (1) when the block reads back other than written.
-void ReadBack(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data) {
-    const Block readBack = ReadBlocks(session, uid, block, 1).front();
-    if (!std::ranges::equal(readBack, data))
-        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
-                                                   .arg(block)
-                                                   .arg(HexText(readBack), HexText(data)));
-}
-
 // The tag named by --uid, or else the one in the field.
 Tag15693::Uid TargetUid(Session &session, const CommandCall &call) {
     if (call.Has(Opt::Uid))
@@ -139,7 +130,7 @@ CommandResult Write(Session &session, const CommandCall &call) {
     const auto number = static_cast<std::size_t>(block);
     WriteProgress progress;
     try {
-        SendWrite(progress, number, [&] { WriteBlock(session, uid, number, data, false); });
+        SendWrite(progress, number, [&] { WriteBlock(session, uid, number, data); });
         if (verify)
             ReadBack(session, uid, number, data);
     } catch (CliError &error) {
@@ -212,7 +203,9 @@ CommandResult Restore(Session &session, const CommandCall &call) {
         try {
             Interruption::StopIfRequested();
             const Interruption::Deferral writeAndVerify;
-            WriteBlock(session, uid, block, *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]), true);
+            const auto data = *ExactBytes<Tag15693::BlockSize>(dump.blocks[block]);
+            WriteBlock(session, uid, block, data);
+            ReadBack(session, uid, block, data);
         } catch (CliError &error) {
             std::vector<std::size_t> notDone(dump.blocks.size() - block);
             std::iota(notDone.begin(), notDone.end(), block);

@@ -25,7 +25,7 @@ void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &ide
     for (std::size_t first = 0; first < contents.size(); first += ReplyLayout::MaxBlocksPerRead) {
         const std::size_t end = std::min(first + ReplyLayout::MaxBlocksPerRead, contents.size());
         for (std::size_t block = first; block < end; ++block)
-            SendWrite(progress, block, [&] { TagAccess::WriteBlock(session, uid, block, contents[block], false); });
+            SendWrite(progress, block, [&] { TagAccess::WriteBlock(session, uid, block, contents[block]); });
         ReadBack(session, uid, contents, first, end, progress);
     }
 }

@@ -171,7 +171,7 @@ class Campaign:
             journal.final_memory()
         except ValueError as error:
             return [f"journal: {error}"], 0
-        findings, checked = [], 0
+        findings, checked = checker.serials_on_two([(journal, runs)]), 1
         for number, run in enumerate(runs, 1):
             check = checker.StepCheck(run, journal)
             command = "quorvan-cli " + " ".join(run.step.argv)

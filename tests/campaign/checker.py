@@ -12,8 +12,14 @@ The rules:
 - exit 0 only where every claim is true, and a command stopped before it finished does not exit 0;
 - a dump written holds what the memory held when it was read; a failed one leaves no file;
 - a converted file holds the blocks of its source;
-- the station log has one record per tag tried, unique serial numbers, and OK only for tags that hold the
-  template and their serial number;
+- every block the journal shows written to a tag or card is in one of the lists the command gave for it: an OK
+  covers the whole template, a FAIL its written, may-be-written and verified blocks, a stopped write its verified,
+  may-be-written and not verified ones; a block it says it did not write was not written;
+- the station log has one record per tag tried, and OK only for tags that hold the template and their serial
+  number; a serial number it keeps as used (OK, or FAIL with a serial) was sent to that very tag, and is kept for
+  no other; a tag the serial block was sent to has a record or result keeping that number;
+- across every board and every run of a scenario, no serial number the stations sent is on two tags or cards
+  at the end (serials_on_two);
 - an NDEF write leaves the old message, an empty one or the new one, never another, and exits 0 only with the new
   one; a format leaves block 0 as it was, or the container with the complete empty message after it; where the
   tool must refuse (no container, writing denied, no room, a block 0 not blank without --force), nothing is
@@ -209,6 +215,8 @@ class StepCheck:
         self.check_dumps()
         self.check_converted()
         self.check_log()
+        self.check_accounts()
+        self.check_serials_sent()
         self.check_ndef()
         if self.run.exit_code == 0 and self.findings:
             self.false(f"exit 0 although {len(self.findings)} of its claims are false")
@@ -368,9 +376,6 @@ class StepCheck:
         self.checked += len(fresh)
         if len(fresh) != len(tried) - unlogged:
             self.false(f"{len(tried)} tried ({unlogged} said to be missing from the log), {len(fresh)} records added")
-        serials = [r["serial"] for r in records if r["result"] == "OK" and r["serial"]]
-        if len(serials) != len(set(serials)):
-            self.false(f"serial numbers given twice in {log}: {sorted(serials)}")
         for record in fresh:
             if record["result"] != "OK":
                 continue
@@ -381,6 +386,80 @@ class StepCheck:
                                f"{block} holds {self.now(self.step.kind, record['identifier'], block)}")
                     break
 
+
+    def written_blocks(self, kind, ident):
+        """The blocks the journal shows written to the tag or card in this command, where the tools could see it."""
+        event, key = ("tag-write", "uid") if kind == "tag" else ("card-write", "serial")
+        return {r["block"] for position, r in enumerate(self.segment)
+                if r["event"] == event and r[key] == ident and position not in self.unseen}
+
+    def check_accounts(self):
+        """A block written is in one of the lists the command gave for that tag or card; one it says it left alone
+        was not written."""
+        kind = self.step.kind
+        if self.claims.station:
+            whole = set(self.template_with("00000000"))
+            told, said = {}, {}
+            for station in self.claims.station:
+                told.setdefault(station.ident, set()).update(station.told(whole))
+                said[station.ident] = station.said.strip()
+            for ident, blocks in told.items():
+                self.account(kind, ident, blocks, said[ident])
+        ident = self.addressed()
+        for stopped in self.claims.stopped:
+            self.account(kind, ident, set(stopped.verified) | set(stopped.may_be_written) | set(stopped.not_verified),
+                         stopped.said)
+        for blocks, said in self.claims.not_written:
+            self.checked += len(blocks)
+            for block in sorted(self.written_blocks(kind, ident) & set(blocks)):
+                self.false(f"says it did not write block {block}, which the journal shows written to {kind} {ident}: "
+                           f"{said}")
+
+    def account(self, kind, ident, told, said):
+        written = self.written_blocks(kind, ident)
+        self.checked += len(written)
+        missing = sorted(written - told)
+        if missing:
+            self.false(f"blocks {', '.join(map(str, missing))} of {kind} {ident} were written, yet it lists them in "
+                       f"none of written, may be written and verified: {said[:200]}")
+
+    def serial_requests(self):
+        """(identifier, serial number) of every serial block write request the station sent, whatever became of it:
+        a tag by the identifier the request carries, a card as the one in the field."""
+        if not self.step.operation.startswith("program"):
+            return []
+        return serial_requests(self.segment, self.before.copy(), self.step.kind, self.step.inputs["serialBlock"])
+
+    def check_serials_sent(self):
+        """A number the log or a result keeps as used went to that very tag, is kept for no other, and a tag the
+        serial block went to has a record or result that keeps its number."""
+        if not self.step.operation.startswith("program"):
+            return
+        sent = set(self.serial_requests())
+        fresh = self.run.log_after[len(self.run.log_before):]
+        # Older tools printed and logged a FAIL's serial number whether or not it was used: only an OK, a log with
+        # a mayBeWritten column or a result that tells "may be written" keeps a number as used.
+        kept = [(r["identifier"], r["serial"], f"log record {r['result']} {r['serial']} {r['identifier']}",
+                 r["result"] == "OK" or "mayBeWritten" in r) for r in fresh if r["serial"]]
+        kept += [(s.ident, s.serial, s.said.strip(), s.ok or s.may_be_written is not None)
+                 for s in self.claims.station if s.serial]
+        for ident, serial, said, used in kept:
+            self.checked += 1
+            if used and (ident, serial.upper()) not in sent and not self.unseen:
+                self.false(f"keeps {serial} as used by {ident}, but it was never sent to {ident}: {said[:200]}")
+        owners = {}
+        for record in self.run.log_after:
+            if record["serial"]:
+                owners.setdefault(record["serial"].upper(), set()).add(record["identifier"])
+        for serial, idents in sorted(owners.items()):
+            if len(idents) > 1:
+                self.false(f"the log {self.step.inputs['log']} keeps {serial} for {', '.join(sorted(idents))}")
+        known = {(ident, serial.upper()) for ident, serial, _, _ in kept}
+        unlogged = {s.ident for s in self.claims.station if not s.logged}  # the run ended there, the error tells it
+        for ident, serial in sorted(s for s in sent - known if s[0] not in unlogged):
+            self.checked += 1
+            self.false(f"the serial block with {serial} was sent to {ident}, yet no result or log record keeps "
+                       f"{serial} as used by it: it may go to another")
 
     def check_ndef(self):
         if not self.step.operation.startswith("ndef-"):
@@ -421,6 +500,50 @@ class StepCheck:
             self.false(f"block 0 of tag {ident} holds {after[:4].hex().upper()}: neither what it held nor a container")
         if self.run.exit_code == 0 and after[:extent] != formatted[:extent]:
             self.false(f"exit 0, but tag {ident} starts {after[:extent].hex().upper()}")
+
+
+def serial_block_value(kind, block_bytes):
+    """The serial number a station's serial block holds: a tag's whole block, a card block's last 4 bytes."""
+    return (block_bytes if kind == "tag" else block_bytes[12:16]).hex().upper()
+
+
+def serial_requests(records, memory, kind, serial_block):
+    """(identifier, serial number) of every write request of the serial block among the records."""
+    found = []
+    for record in records:
+        if record["event"] == "reply" and record["command"] == ("A6" if kind == "tag" else "A3"):
+            payload = bytes.fromhex(record["request"])
+            if kind == "tag" and payload[8] == serial_block:
+                uid = payload[:8].hex().upper()
+                found.append((memory.tag if uid == "0" * 16 else uid, serial_block_value(kind, payload[9:])))
+            elif kind == "card" and payload[0] == serial_block and memory.card:
+                found.append((memory.card, serial_block_value(kind, payload[8:])))
+        memory.apply(record)
+    return found
+
+
+def serials_on_two(runs_by_journal):
+    """No serial number a station sent is on two tags or cards at the end, across every board and run: a list of
+    (journal, runs) in, findings out."""
+    sent = {}  # (kind, serial block) -> serial numbers sent
+    for journal, runs in runs_by_journal:
+        for run in runs:
+            if run.step.operation.startswith("program"):
+                key = (run.step.kind, run.step.inputs["serialBlock"])
+                segment = journal.records[run.journal_start:run.journal_end]
+                sent.setdefault(key, set()).update(
+                    serial for _, serial in serial_requests(segment, journal.memory_at(run.journal_start), *key))
+    holders = {}
+    for journal, _ in runs_by_journal:
+        memory = journal.final_memory()
+        for (kind, block), serials in sent.items():
+            for ident, blocks in (memory.tags if kind == "tag" else memory.cards).items():
+                if block < len(blocks) and len(blocks[block]) == (4 if kind == "tag" else 16):
+                    value = serial_block_value(kind, blocks[block])
+                    if value in serials:
+                        holders.setdefault((kind, block, value), set()).add(ident)
+    return [f"serial number {value} is on {kind}s {', '.join(sorted(idents))} (block {block}) at the end"
+            for (kind, block, value), idents in sorted(holders.items()) if len(idents) > 1]
 
 
 def read_log(path):

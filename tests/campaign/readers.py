@@ -19,6 +19,11 @@ from board import Board, BoardGone
 from journal import Journal
 
 FAULTS = ["none", "kill", "remove", "sigint", "sigterm"]
+# Faults of one reader's board tied to its requests, armed before the run: a write that takes effect while its reply
+# is lost or damaged (every write, or the Nth: the serial block's, or any), a weak tag, a read-back that fails after a
+# good write, a line that goes down where a reply is due.
+REPLY_FAULTS = [None, "lose-all", "corrupt-all", "lose", "lose", "corrupt", "weak", "fail-read", "silent-read",
+                "hangup"]
 BLOCKS = 64
 BLOCK_SIZE = 4
 LISTEN_WAIT = 10.0  # seconds for ser2net to listen
@@ -74,11 +79,48 @@ class ReadersScenario:
         self.template = [bytes(rng.randrange(256) for _ in range(BLOCK_SIZE)) for _ in range(BLOCKS)]
         self.tags = [[bytes(rng.randrange(256) for _ in range(BLOCK_SIZE)) for _ in range(BLOCKS)]
                      for _ in range(self.count)]
+        more = random.Random(f"reply faults {seed}")  # of its own, so that each seed keeps what came before
+        self.reply_fault = more.choice(REPLY_FAULTS)
+        self.reply_fault_reader = more.randrange(self.count)
+        # The station writes the template's blocks in order: the serial block's write, or one at random.
+        self.reply_fault_nth = self.serial_block + 1 if more.random() < 0.6 else more.randrange(1, BLOCKS + 1)
+        # Another reader gets a new tag once its first is done, counted in its polls of the field, so that a number a
+        # failed tag gave back may go to it; or its tag is taken away and put back before the new one comes.
+        self.new_tag_reader = more.choice([n for n in range(self.count) if n != self.reply_fault_reader] or [0])
+        self.new_tag_poll = more.randrange(2, 30)
+        self.put_back = more.random() < 0.3
+
+    def arrivals(self):
+        """The control commands that bring the new tag to its reader, at its polls of the field."""
+        poll, reader = self.new_tag_poll, self.new_tag_reader
+        new = f"E004010000000D{reader + 1:02X}"
+        if not self.put_back:
+            return [f"after A4 {poll} tag {new}"]
+        return [f"after A4 {poll} remove tag", f"after A4 {poll + 3} tag {self.uids[reader]}",
+                f"after A4 {poll + 6} tag {new}"]
+
+    def reply_fault_commands(self):
+        """The control commands that arm the reply fault on its reader's board."""
+        fault, nth = self.reply_fault, self.reply_fault_nth
+        if fault is None or fault.endswith("-all"):
+            return []
+        if fault.endswith("-read"):
+            return [f"fault {fault.removesuffix('-read')} A5 {nth}"]
+        return [f"fault {fault} A6 {nth}"]
+
+    def reply_fault_options(self, reader):
+        if reader != self.reply_fault_reader or not self.reply_fault or not self.reply_fault.endswith("-all"):
+            return []
+        return [f"--{self.reply_fault.removesuffix('-all')}", "A6"]
 
     def describe(self):
         behind = f", the last behind ser2net ({self.network})" if self.network else ""
+        armed = self.reply_fault_commands() or self.reply_fault_options(self.reply_fault_reader)
+        reply = f"; {' '.join(armed)} on reader {self.reply_fault_reader + 1}" if armed else ""
+        reply += f"; {', '.join(self.arrivals())} on reader {self.new_tag_reader + 1}"
         return (f"{self.count} readers{behind}, board {' '.join(self.board_options) or '(plain)'}; fault "
-                f"{self.fault} on reader {self.fault_reader + 1} at {self.fault_at:.2f}s")
+                f"{self.fault} on reader {self.fault_reader + 1} at {self.fault_at:.2f}s{reply}; serial block "
+                f"{self.serial_block}")
 
 
 def play(campaign, seed, workdir, station_time, command_limit):
@@ -95,7 +137,11 @@ def play(campaign, seed, workdir, station_time, command_limit):
             tag = os.path.join(workdir, f"tag-{n}.json")
             dumps.write_tag(tag, uid, BLOCK_SIZE, scenario.tags[n])
             boards.append(Board(options.board, os.path.join(workdir, f"journal-{n}.jsonl"),
-                                ["--tag", tag] + scenario.board_options))
+                                ["--tag", tag] + scenario.board_options + scenario.reply_fault_options(n)))
+        for command in scenario.reply_fault_commands():
+            boards[scenario.reply_fault_reader].control(command)
+        for command in scenario.arrivals():
+            boards[scenario.new_tag_reader].control(command)
         ports = [board.port for board in boards]
         if scenario.network:
             server = Ser2net(workdir, boards[-1].port, scenario.network)
@@ -187,13 +233,16 @@ def strike(campaign, scenario, boards, process, started):
 
 def check(scenario, boards, ports, played):
     runs, records, command, output = played
-    findings, checked = [], 0
-    serials = [r["serial"] for r in records if r["result"] == "OK" and r["serial"]]
-    checked += len(records)
-    if len(serials) != len(set(serials)):
-        findings.append(f"serial numbers given twice across the readers: {sorted(serials)}")
+    findings, checked = [], len(records) + 1
+    owners = {}
+    for record in records:
+        if record["serial"]:
+            owners.setdefault(record["serial"], set()).add(record["identifier"])
+    findings += [f"the log keeps {serial} for {', '.join(sorted(idents))}" for serial, idents in sorted(owners.items())
+                 if len(idents) > 1]
     if any(r.get("reader") not in ports for r in records):
         findings.append(f"a record names no reader given: {[r.get('reader') for r in records]}")
+    journals = []
     for board, port, run in zip(boards, ports, runs):
         try:
             journal = Journal(board.journal)
@@ -201,7 +250,8 @@ def check(scenario, boards, ports, played):
         except ValueError as error:
             findings.append(f"reader {port}: journal: {error}")
             continue
+        journals.append((journal, [run]))
         step_check = checker.StepCheck(run, journal)
         findings += [f"reader {port} ({' '.join(command)}; exit {run.exit_code}): {f}" for f in step_check.check()]
         checked += step_check.checked
-    return findings, checked
+    return findings + checker.serials_on_two(journals), checked

@@ -188,6 +188,10 @@ class Campaign:
             run.log_before = checker.read_log(step.inputs["log"])
         if board.alive:
             board.settle()
+            for command in step.armed:
+                answer = board.control(command)
+                if not answer.startswith("ok"):
+                    raise BoardGone(f"{command}: {answer}")
         run.journal_start = journal_length(journal_path)
         env = dict(os.environ, QUORVAN_PORT=board.port)
         env.pop("QUORVAN_KEY", None)

@@ -29,7 +29,7 @@ import csv
 import os
 import re
 import signal
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 import claims as claimreader
 import dumps
@@ -48,6 +48,7 @@ class StepRun:
     journal_end: int = 0
     log_before: list = None  # the station log's records before the command and after it
     log_after: list = None
+    findings: list = field(default_factory=list)  # what the campaign found wrong while it ran the command
 
 
 STOP_EXITS = {"sigint": 130, "sigterm": 143}

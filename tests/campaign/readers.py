@@ -27,6 +27,8 @@ REPLY_FAULTS = [None, "lose-all", "corrupt-all", "lose", "lose", "corrupt", "wea
 BLOCKS = 64
 BLOCK_SIZE = 4
 LISTEN_WAIT = 10.0  # seconds for ser2net to listen
+SECOND_UID = "E004010000000E01"
+REFUSED = 2  # the exit of a run refused the log another run holds
 
 
 def free_port():
@@ -89,6 +91,9 @@ class ReadersScenario:
         self.new_tag_reader = more.choice([n for n in range(self.count) if n != self.reply_fault_reader] or [0])
         self.new_tag_poll = more.randrange(2, 30)
         self.put_back = more.random() < 0.3
+        # A second run on a board of its own, its log named through a symbolic link to the first run's: refused while
+        # the first holds the log.
+        self.second_run = more.random() < 0.35
 
     def arrivals(self):
         """The control commands that bring the new tag to its reader, at its polls of the field."""
@@ -118,6 +123,7 @@ class ReadersScenario:
         armed = self.reply_fault_commands() or self.reply_fault_options(self.reply_fault_reader)
         reply = f"; {' '.join(armed)} on reader {self.reply_fault_reader + 1}" if armed else ""
         reply += f"; {', '.join(self.arrivals())} on reader {self.new_tag_reader + 1}"
+        reply += "; a second run on the log through a symbolic link" if self.second_run else ""
         return (f"{self.count} readers{behind}, board {' '.join(self.board_options) or '(plain)'}; fault "
                 f"{self.fault} on reader {self.fault_reader + 1} at {self.fault_at:.2f}s{reply}; serial block "
                 f"{self.serial_block}")
@@ -142,16 +148,24 @@ def play(campaign, seed, workdir, station_time, command_limit):
             boards[scenario.reply_fault_reader].control(command)
         for command in scenario.arrivals():
             boards[scenario.new_tag_reader].control(command)
-        ports = [board.port for board in boards]
+        if scenario.second_run:
+            tag = os.path.join(workdir, "tag-second.json")
+            dumps.write_tag(tag, SECOND_UID, BLOCK_SIZE, scenario.tags[0])
+            scenario.second_board = Board(options.board, os.path.join(workdir, "journal-second.jsonl"), ["--tag", tag])
+            boards.append(scenario.second_board)
+        ports = [board.port for board in boards[:scenario.count]]
         if scenario.network:
-            server = Ser2net(workdir, boards[-1].port, scenario.network)
+            server = Ser2net(workdir, boards[scenario.count - 1].port, scenario.network)
             ports[-1] = server.address
-        played = run_station(campaign, scenario, boards, ports, template_path, (station_time, command_limit))
+        played = run_station(campaign, scenario, boards[:scenario.count], ports, template_path,
+                             (station_time, command_limit))
     finally:
         for board in boards:
             board.stop()
         if server:
             server.stop()
+    if scenario.second_run:
+        ports.append(boards[-1].port)
     return scenario.describe(), *check(scenario, boards, ports, played)
 
 
@@ -178,6 +192,8 @@ def run_station(campaign, scenario, boards, ports, template_path, limits):
     for stream in streams:
         stream.start()
     started = time.monotonic()
+    second = run_second(campaign, scenario, step, process, (boards, starts), command_limit) \
+        if scenario.second_run else None
     stopped = strike(campaign, scenario, boards, process, started)
     if not campaign.wait(process, started + station_time):
         stopped = stopped or "sigint"
@@ -202,7 +218,39 @@ def run_station(campaign, scenario, boards, ports, template_path, limits):
                                     exit_code=process.returncode, stopped=stopped, hung=hung, journal_start=starts[n],
                                     journal_end=journal_length(boards[n]), log_before=[],
                                     log_after=[r for r in records if r.get("reader") == port]))
+    if second:
+        run, board, held = second
+        run.log_after = [r for r in records if r.get("reader") == board.port]
+        run.journal_end = journal_length(board)
+        if held and run.exit_code != REFUSED:
+            run.findings = [f"took the log through a symbolic link while the first run held it: exit {run.exit_code}"]
+        runs.append(run)
     return runs, records, command, output
+
+
+def run_second(campaign, scenario, step, first, first_boards, command_limit):
+    """A second station run on a board of its own, its log named through a symbolic link, started once the first
+    run's first request was answered; its run, its board, and whether the first run held the log all along."""
+    boards, starts = first_boards
+    board = scenario.second_board
+    link = os.path.join(scenario.workdir, "link", "station.csv")
+    os.makedirs(os.path.dirname(link), exist_ok=True)
+    os.symlink(step.inputs["log"], link)
+    deadline = time.monotonic() + command_limit
+    while all(journal_length(b) == n for b, n in zip(boards, starts)) and first.poll() is None and \
+            time.monotonic() < deadline:
+        time.sleep(0.01)
+    board.settle()
+    start = journal_length(board)
+    argv = list(step.argv)
+    argv[argv.index("--log") + 1] = link
+    argv[argv.index("--count") + 1] = "1"
+    result = subprocess.run([campaign.options.cli, "--timeout", str(scenarios.TIMEOUT_MS), "-p", board.port] + argv,
+                            capture_output=True, text=True, errors="replace", timeout=command_limit, check=False)
+    held = first.poll() is None
+    second_step = scenarios.Step(step.operation, step.kind, argv, False, dict(step.inputs, log=link))
+    return checker.StepRun(second_step, stdout=result.stdout, stderr=result.stderr, exit_code=result.returncode,
+                           journal_start=start, log_before=[]), board, held
 
 
 def lines_of(port, text):
@@ -252,6 +300,7 @@ def check(scenario, boards, ports, played):
             continue
         journals.append((journal, [run]))
         step_check = checker.StepCheck(run, journal)
-        findings += [f"reader {port} ({' '.join(command)}; exit {run.exit_code}): {f}" for f in step_check.check()]
+        findings += [f"reader {port} ({' '.join(command)}; exit {run.exit_code}): {f}"
+                     for f in step_check.check() + run.findings]
         checked += step_check.checked
     return findings + checker.serials_on_two(journals), checked

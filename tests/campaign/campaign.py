@@ -32,7 +32,7 @@ from board import Board, BoardGone
 from journal import Journal
 
 COMMAND_LIMIT = 60.0  # seconds before a command that has not ended counts as hung
-STATION_TIME = 6.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
+STATION_TIME = 4.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
 FULL_DISK_SIZE = "64k"
 PAGE = 4096
 FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,\n"

@@ -448,12 +448,9 @@ class StepCheck:
             self.checked += 1
             if used and (ident, serial.upper()) not in sent and not self.unseen:
                 self.false(f"keeps {serial} as used by {ident}, but it was never sent to {ident}: {said[:200]}")
-        owners = {}
-        for record in self.run.log_after:
-            if record["serial"]:
-                owners.setdefault(record["serial"].upper(), set()).add(record["identifier"])
-        for serial, idents in sorted(owners.items()):
-            if len(idents) > 1:
+        fresh_serials = {r["serial"].upper() for r in fresh if r["serial"]}
+        for serial, idents in sorted(kept_for_two(self.run.log_after).items()):
+            if serial in fresh_serials:
                 self.false(f"the log {self.step.inputs['log']} keeps {serial} for {', '.join(sorted(idents))}")
         known = {(ident, serial.upper()) for ident, serial, _, _ in kept}
         unlogged = {s.ident for s in self.claims.station if not s.logged}  # the run ended there, the error tells it
@@ -501,6 +498,16 @@ class StepCheck:
             self.false(f"block 0 of tag {ident} holds {after[:4].hex().upper()}: neither what it held nor a container")
         if self.run.exit_code == 0 and after[:extent] != formatted[:extent]:
             self.false(f"exit 0, but tag {ident} starts {after[:extent].hex().upper()}")
+
+
+def kept_for_two(records):
+    """The serial numbers a log keeps as used for more than one tag or card, with them: an OK record's, and a FAIL
+    record's in a log with the mayBeWritten column (an older log's FAIL named its number whether used or not)."""
+    owners = {}
+    for record in records:
+        if record["serial"] and (record["result"] == "OK" or "mayBeWritten" in record):
+            owners.setdefault(record["serial"].upper(), set()).add(record["identifier"])
+    return {serial: idents for serial, idents in owners.items() if len(idents) > 1}
 
 
 def serial_block_value(kind, block_bytes):

@@ -282,12 +282,8 @@ def strike(campaign, scenario, boards, process, started):
 def check(scenario, boards, ports, played):
     runs, records, command, output = played
     findings, checked = [], len(records) + 1
-    owners = {}
-    for record in records:
-        if record["serial"]:
-            owners.setdefault(record["serial"], set()).add(record["identifier"])
-    findings += [f"the log keeps {serial} for {', '.join(sorted(idents))}" for serial, idents in sorted(owners.items())
-                 if len(idents) > 1]
+    findings += [f"the log keeps {serial} for {', '.join(sorted(idents))}"
+                 for serial, idents in sorted(checker.kept_for_two(records).items())]
     if any(r.get("reader") not in ports for r in records):
         findings.append(f"a record names no reader given: {[r.get('reader') for r in records]}")
     journals = []

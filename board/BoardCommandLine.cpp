@@ -30,10 +30,10 @@ const QString Description =
                    "  after request N CMD likewise after the Nth request from now\n"
                    "The answers: \"ok tag UID in the field\", \"ok card SERIAL in the field\", \"ok tag removed\"\n"
                    "(card, all), \"field: tag UID, card SERIAL\" or \"field: empty\", \"ok KIND armed for ...\",\n"
-                   "\"ok 'CMD' armed after ...\", and \"error: ...\" saying what\n"
-                   "is wrong. Blank lines and lines starting with # get no answer. A tag or card that comes back\n"
-                   "has the memory it left with; a new one starts as the board's default one does. With --control\n"
-                   "the field starts empty, unless --uid, --tag or --card put something in it.\n\n"
+                   "\"ok 'CMD' armed after ...\", and \"error: ...\" saying what is wrong. Blank lines and lines\n"
+                   "starting with # get no answer, nor does a CMD an after runs. A tag or card that comes back has\n"
+                   "the memory it left with; a new one starts as the board's default one does. With --control the\n"
+                   "field starts empty, unless --uid, --tag or --card put something in it.\n\n"
                    "The faults a request may meet (--fault-at, fault):");
 
 [[noreturn]] void Reject(const QString &message) {

@@ -93,11 +93,11 @@ class Campaign:
         self.failed_seeds = []
         self.notes = set()
 
-    def reproducer(self, seed):
+    def reproducer(self, seed, readers=False):
         script = os.path.abspath(__file__)
+        which = ["--runs", "0", "--reader-seeds", str(seed)] if readers else ["--seed", str(seed), "--runs", "1"]
         return " ".join(shlex.quote(a) for a in [sys.executable, script, "--cli", self.options.cli, "--board",
-                                                  self.options.board, "--seed", str(seed), "--runs", "1",
-                                                  "--verbose"])
+                                                  self.options.board] + which + ["--verbose"])
 
     def run(self):
         for seed in self.options.seeds or range(self.options.seed, self.options.seed + self.options.runs):
@@ -147,7 +147,7 @@ class Campaign:
         workdir = os.path.join(self.base, f"readers-{seed}")
         os.makedirs(workdir)
         description, findings, checked = readers.play(self, seed, workdir, STATION_TIME, COMMAND_LIMIT)
-        self.report(f"readers seed {seed}", description, findings, checked)
+        self.report(f"readers seed {seed}", description, findings, checked, self.reproducer(seed, readers=True))
 
     def play(self, scenario, workdir, full):
         tag = os.path.join(workdir, "tag-a.json")

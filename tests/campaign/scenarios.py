@@ -187,14 +187,15 @@ class Maker:
         return data.index(inputs["serialBlock"]) + 1
 
     def resumed(self, name, scenario, rng):
-        """Two station runs on one log with the same first serial number: the first struck where its serial block's
-        reply is due, the second given a new tag or card. A number the first may have written must not go to it."""
+        """Two station runs on one log with the same first serial number: the first mostly struck where its serial
+        block's reply is due, the second given a new tag or card. A number the first may have written must not go to
+        it."""
         first = self.program(name.removesuffix("-resumed"), scenario, rng.random() < 0.6)
         first.inputs["log"] = first.inputs["log"].replace(".csv", "-resumed.csv")
         first.argv[first.argv.index("--log") + 1] = first.inputs["log"]
         first.argv = [a for a in first.argv if a != "--again"]
-        first.armed = [f"fault {rng.choice(['lose', 'lose', 'corrupt', 'weak'])} {CODES[first.kind]['write']} "
-                       f"{self.serial_write_number(first)}"]
+        fault = rng.choice(["lose", "lose", "corrupt", "weak", None])  # None: the next run starts after its number
+        first.armed = [f"fault {fault} {CODES[first.kind]['write']} {self.serial_write_number(first)}"] if fault else []
         second = Step(first.operation, first.kind, list(first.argv), rng.random() < 0.6, dict(first.inputs))
         second.armed = [f"{first.kind} {TAG_NEW if first.kind == 'tag' else CARD_NEW}"]
         return [first, second]

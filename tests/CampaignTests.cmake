@@ -20,3 +20,5 @@ add_test(NAME fault_campaign
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/campaign/campaign.py --cli $<TARGET_FILE:quorvan-cli>
         --board $<TARGET_FILE:quorvan-board> --key ${QUORVAN_DEFAULT_KEY} --seeds ${seeds} --reader-seeds ${reader_seeds})
 set_tests_properties(fault_campaign PROPERTIES TIMEOUT 600)
+# The checker itself on small fixtures: how it reads a station's results and log, and what it must find.
+add_test(NAME campaign_checker COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/campaign/test_checker.py)

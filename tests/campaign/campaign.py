@@ -35,7 +35,8 @@ COMMAND_LIMIT = 60.0  # seconds before a command that has not ended counts as hu
 STATION_TIME = 4.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
 FULL_DISK_SIZE = "64k"
 PAGE = 4096
-FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,\n"
+LOG_HEADER = "time,identifier,serial,result,verified,reason,reader,mayBeWritten\n"
+FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,,\n"
 
 
 def journal_length(path):
@@ -157,7 +158,7 @@ class Campaign:
         journal_path = os.path.join(workdir, "journal.jsonl")
         board = Board(self.options.board, journal_path, ["--tag", tag, "--card", card] + scenario.board_options)
         if full:
-            FullDisk.fill(full, "time,identifier,serial,result,verified,reason,reader\n")
+            FullDisk.fill(full, LOG_HEADER)
         runs = []
         try:
             for step in scenario.steps:

@@ -170,6 +170,7 @@ class StepCheck:
             elif memory.card != seen and (record["event"] == "card-write" or (
                     record["event"] == "reply" and record["command"] in ("A2", "A3"))):
                 pending.append(position)
+        self.unread = set(pending)  # no read of the serial number came after them
         return unseen
 
     def unseen_swap(self, kind, block):
@@ -311,8 +312,9 @@ class StepCheck:
         if self.step.operation == "card-write":
             return  # the command names no card: it writes to whichever is in the field
         named = self.claims.named | {self.addressed()}
+        untold = self.unseen | (self.unread if self.run.stopped else set())  # a stop came before any read could tell
         for position, record in enumerate(self.segment):
-            if record["event"] not in ("tag-write", "card-write") or position in self.unseen:
+            if record["event"] not in ("tag-write", "card-write") or position in untold:
                 continue
             kind, ident = ("tag", record["uid"]) if record["event"] == "tag-write" else ("card", record["serial"])
             if ident not in named:

@@ -1,4 +1,4 @@
-"""Scenarios of one station with several readers: two or three boards, each with a tag of its own in its field, the
+"""Scenarios of one station with several readers: two or three boards, each with a tag (or a card) of its own in its field, the
 last behind ser2net where it is installed, and one program run on all of them with a fault at a random moment (a
 board killed, a tag taken away, a stop). Each reader's lines and log records are checked against its own board's
 journal as a station of one reader is, and the log as a whole for a serial number given twice."""
@@ -27,7 +27,14 @@ REPLY_FAULTS = [None, "lose-all", "corrupt-all", "lose", "lose", "corrupt", "wea
 BLOCKS = 64
 BLOCK_SIZE = 4
 LISTEN_WAIT = 10.0  # seconds for ser2net to listen
-SECOND_UID = "E004010000000E01"
+# What a scenario's readers hold, tags or cards: the commands that write, read back and read the serial number, the
+# identifiers of the first, the new and the second run's.
+KINDS = {
+    "tag": {"write": "A6", "read": "A5", "serial": "A4", "first": "E004010000000C{:02X}", "new": "E004010000000D{:02X}",
+            "second": "E004010000000E01"},
+    "card": {"write": "A3", "read": "A2", "serial": "A1", "first": "C00000{:02X}", "new": "D00000{:02X}",
+             "second": "E0000001"},
+}
 REFUSED = 2  # the exit of a run refused the log another run holds
 
 
@@ -65,11 +72,14 @@ class Ser2net:
 
 
 class ReadersScenario:
-    def __init__(self, seed, workdir):
+    def __init__(self, seed, workdir, key):
         rng = random.Random(seed)
         self.workdir = workdir
+        self.key = key
+        self.kind = "card" if random.Random(f"card readers {seed}").random() < 0.3 else "tag"
+        self.codes = KINDS[self.kind]
         self.count = rng.choice([2, 3])
-        self.uids = [f"E004010000000C{n + 1:02X}" for n in range(self.count)]
+        self.uids = [self.codes["first"].format(n + 1) for n in range(self.count)]
         self.board_options = rng.choice([[], ["--delay", "10"]])
         self.network = rng.choice(["socket", "rfc2217"]) if shutil.which("ser2net") else None
         self.fault = rng.choice(FAULTS)
@@ -81,11 +91,15 @@ class ReadersScenario:
         self.template = [bytes(rng.randrange(256) for _ in range(BLOCK_SIZE)) for _ in range(BLOCKS)]
         self.tags = [[bytes(rng.randrange(256) for _ in range(BLOCK_SIZE)) for _ in range(BLOCKS)]
                      for _ in range(self.count)]
+        if self.kind == "card":
+            self.make_cards(random.Random(f"card template {seed}"))
         more = random.Random(f"reply faults {seed}")  # of its own, so that each seed keeps what came before
         self.reply_fault = more.choice(REPLY_FAULTS)
         self.reply_fault_reader = more.randrange(self.count)
         # The station writes the template's blocks in order: the serial block's write, or one at random.
-        self.reply_fault_nth = self.serial_block + 1 if more.random() < 0.6 else more.randrange(1, BLOCKS + 1)
+        written = self.written_blocks()
+        self.reply_fault_nth = written.index(self.serial_block) + 1 if more.random() < 0.6 else \
+            more.randrange(1, len(written) + 1)
         # Another reader gets a new tag once its first is done, counted in its polls of the field, so that a number a
         # failed tag gave back may go to it; or its tag is taken away and put back before the new one comes.
         self.new_tag_reader = more.choice([n for n in range(self.count) if n != self.reply_fault_reader] or [0])
@@ -95,14 +109,38 @@ class ReadersScenario:
         # the first holds the log.
         self.second_run = more.random() < 0.35
 
+    def make_cards(self, rng):
+        """A card template with some blocks unknown, and a card of random data for each reader."""
+        def image(serial, known):
+            return [dumps.maker_block(bytes.fromhex(serial)) if b == 0 else
+                    dumps.trailer(bytes.fromhex(self.key)) if dumps.is_trailer(b) else
+                    bytes(rng.randrange(256) for _ in range(16)) if rng.random() < known else None
+                    for b in range(dumps.CARD_BLOCKS)]
+        self.template = image(scenarios.CARD_B, rng.uniform(0.3, 1.0))
+        self.template[1] = self.template[1] or bytes(16)
+        self.serial_block = rng.choice(self.written_blocks())
+        self.tags = [image(serial, 1.0) for serial in self.uids]
+
+    def written_blocks(self):
+        """The blocks the station writes, in order: a tag's all, a card's known data blocks."""
+        if self.kind == "tag":
+            return list(range(BLOCKS))
+        return [b for b in range(1, dumps.CARD_BLOCKS) if self.template[b] is not None and not dumps.is_trailer(b)]
+
+    def write_dump(self, path, ident, blocks):
+        if self.kind == "tag":
+            dumps.write_tag(path, ident, BLOCK_SIZE, blocks)
+        else:
+            dumps.write_card(path, ident, blocks)
+
     def arrivals(self):
-        """The control commands that bring the new tag to its reader, at its polls of the field."""
-        poll, reader = self.new_tag_poll, self.new_tag_reader
-        new = f"E004010000000D{reader + 1:02X}"
+        """The control commands that bring the new tag or card to its reader, at its polls of the field."""
+        poll, reader, kind, polls = self.new_tag_poll, self.new_tag_reader, self.kind, self.codes["serial"]
+        new = self.codes["new"].format(reader + 1)
         if not self.put_back:
-            return [f"after A4 {poll} tag {new}"]
-        return [f"after A4 {poll} remove tag", f"after A4 {poll + 3} tag {self.uids[reader]}",
-                f"after A4 {poll + 6} tag {new}"]
+            return [f"after {polls} {poll} {kind} {new}"]
+        return [f"after {polls} {poll} remove {kind}", f"after {polls} {poll + 3} {kind} {self.uids[reader]}",
+                f"after {polls} {poll + 6} {kind} {new}"]
 
     def reply_fault_commands(self):
         """The control commands that arm the reply fault on its reader's board."""
@@ -110,13 +148,13 @@ class ReadersScenario:
         if fault is None or fault.endswith("-all"):
             return []
         if fault.endswith("-read"):
-            return [f"fault {fault.removesuffix('-read')} A5 {nth}"]
-        return [f"fault {fault} A6 {nth}"]
+            return [f"fault {fault.removesuffix('-read')} {self.codes['read']} {nth}"]
+        return [f"fault {fault} {self.codes['write']} {nth}"]
 
     def reply_fault_options(self, reader):
         if reader != self.reply_fault_reader or not self.reply_fault or not self.reply_fault.endswith("-all"):
             return []
-        return [f"--{self.reply_fault.removesuffix('-all')}", "A6"]
+        return [f"--{self.reply_fault.removesuffix('-all')}", self.codes["write"]]
 
     def describe(self):
         behind = f", the last behind ser2net ({self.network})" if self.network else ""
@@ -124,7 +162,7 @@ class ReadersScenario:
         reply = f"; {' '.join(armed)} on reader {self.reply_fault_reader + 1}" if armed else ""
         reply += f"; {', '.join(self.arrivals())} on reader {self.new_tag_reader + 1}"
         reply += "; a second run on the log through a symbolic link" if self.second_run else ""
-        return (f"{self.count} readers{behind}, board {' '.join(self.board_options) or '(plain)'}; fault "
+        return (f"{self.count} {self.kind} readers{behind}, board {' '.join(self.board_options) or '(plain)'}; fault "
                 f"{self.fault} on reader {self.fault_reader + 1} at {self.fault_at:.2f}s{reply}; serial block "
                 f"{self.serial_block}")
 
@@ -134,24 +172,28 @@ def play(campaign, seed, workdir, station_time, command_limit):
     not ended by itself within station_time is stopped with Ctrl+C, and one that then does not end within
     command_limit counts as hung."""
     options = campaign.options
-    scenario = ReadersScenario(seed, workdir)
+    scenario = ReadersScenario(seed, workdir, options.key)
     template_path = os.path.join(workdir, "template.json")
-    dumps.write_tag(template_path, scenarios.TAG_B, BLOCK_SIZE, scenario.template)
+    scenario.write_dump(template_path, scenarios.TAG_B if scenario.kind == "tag" else scenarios.CARD_B,
+                        scenario.template)
     boards, server = [], None
     try:
         for n, uid in enumerate(scenario.uids):
-            tag = os.path.join(workdir, f"tag-{n}.json")
-            dumps.write_tag(tag, uid, BLOCK_SIZE, scenario.tags[n])
+            tag = os.path.join(workdir, f"{scenario.kind}-{n}.json")
+            scenario.write_dump(tag, uid, scenario.tags[n])
             boards.append(Board(options.board, os.path.join(workdir, f"journal-{n}.jsonl"),
-                                ["--tag", tag] + scenario.board_options + scenario.reply_fault_options(n)))
+                                [f"--{scenario.kind}", tag] + scenario.board_options + scenario.reply_fault_options(n)))
         for command in scenario.reply_fault_commands():
             boards[scenario.reply_fault_reader].control(command)
         for command in scenario.arrivals():
             boards[scenario.new_tag_reader].control(command)
         if scenario.second_run:
-            tag = os.path.join(workdir, "tag-second.json")
-            dumps.write_tag(tag, SECOND_UID, BLOCK_SIZE, scenario.tags[0])
-            scenario.second_board = Board(options.board, os.path.join(workdir, "journal-second.jsonl"), ["--tag", tag])
+            second = scenario.codes["second"]
+            tag = os.path.join(workdir, f"{scenario.kind}-second.json")
+            scenario.write_dump(tag, second, scenario.tags[0] if scenario.kind == "tag" else
+                                [dumps.maker_block(bytes.fromhex(second))] + scenario.tags[0][1:])
+            scenario.second_board = Board(options.board, os.path.join(workdir, "journal-second.jsonl"),
+                                          [f"--{scenario.kind}", tag])
             boards.append(scenario.second_board)
         ports = [board.port for board in boards[:scenario.count]]
         if scenario.network:
@@ -174,8 +216,8 @@ def run_station(campaign, scenario, boards, ports, template_path, limits):
     log = os.path.join(scenario.workdir, "station.csv")
     argv = ["program", template_path, "--count", str(scenario.count), "--interval", "50", "--log", log,
             "--serial-block", str(scenario.serial_block), "--serial-start", str(scenario.serial_start),
-            "--serial-format", scenario.serial_format]
-    step = scenarios.Step("program-tag", "tag", argv, False,
+            "--serial-format", scenario.serial_format] + (["--key", scenario.key] if scenario.kind == "card" else [])
+    step = scenarios.Step(f"program-{scenario.kind}", scenario.kind, argv, False,
                           {"template": scenario.template, "serialBlock": scenario.serial_block, "log": log,
                            "file": template_path})
     for board in boards:
@@ -275,7 +317,7 @@ def strike(campaign, scenario, boards, process, started):
     if scenario.fault == "kill":
         board.kill()
     elif scenario.fault == "remove":
-        board.control("remove tag")
+        board.control(f"remove {scenario.kind}")
     return None
 
 

@@ -13,9 +13,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 538 1037 1371)
 list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
 # Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local
-# board killed (8), the board behind ser2net killed (13), a stop (5); the board hanging up where a tag's serial block
-# reply is due while another reader gets a new tag (1), and a second run on the log through a symbolic link (7).
-set(reader_seeds 1,2,5,7,8,13)
+# board killed (8), the board behind ser2net killed (13), a stop (5); a number a failed tag or card may hold that
+# must not go to the next one on another reader: a tag taken away after its serial block was written (17), a card's
+# serial block reply lost (19); and a second run on the log through a symbolic link (6).
+set(reader_seeds 2,5,6,8,13,17,19)
 add_test(NAME fault_campaign
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/campaign/campaign.py --cli $<TARGET_FILE:quorvan-cli>
         --board $<TARGET_FILE:quorvan-board> --key ${QUORVAN_DEFAULT_KEY} --seeds ${seeds} --reader-seeds ${reader_seeds})

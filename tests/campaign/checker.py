@@ -391,10 +391,19 @@ class StepCheck:
 
 
     def written_blocks(self, kind, ident):
-        """The blocks the journal shows written to the tag or card in this command, where the tools could see it."""
-        event, key = ("tag-write", "uid") if kind == "tag" else ("card-write", "serial")
-        return {r["block"] for position, r in enumerate(self.segment)
-                if r["event"] == event and r[key] == ident and position not in self.unseen}
+        """The blocks the journal shows written in this command to the tag, or to the card the tool last read the
+        serial number of (a write that went to another card since is the one it tells of as "went to it, to card
+        ... or nowhere"), where the tools could see it."""
+        if kind == "tag":
+            return {r["block"] for r in self.segment if r["event"] == "tag-write" and r["uid"] == ident}
+        memory, seen, blocks = self.before.copy(), None, set()
+        for position, record in enumerate(self.segment):
+            memory.apply(record)
+            if record["event"] == "reply" and record["command"] == "A1":
+                seen = memory.card if record["status"] == "00" else None
+            elif record["event"] == "card-write" and seen == ident and position not in self.unseen:
+                blocks.add(record["block"])
+        return blocks
 
     def check_accounts(self):
         """A block written is in one of the lists the command gave for that tag or card; one it says it left alone

@@ -138,13 +138,17 @@ std::string TriggerText(const Trigger &trigger) {
     return trigger.command ? CommandTable::CodeText(*trigger.command) + " " + nth : nth;
 }
 
-constexpr std::string_view TriggerForm = "a command code from A0 to A7 or 'request', then a count from 1";
+// What a trigger takes, for an error answer: "a command code from A0 to A7 or 'request', then a count from 1".
+std::string TriggerForm() {
+    return "a command code from " + CommandTable::CodeText(CommandTable::Entries.front().code) + " to " +
+           CommandTable::CodeText(CommandTable::Entries.back().code) + " or 'request', then a count from 1";
+}
 
 std::string ArmFault(const std::vector<std::string_view> &words, RequestFaults &faults) {
     const auto fault = words.size() == 4 ? Faults::Named(words[1]) : std::nullopt;
     const auto trigger = words.size() == 4 ? TriggerOf(words[2], words[3]) : std::nullopt;
     if (!fault || !trigger)
-        return Error("fault", "a fault (" + Faults::NameList() + ") and " + std::string(TriggerForm), words);
+        return Error("fault", "a fault (" + Faults::NameList() + ") and " + TriggerForm(), words);
     faults.Arm(*fault, trigger->command, trigger->nth);
     return "ok " + std::string(words[1]) + " armed for " + TriggerText(*trigger);
 }
@@ -156,7 +160,7 @@ std::string ArmAction(std::string_view line, const std::vector<std::string_view>
     const std::string_view action = words.size() >= 4 ? line.substr(words[3].data() - line.data()) : "";
     const bool fieldCommand = words.size() >= 4 && (words[3] == "tag" || words[3] == "card" || words[3] == "remove");
     if (!trigger || !fieldCommand)
-        return Error("after", std::string(TriggerForm) + ", then a tag, card or remove command", words);
+        return Error("after", TriggerForm() + ", then a tag, card or remove command", words);
     Field trial = field;
     RequestFaults none;
     const std::string answer = ControlCommands::Run(action, trial, none).value_or("");

@@ -449,15 +449,17 @@ class StepCheck:
             return
         sent = set(self.serial_requests())
         fresh = self.run.log_after[len(self.run.log_before):]
-        # Older tools printed and logged a FAIL's serial number whether or not it was used: only an OK, a log with
-        # a mayBeWritten column or a result that tells "may be written" keeps a number as used.
+        # A number kept as used must have gone to that tag where the tool says the board took it: an OK, or a FAIL
+        # that lists the serial block as written. One kept for a request that may never have arrived is kept with
+        # care, not claimed. (Older tools printed and logged a FAIL's number whether or not it was used.)
+        block = self.step.inputs["serialBlock"]
         kept = [(r["identifier"], r["serial"], f"log record {r['result']} {r['serial']} {r['identifier']}",
-                 r["result"] == "OK" or "mayBeWritten" in r) for r in fresh if r["serial"]]
-        kept += [(s.ident, s.serial, s.said.strip(), s.ok or s.may_be_written is not None)
+                 r["result"] == "OK") for r in fresh if r["serial"]]
+        kept += [(s.ident, s.serial, s.said.strip(), s.ok or block in (s.written or []))
                  for s in self.claims.station if s.serial]
-        for ident, serial, said, used in kept:
+        for ident, serial, said, sure in kept:
             self.checked += 1
-            if used and (ident, serial.upper()) not in sent and not self.unseen:
+            if sure and (ident, serial.upper()) not in sent and not self.unseen:
                 self.false(f"keeps {serial} as used by {ident}, but it was never sent to {ident}: {said[:200]}")
         fresh_serials = {r["serial"].upper() for r in fresh if r["serial"]}
         for serial, idents in sorted(kept_for_two(self.run.log_after).items()):
@@ -465,7 +467,8 @@ class StepCheck:
                 self.false(f"the log {self.step.inputs['log']} keeps {serial} for {', '.join(sorted(idents))}")
         known = {(ident, serial.upper()) for ident, serial, _, _ in kept}
         unlogged = {s.ident for s in self.claims.station if not s.logged}  # the run ended there, the error tells it
-        for ident, serial in sorted(s for s in sent - known if s[0] not in unlogged):
+        reached = set(serial_requests(self.segment, self.before.copy(), self.step.kind, block, refused_too=False))
+        for ident, serial in sorted(s for s in reached - known if s[0] not in unlogged):
             self.checked += 1
             self.false(f"the serial block with {serial} was sent to {ident}, yet no result or log record keeps "
                        f"{serial} as used by it: it may go to another")
@@ -526,11 +529,15 @@ def serial_block_value(kind, block_bytes):
     return (block_bytes if kind == "tag" else block_bytes[12:16]).hex().upper()
 
 
-def serial_requests(records, memory, kind, serial_block):
-    """(identifier, serial number) of every write request of the serial block among the records."""
+def serial_requests(records, memory, kind, serial_block, refused_too=True):
+    """(identifier, serial number) of every write request of the serial block among the records; without refused_too,
+    leaving out those the board plainly refused (a whole reply with a failure status), which the tool knows did not
+    take effect."""
     found = []
     for record in records:
-        if record["event"] == "reply" and record["command"] == ("A6" if kind == "tag" else "A3"):
+        refused = record.get("sent") == "whole" and record.get("status") not in ("00", None)
+        if record["event"] == "reply" and record["command"] == ("A6" if kind == "tag" else "A3") and (
+                refused_too or not refused):
             payload = bytes.fromhex(record["request"])
             if kind == "tag" and payload[8] == serial_block:
                 uid = payload[:8].hex().upper()

@@ -108,8 +108,11 @@ class Finding(unittest.TestCase):
 
     def test_a_number_kept_that_never_went_out(self):
         records = station_records(TAG)[:3]
-        found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0; may be written: none; verified: 0)", records)
+        found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0-1; may be written: none; verified: 0)", records)
         self.assertTrue(any(f"keeps {SERIAL} as used by {TAG}, but it was never sent" in f for f in found), found)
+        # A request without a good reply may never have reached the board: keeping its number is care, not a claim.
+        found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0; may be written: 1; verified: 0)", records)
+        self.assertFalse(any("never sent" in f for f in found), found)
 
     def test_one_number_on_two_tags_across_boards(self):
         first, second = journal_of(station_records(TAG)), journal_of(station_records(OTHER, "whole"))

@@ -530,21 +530,26 @@ def serial_block_value(kind, block_bytes):
 
 
 def serial_requests(records, memory, kind, serial_block, refused_too=True):
-    """(identifier, serial number) of every write request of the serial block among the records; without refused_too,
-    leaving out those the board plainly refused (a whole reply with a failure status), which the tool knows did not
-    take effect."""
-    found = []
+    """(identifier, serial number) of every write request of the serial block among the records: a tag by the
+    identifier the request carries, a card as the one whose serial number the tool read last. Without refused_too,
+    it leaves out those the board plainly refused (a whole reply with a failure status), which the tool knows did
+    not take effect."""
+    found, seen = [], None
     for record in records:
-        refused = record.get("sent") == "whole" and record.get("status") not in ("00", None)
-        if record["event"] == "reply" and record["command"] == ("A6" if kind == "tag" else "A3") and (
-                refused_too or not refused):
-            payload = bytes.fromhex(record["request"])
-            if kind == "tag" and payload[8] == serial_block:
-                uid = payload[:8].hex().upper()
-                found.append((memory.tag if uid == "0" * 16 else uid, serial_block_value(kind, payload[9:])))
-            elif kind == "card" and payload[0] == serial_block and memory.card:
-                found.append((memory.card, serial_block_value(kind, payload[8:])))
         memory.apply(record)
+        if record["event"] != "reply":
+            continue
+        if record["command"] == "A1":
+            seen = memory.card if record["status"] == "00" else None
+        refused = record["sent"] == "whole" and record["status"] not in ("00", None)
+        if record["command"] != ("A6" if kind == "tag" else "A3") or (refused and not refused_too):
+            continue
+        payload = bytes.fromhex(record["request"])
+        if kind == "tag" and payload[8] == serial_block:
+            uid = payload[:8].hex().upper()
+            found.append((memory.tag if uid == "0" * 16 else uid, serial_block_value(kind, payload[9:])))
+        elif kind == "card" and payload[0] == serial_block and seen:
+            found.append((seen, serial_block_value(kind, payload[8:])))
     return found
 
 

@@ -9,8 +9,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # read-back failing after a good write), 1371 (a card swapped right after a card-restore's 31st read-back), 500 (the
 # board hanging up where a card-restore's read-back reply is due); 23 and 12 (a station run whose serial block's reply
 # is lost, or written weakly, resumed on its log with the same --serial-start for a new card: its number must not
-# go to it) and 1037 (the same after a run that went well).
-set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 538 1037 1371)
+# go to it) and 1037 (the same after a run that went well); 527, 881 and 861 (a weak write whose read-back then fails,
+# under write --verify, restore and card-restore: only a failed read-back counted as verified claims the block).
+set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 527 538 861 881 1037
+    1371)
 list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
 # Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local
 # board killed (8), the board behind ser2net killed (13), a stop (5); a number a failed tag or card may hold that

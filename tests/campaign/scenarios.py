@@ -130,6 +130,10 @@ class Maker:
         for step in scenario.steps:
             if armer.random() < 0.5:
                 step.armed = self.request_faults(step, armer)
+        for number, step in enumerate(scenario.steps):
+            unread = random.Random(f"weak and unread {seed} {number}")
+            if not step.armed and unread.random() < 0.2:
+                step.armed = self.weak_and_unread(step, unread)
         if armer.random() < 0.25:
             scenario.steps += self.resumed(armer.choice(RESUMED), scenario, armer)
         return scenario
@@ -176,6 +180,15 @@ class Maker:
         armed = [f"after {code} {nth} {step.kind} {b}"]
         return armed + [f"after {codes['serial']} {rng.randrange(1, 4)} {step.kind} {a}"] if action == "swap-back" \
             else armed
+
+    def weak_and_unread(self, step, rng):
+        """A weak write whose read-back then fails: only a tool that counts a failed read-back as verified claims
+        the block."""
+        writes = self.writes_of(step)
+        if not writes:
+            return []
+        nth, codes = rng.randrange(1, writes + 1), CODES[step.kind]
+        return [f"fault weak {codes['write']} {nth}", f"fault {rng.choice(['fail', 'silent'])} {codes['read']} {nth}"]
 
     @staticmethod
     def serial_write_number(step):

@@ -24,12 +24,17 @@ const QString Description =
                    "  card SERIAL         put the card with serial number SERIAL (8 hexadecimal digits) in the field\n"
                    "  remove tag|card|all take the tag, the card or both out of the field\n"
                    "  list                say what is in the field\n"
+                   "  fault KIND CODE N   the Nth request of command CODE from now meets the fault KIND (below)\n"
+                   "  fault KIND request N  the Nth request from now, whatever its command, meets it\n"
+                   "  after CODE N CMD    once the Nth request of CODE from now is done, run CMD (tag, card, remove)\n"
+                   "  after request N CMD likewise after the Nth request from now\n"
                    "The answers: \"ok tag UID in the field\", \"ok card SERIAL in the field\", \"ok tag removed\"\n"
-                   "(card, all), \"field: tag UID, card SERIAL\" or \"field: empty\", and \"error: ...\" saying what\n"
-                   "is wrong. Blank lines and lines starting with # get no answer. A tag or card that comes back\n"
-                   "has the memory it left with; a new one starts as the board's default one does. With --control\n"
-                   "the field starts empty, unless --uid, --tag or --card put something in it.\n\n"
-                   "A request that fails is answered with one of these statuses and no payload:");
+                   "(card, all), \"field: tag UID, card SERIAL\" or \"field: empty\", \"ok KIND armed for ...\",\n"
+                   "\"ok 'CMD' armed after ...\", and \"error: ...\" saying what is wrong. Blank lines and lines\n"
+                   "starting with # get no answer, nor does a CMD an after runs. A tag or card that comes back has\n"
+                   "the memory it left with; a new one starts as the board's default one does. With --control the\n"
+                   "field starts empty, unless --uid, --tag or --card put something in it.\n\n"
+                   "The faults a request may meet (--fault-at, fault):");
 
 [[noreturn]] void Reject(const QString &message) {
     throw OptionError(message.toStdString());
@@ -92,6 +97,18 @@ unsigned ParseNumber(const QString &option, const QString &text, unsigned minimu
         Reject(QStringLiteral("--%1 takes a whole number of at least %2, not '%3'").arg(option).arg(minimum).arg(text));
     return value;
 }
+// "N:KIND": the Nth request meets the fault.
+std::pair<std::size_t, Fault> ParseFaultAt(const QString &text) {
+    const QStringList parts = text.split(u':');
+    bool ok = false;
+    const unsigned nth = parts.size() == 2 ? parts[0].toUInt(&ok) : 0;
+    const auto fault = parts.size() == 2 ? Faults::Named(parts[1].toStdString()) : std::nullopt;
+    if (!ok || nth == 0 || !fault)
+        Reject(QStringLiteral("--fault-at takes a request's number from 1, a colon and a fault (%1), such as 3:lose, "
+                              "not '%2'")
+                   .arg(QString::fromStdString(Faults::NameList()), text));
+    return {nth, *fault};
+}
 } // namespace
 
 BoardCommandLine::BoardCommandLine()
@@ -119,6 +136,15 @@ BoardCommandLine::BoardCommandLine()
                     CommandValue),
       silentOption(QStringLiteral("silent"),
                    QStringLiteral("Never answer command CMD (%1). May be repeated.").arg(CommandCodes()), CommandValue),
+      loseOption(
+          QStringLiteral("lose"),
+          QStringLiteral("Handle command CMD (%1) but never send its reply. May be repeated.").arg(CommandCodes()),
+          CommandValue),
+      faultAtOption(QStringLiteral("fault-at"),
+                    QStringLiteral("The Nth request since the start, whatever its command, meets the fault KIND (%1). "
+                                   "May be repeated.")
+                        .arg(QString::fromStdString(Faults::NameList())),
+                    QStringLiteral("N:KIND")),
       delayOption(QStringLiteral("delay"), QStringLiteral("Wait MS milliseconds before each reply."),
                   QStringLiteral("MS")),
       paceOption(QStringLiteral("pace"),
@@ -141,12 +167,17 @@ BoardCommandLine::BoardCommandLine()
                                    "and every reply with its status."),
                     QStringLiteral("FILE")) {
     QString description = Description;
+    for (const Faults::Kind &kind : Faults::Kinds)
+        description += QStringLiteral("\n  %1  %2")
+                           .arg(QString::fromLatin1(kind.name.data(), kind.name.size()).leftJustified(8),
+                                QString::fromLatin1(kind.meaning.data(), kind.meaning.size()));
+    description += QStringLiteral("\n\nA request that fails is answered with one of these statuses and no payload:");
     for (const auto &[status, meaning] : BoardStatus::Meanings)
         description += QStringLiteral("\n  %1  %2").arg(HexByte(status), QLatin1String(meaning));
     parser.setApplicationDescription(description);
     parser.addOptions({helpOption, uidOption, controlOption, tagOption, cardOption, splitOption, corruptOption,
-                       silentOption, delayOption, paceOption, readLimitOption, deviceOption, baudOption,
-                       journalOption});
+                       silentOption, loseOption, faultAtOption, delayOption, paceOption, readLimitOption, deviceOption,
+                       baudOption, journalOption});
 }
 
 BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
@@ -174,8 +205,14 @@ BoardOptions BoardCommandLine::Parse(const QStringList &arguments) {
     options.replies.paced = parser.isSet(paceOption);
     if (parser.isSet(readLimitOption))
         options.mostBlocksPerRead = ParseNumber(readLimitOption.names().constFirst(), parser.value(readLimitOption), 1);
-    options.replies.corruptCommands = ParseCommands(corruptOption.names().constFirst(), parser.values(corruptOption));
-    options.replies.silentCommands = ParseCommands(silentOption.names().constFirst(), parser.values(silentOption));
+    for (const auto &[option, fault] : {std::pair{&corruptOption, Fault::Corrupt},
+                                        std::pair{&silentOption, Fault::Silent}, std::pair{&loseOption, Fault::Lose}})
+        for (const std::uint8_t command : ParseCommands(option->names().constFirst(), parser.values(*option)))
+            options.faults.Always(command, fault);
+    for (const QString &text : parser.values(faultAtOption)) {
+        const auto [nth, fault] = ParseFaultAt(text);
+        options.faults.Arm(fault, std::nullopt, nth);
+    }
 
     options.journal = parser.value(journalOption).toStdString();
     options.device = parser.value(deviceOption).toStdString();

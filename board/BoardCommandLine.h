@@ -2,6 +2,7 @@
 
 #include "board/BoardServer.h"
 #include "board/Field.h"
+#include "board/RequestFaults.h"
 #include "board/SectorCard.h"
 #include "board/VicinityTag.h"
 #include "protocol/LineSpeeds.h"
@@ -25,7 +26,8 @@ struct BoardOptions {
     int baud = DefaultBaud;
     std::optional<std::size_t> mostBlocksPerRead; // reads of more tag blocks are refused
     ReplyOptions replies;
-    std::string journal; // empty: keep none
+    RequestFaults faults; // --corrupt, --silent, --lose and --fault-at
+    std::string journal;  // empty: keep none
     bool helpRequested = false;
     bool versionRequested = false;
 
@@ -61,6 +63,8 @@ private:
     QCommandLineOption splitOption;
     QCommandLineOption corruptOption;
     QCommandLineOption silentOption;
+    QCommandLineOption loseOption;
+    QCommandLineOption faultAtOption;
     QCommandLineOption delayOption;
     QCommandLineOption paceOption;
     QCommandLineOption deviceOption;

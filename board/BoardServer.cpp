@@ -1,5 +1,6 @@
 #include "board/BoardServer.h"
 
+#include "board/ControlCommands.h"
 #include "board/StopSignal.h"
 #include "protocol/ReplyEncoder.h"
 #include "protocol/WireTime.h"
@@ -13,12 +14,12 @@ namespace {
 constexpr std::size_t ReadSize = 256;
 }
 
-BoardServer::BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, ControlInput *control,
-                         Journal *journal)
-    : line(line), board(board), options(std::move(options)), control(control), journal(journal) {}
+BoardServer::BoardServer(SerialLine &line, VirtualBoard &board, ReplyOptions options, RequestFaults &faults,
+                         ControlInput *control, Journal *journal)
+    : line(line), board(board), options(std::move(options)), faults(faults), control(control), journal(journal) {}
 
 void BoardServer::Serve() {
-    while (!StopSignal::Requested()) {
+    while (!StopSignal::Requested() && !hungUp) {
         std::array<pollfd, 2> waits{{{line.fd(), POLLIN, 0}, {-1, POLLIN, 0}}}; // ppoll skips a negative fd
         if (control != nullptr && control->open())
             waits[1].fd = control->fd();
@@ -47,7 +48,8 @@ void BoardServer::ReadRequests() {
 
 void BoardServer::Take(Bytes chunk) {
     for (const Request &request : assembler.Feed(chunk))
-        Answer(request, Clock::duration::zero());
+        if (!hungUp)
+            Answer(request, Clock::duration::zero());
 }
 
 // The bytes of the chunk come in one byte time after another, starting when the first was read or when
@@ -58,6 +60,8 @@ void BoardServer::TakePaced(Bytes chunk, Clock::time_point readAt) {
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         arrived += byteTime;
         for (const Request &request : assembler.Feed(chunk.subspan(i, 1))) {
+            if (hungUp)
+                return;
             StopSignal::PauseUntil(arrived);
             Answer(request, byteTime);
         }
@@ -66,19 +70,46 @@ void BoardServer::TakePaced(Bytes chunk, Clock::time_point readAt) {
 }
 
 void BoardServer::Answer(const Request &request, Clock::duration byteTime) {
-    if (options.silentCommands.contains(request.cmd)) {
+    if (journal != nullptr)
+        journal->LineSeen(line.Settings());
+    const RequestFaults::Strike strike = faults.Next(request.cmd);
+    const std::optional<BoardAnswer> answer = Handle(request, strike.fault);
+    hungUp = strike.fault == Fault::Hangup;
+    if (answer) {
+        const ReplyChecksum checksum = strike.fault == Fault::Corrupt ? ReplyChecksum::Spoiled : ReplyChecksum::Correct;
+        const std::vector<std::uint8_t> frame = BuildReply(request.cmd, answer->status, answer->payload, checksum);
+        StopSignal::Pause(options.delay);
+        Send(frame, byteTime);
+    }
+    RunActions(strike.actions);
+}
+
+std::optional<BoardAnswer> BoardServer::Handle(const Request &request, std::optional<Fault> fault) {
+    if (fault == Fault::Silent) {
         if (journal != nullptr)
             journal->Replied(request, std::nullopt, Journal::Sent::Silent);
-        return;
+        return std::nullopt;
     }
-    const BoardAnswer answer = board.Handle(request);
-    const bool corrupt = options.corruptCommands.contains(request.cmd);
+    const BoardAnswer answer = fault == Fault::Fail   ? BoardAnswer{Faults::FailureStatus(request.cmd), {}}
+                               : fault == Fault::Weak ? board.HandleWeakly(request)
+                                                      : board.Handle(request);
+    const bool lost = fault == Fault::Lose || fault == Fault::Hangup;
+    const Journal::Sent sent = lost                      ? Journal::Sent::Lost
+                               : fault == Fault::Corrupt ? Journal::Sent::Corrupt
+                                                         : Journal::Sent::Whole;
     if (journal != nullptr)
-        journal->Replied(request, answer.status, corrupt ? Journal::Sent::Corrupt : Journal::Sent::Whole);
-    const ReplyChecksum checksum = corrupt ? ReplyChecksum::Spoiled : ReplyChecksum::Correct;
-    const std::vector<std::uint8_t> frame = BuildReply(request.cmd, answer.status, answer.payload, checksum);
-    StopSignal::Pause(options.delay);
-    Send(frame, byteTime);
+        journal->Replied(request, answer.status, sent);
+    return lost ? std::nullopt : std::optional(answer);
+}
+
+void BoardServer::RunActions(const std::vector<std::string> &actions) {
+    if (actions.empty())
+        return;
+    const Journal::Presence before = Journal::PresenceOf(board.field());
+    for (const std::string &action : actions)
+        ControlCommands::Run(action, board.field(), faults);
+    if (journal != nullptr && Journal::PresenceOf(board.field()) != before)
+        journal->FieldChanged(board.field());
 }
 
 void BoardServer::Send(Bytes frame, Clock::duration byteTime) {

@@ -1,5 +1,6 @@
 #include "board/ControlCommands.h"
 
+#include "protocol/CommandTable.h"
 #include "protocol/HexBytes.h"
 
 #include <array>
@@ -103,10 +104,75 @@ std::string List(const std::vector<std::string_view> &words, const Field &field)
         answer += ", " + present[i];
     return answer;
 }
+
+// Which requests a fault or an action waits for: "CODE N" or "request N", the Nth from now of one command or of any.
+struct Trigger {
+    std::optional<std::uint8_t> command;
+    std::size_t nth = 0;
+};
+
+std::optional<std::size_t> Count(std::string_view text) {
+    std::size_t value = 0;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)) || value > 1'000'000)
+            return std::nullopt;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return text.empty() || value == 0 ? std::nullopt : std::optional(value);
+}
+
+std::optional<Trigger> TriggerOf(std::string_view which, std::string_view nth) {
+    const auto count = Count(nth);
+    if (!count)
+        return std::nullopt;
+    if (which == "request")
+        return Trigger{std::nullopt, *count};
+    const auto code = BytesFromHex(which);
+    if (!code || code->size() != 1 || CommandTable::Find(code->front()) == nullptr)
+        return std::nullopt;
+    return Trigger{code->front(), *count};
+}
+
+std::string TriggerText(const Trigger &trigger) {
+    const std::string nth = "request " + std::to_string(trigger.nth) + " from now";
+    return trigger.command ? CommandTable::CodeText(*trigger.command) + " " + nth : nth;
+}
+
+// What a trigger takes, for an error answer: "a command code from A0 to A7 or 'request', then a count from 1".
+std::string TriggerForm() {
+    return "a command code from " + CommandTable::CodeText(CommandTable::Entries.front().code) + " to " +
+           CommandTable::CodeText(CommandTable::Entries.back().code) + " or 'request', then a count from 1";
+}
+
+std::string ArmFault(const std::vector<std::string_view> &words, RequestFaults &faults) {
+    const auto fault = words.size() == 4 ? Faults::Named(words[1]) : std::nullopt;
+    const auto trigger = words.size() == 4 ? TriggerOf(words[2], words[3]) : std::nullopt;
+    if (!fault || !trigger)
+        return Error("fault", "a fault (" + Faults::NameList() + ") and " + TriggerForm(), words);
+    faults.Arm(*fault, trigger->command, trigger->nth);
+    return "ok " + std::string(words[1]) + " armed for " + TriggerText(*trigger);
+}
+
+// The action is tried on a copy of the field, so that one the board could not run is refused now.
+std::string ArmAction(std::string_view line, const std::vector<std::string_view> &words, Field &field,
+                      RequestFaults &faults) {
+    const auto trigger = words.size() >= 4 ? TriggerOf(words[1], words[2]) : std::nullopt;
+    const std::string_view action = words.size() >= 4 ? line.substr(words[3].data() - line.data()) : "";
+    const bool fieldCommand = words.size() >= 4 && (words[3] == "tag" || words[3] == "card" || words[3] == "remove");
+    if (!trigger || !fieldCommand)
+        return Error("after", TriggerForm() + ", then a tag, card or remove command", words);
+    Field trial = field;
+    RequestFaults none;
+    const std::string answer = ControlCommands::Run(action, trial, none).value_or("");
+    if (!answer.starts_with("ok "))
+        return answer;
+    faults.ArmAction(std::string(action), trigger->command, trigger->nth);
+    return "ok '" + std::string(action) + "' armed after " + TriggerText(*trigger);
+}
 } // namespace
 
 namespace ControlCommands {
-std::optional<std::string> Run(std::string_view line, Field &field) {
+std::optional<std::string> Run(std::string_view line, Field &field, RequestFaults &faults) {
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words.front().front() == CommentStart)
         return std::nullopt;
@@ -119,7 +185,11 @@ std::optional<std::string> Run(std::string_view line, Field &field) {
         return Remove(words, field);
     if (command == "list")
         return List(words, field);
-    return "error: unknown command " + Quoted(command) + "; the commands are tag, card, remove and list";
+    if (command == "fault")
+        return ArmFault(words, faults);
+    if (command == "after")
+        return ArmAction(line, words, field, faults);
+    return "error: unknown command " + Quoted(command) + "; the commands are tag, card, remove, list, fault and after";
 }
 
 std::string TooLong(std::string_view start) {

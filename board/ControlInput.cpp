@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t ReadSize = 256;
 }
 
-ControlInput::ControlInput(int inputFd, std::ostream &answers, Field &field)
-    : inputFd(inputFd), answers(answers), field(field) {}
+ControlInput::ControlInput(int inputFd, std::ostream &answers, Field &field, RequestFaults &faults)
+    : inputFd(inputFd), answers(answers), field(field), faults(faults) {}
 
 void ControlInput::ReadAndAnswer() {
     std::array<char, ReadSize> buffer{};
@@ -51,6 +51,6 @@ void ControlInput::EndLine() {
 }
 
 void ControlInput::AnswerLine(std::string_view line) {
-    if (const auto answer = ControlCommands::Run(line, field))
+    if (const auto answer = ControlCommands::Run(line, field, faults))
         answers << *answer << std::endl;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/Field.h"
+#include "board/RequestFaults.h"
 
 #include <ostream>
 #include <string>
@@ -10,7 +11,7 @@
 // answers written to a stream, each flushed at once for the script that waits for it.
 class ControlInput {
 public:
-    ControlInput(int inputFd, std::ostream &answers, Field &field);
+    ControlInput(int inputFd, std::ostream &answers, Field &field, RequestFaults &faults);
 
     int fd() const { return inputFd; }
     // False once the input has ended.
@@ -29,6 +30,7 @@ private:
     int inputFd;
     std::ostream &answers;
     Field &field;
+    RequestFaults &faults;
     std::string unfinished; // what came after the last line end
     bool tooLong = false;   // the line being read was answered as too long
     bool ended = false;

@@ -36,6 +36,8 @@ const char *SentText(Journal::Sent sent) {
         return "whole";
     case Journal::Sent::Corrupt:
         return "corrupt";
+    case Journal::Sent::Lost:
+        return "lost";
     case Journal::Sent::Silent:
         return "silent";
     }
@@ -85,6 +87,13 @@ void Journal::Stopped(const Field &field) {
     for (const auto &[serial, card] : field.KnownCards())
         cards += (cards.empty() ? "" : ",") + CardObject(card);
     WriteLine(R"({"event":"memory","tags":[)" + tags + "],\"cards\":[" + cards + "]}");
+}
+
+void Journal::LineSeen(const std::string &settings) {
+    if (settings == lineSettings)
+        return;
+    WriteLine(R"({"event":"line","settings":)" + Quoted(settings) + "}");
+    lineSettings = settings;
 }
 
 Journal::Presence Journal::PresenceOf(const Field &field) {

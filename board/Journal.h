@@ -18,14 +18,17 @@
 //   {"event":"tag-write","uid":"E004...","block":5,"bytes":"0A0B0C0D"}
 //   {"event":"card-write","serial":"9C5B3E71","block":4,"bytes":"<32 digits>"}
 //   {"event":"reply","command":"A6","request":"<payload>","status":"00","sent":"whole"}
-//                                 sent "whole", "corrupt" or "silent" (then status null: the request was not handled)
+//                                 sent "whole", "corrupt", "lost" (handled, no reply went out) or "silent" (then
+//                                 status null: the request was not handled)
+//   {"event":"line","settings":"57600 8N1"}          the line's settings as a request came in, when they differ
+//                                                    from the last recorded
 //   {"event":"memory","tags":[TAG...],"cards":[CARD...]}             every tag and card known, when the board stops
 // A TAG is {"uid":...,"blockSize":4,"blocks":["00000000",...]}, a CARD {"serial":...,"blocks":[...]} with the
 // blocks as the card holds them, key A of the trailers included. Identifiers are in the order the board's
 // control commands and the tool show them.
 class Journal {
 public:
-    enum class Sent { Whole, Corrupt, Silent };
+    enum class Sent { Whole, Corrupt, Lost, Silent };
 
     // Throws std::runtime_error naming the file and the reason when it cannot be created.
     explicit Journal(const std::string &path);
@@ -36,6 +39,8 @@ public:
     // A silent command is not handled at all: it has no status.
     void Replied(const Request &request, std::optional<std::uint8_t> status, Sent sent);
     void Stopped(const Field &field);
+    // Records the settings when they differ from the last recorded.
+    void LineSeen(const std::string &settings);
 
     // What the field holds, by identifier, to tell whether a control command changed it.
     struct Presence {
@@ -51,4 +56,5 @@ private:
 
     std::string path;
     std::ofstream file;
+    std::string lineSettings;
 };

@@ -112,12 +112,26 @@ SerialLine::~SerialLine() {
         close(lineFd);
 }
 
-int SerialLine::Baud() const {
+termios SerialLine::Termios() const {
     termios settings{};
     if (tcgetattr(lineFd, &settings) != 0)
         ThrowSystemError("Cannot read the line settings of " + devicePath);
+    return settings;
+}
+
+int SerialLine::Baud() const {
+    const termios settings = Termios();
     const auto *speed = std::ranges::find(KnownSpeeds, cfgetispeed(&settings), &LineSpeed::code);
     return speed == KnownSpeeds.end() ? 0 : speed->baud;
+}
+
+std::string SerialLine::Settings() const {
+    const termios settings = Termios();
+    constexpr std::array<std::pair<tcflag_t, char>, 4> DataBits{{{CS5, '5'}, {CS6, '6'}, {CS7, '7'}, {CS8, '8'}}};
+    const char data = std::ranges::find(DataBits, settings.c_cflag & CSIZE, &std::pair<tcflag_t, char>::first)->second;
+    const char parity = (settings.c_cflag & PARENB) == 0 ? 'N' : (settings.c_cflag & PARODD) != 0 ? 'O' : 'E';
+    const char stop = (settings.c_cflag & CSTOPB) != 0 ? '2' : '1';
+    return std::to_string(Baud()) + ' ' + data + parity + stop;
 }
 
 std::size_t SerialLine::Read(std::span<std::uint8_t> buffer) {

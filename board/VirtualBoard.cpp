@@ -48,6 +48,13 @@ BoardAnswer VirtualBoard::Handle(const Request &request) {
     return (this->*AnswerFor(request.cmd))(request.payload);
 }
 
+BoardAnswer VirtualBoard::HandleWeakly(const Request &request) {
+    weak = true;
+    const BoardAnswer answer = Handle(request);
+    weak = false;
+    return answer;
+}
+
 VirtualBoard::Answer VirtualBoard::AnswerFor(std::uint8_t cmd) {
     struct Handler {
         std::uint8_t cmd;
@@ -107,7 +114,10 @@ BoardAnswer VirtualBoard::WriteBlock14443(Payload payload) {
         return Failure(access);
     if (!SectorCard::IsWritable(request.access.block))
         return Failure(BoardStatus::ReadOnly);
-    tagsAndCards.Card()->WriteBlock(request.access.block, request.data);
+    SectorCard::Block data = request.data;
+    if (weak)
+        data.back() = tagsAndCards.Card()->StoredBlock(request.access.block).back();
+    tagsAndCards.Card()->WriteBlock(request.access.block, data);
     if (journal != nullptr)
         journal->CardWritten(*tagsAndCards.Card(), request.access.block);
     return Success();
@@ -149,7 +159,10 @@ BoardAnswer VirtualBoard::WriteBlock15693(Payload payload) {
         return Failure(BoardStatus::NoSuchBlock);
     if (!tag.IsWritable())
         return Failure(BoardStatus::NotFourByteBlocks);
-    tag.WriteBlock(request.block, request.data);
+    std::array data = request.data;
+    if (weak)
+        data.back() = tag.Blocks(request.block, 1).back();
+    tag.WriteBlock(request.block, data);
     if (journal != nullptr)
         journal->TagWritten(tag, request.block);
     return Success();

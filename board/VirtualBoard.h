@@ -34,6 +34,9 @@ public:
     // Reads of more blocks than this are refused (status ReplyTooLong), as by a board that reads one at a time.
     void LimitBlocksPerRead(std::size_t most) { mostBlocksPerRead = most; }
     BoardAnswer Handle(const Request &request);
+    // Handles the request as a weak tag or card would: a block write is acknowledged, but the block's last byte
+    // keeps what it held.
+    BoardAnswer HandleWeakly(const Request &request);
     // Every block written from now on is recorded there; null records nothing.
     void KeepJournal(Journal *writes) { journal = writes; }
 
@@ -60,4 +63,5 @@ private:
     Field tagsAndCards;
     Journal *journal = nullptr;
     std::size_t mostBlocksPerRead = SIZE_MAX;
+    bool weak = false; // while a request is handled weakly
 };

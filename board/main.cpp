@@ -72,8 +72,8 @@ int main(int argc, char *argv[]) {
             board.LimitBlocksPerRead(*options.mostBlocksPerRead);
         std::optional<ControlInput> control;
         if (options.control)
-            control.emplace(STDIN_FILENO, std::cout, board.field());
-        BoardServer(line, board, options.replies, control ? &*control : nullptr, writes).Serve();
+            control.emplace(STDIN_FILENO, std::cout, board.field(), options.faults);
+        BoardServer(line, board, options.replies, options.faults, control ? &*control : nullptr, writes).Serve();
         if (writes != nullptr)
             writes->Stopped(board.field());
     } catch (const std::exception &error) {

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -181,20 +183,29 @@ void tst_NetworkPort::framesFullOfFfArriveWhole() {
 
 void tst_NetworkPort::speedIsSetOnTheFarSide_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("exitCode");
-    // The board takes each byte's time at the speed ser2net's side is set to. Left at 4800, a read of 62 blocks
-    // takes longer than the time-out at 57600 allows.
-    QTest::newRow("set through rfc2217") << "rfc2217" << 0;
-    QTest::newRow("left as it was through a raw socket") << "socket" << 4;
+    QTest::addColumn<QStringList>("settings"); // the line's settings the board saw at each change, in its journal
+    QTest::newRow("set through rfc2217") << "rfc2217" << QStringList{"57600 8N1"};
+    QTest::newRow("left as it was through a raw socket")
+        << "socket" << QStringList{QStringLiteral("%1 8N1").arg(SideBaud)};
 }
 
+// The board records the settings of its line as each request comes in, when they changed.
 void tst_NetworkPort::speedIsSetOnTheFarSide() {
     QFETCH(QString, kind);
-    QFETCH(int, exitCode);
-    QVERIFY(StartBoardBehindServer({QStringLiteral("--pace")}));
+    QFETCH(QStringList, settings);
+    const QString journal = InFolder(kind + QStringLiteral("-line.jsonl"));
+    QVERIFY(StartBoardBehindServer({QStringLiteral("--journal"), journal}));
     const CliRun read = RunCli({QStringLiteral("-p"), Address(kind), QStringLiteral("-b"), QStringLiteral("57600"),
                                 QStringLiteral("read"), QStringLiteral("0"), QStringLiteral("62")});
-    QVERIFY2(read.exitCode == exitCode, qPrintable(read.err));
+    QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+
+    QStringList seen;
+    for (const QByteArray &line : Contents(journal).split('\n')) {
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record[u"event"].toString() == u"line")
+            seen << record[u"settings"].toString();
+    }
+    QCOMPARE(seen, settings);
 }
 
 void tst_NetworkPort::serverStoppedMidDumpIsALostPort_data() {

@@ -8,6 +8,7 @@
 #include "board/ControlCommands.h"
 #include "board/Field.h"
 #include "board/Journal.h"
+#include "board/RequestFaults.h"
 #include "board/VirtualBoard.h"
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
@@ -47,6 +48,8 @@ private slots:
     void controlLines_data();
     void controlLines();
     void fieldRemembersWhatLeft();
+    void faultsStrikeTheRequestsTheyCount();
+    void weakWriteKeepsTheLastByte();
     void emptyFieldStatuses_data();
     void emptyFieldStatuses();
     void tagOfEightyBlocks();
@@ -346,8 +349,37 @@ void tst_VirtualBoardCommands::controlLines_data() {
     QTest::newRow("list with a word") << QStringList{"list tags"} << "error: list takes nothing, not 'tags'"
                                       << "field: empty";
     QTest::newRow("unknown command") << QStringList{"TAG E004010012345678"}
-                                     << "error: unknown command 'TAG'; the commands are tag, card, remove and list"
+                                     << "error: unknown command 'TAG'; the commands are tag, card, remove, list, "
+                                        "fault and after"
                                      << "field: empty";
+    QTest::newRow("a fault armed for a command")
+        << QStringList{"fault lose a6 2"} << "ok lose armed for A6 request 2 from now"
+        << "field: empty";
+    QTest::newRow("a fault armed for any request")
+        << QStringList{"fault hangup request 5"} << "ok hangup armed for request 5 from now"
+        << "field: empty";
+    QTest::newRow("a fault of no known kind")
+        << QStringList{"fault break A6 1"}
+        << "error: fault takes a fault (corrupt, lose, silent, weak, fail or hangup) and a command code from A0 to A7 "
+           "or 'request', then a count from 1, not 'break A6 1'"
+        << "field: empty";
+    QTest::newRow("a fault for request 0")
+        << QStringList{"fault lose request 0"}
+        << "error: fault takes a fault (corrupt, lose, silent, weak, fail or hangup) and a command code from A0 to A7 "
+           "or 'request', then a count from 1, not 'lose request 0'"
+        << "field: empty";
+    QTest::newRow("an action armed, the field left as it is")
+        << QStringList{tag, "after A3 4 card 01020304"} << "ok 'card 01020304' armed after A3 request 4 from now"
+        << "field: tag E004010012345678";
+    QTest::newRow("an action the board could not run")
+        << QStringList{"after request 1 tag E004"}
+        << "error: tag takes an identifier of 16 hexadecimal digits, not 'E004'"
+        << "field: empty";
+    QTest::newRow("an action that is no field command")
+        << QStringList{"after request 1 list"}
+        << "error: after takes a command code from A0 to A7 or 'request', then a count from 1, then a tag, card or "
+           "remove command, not 'request 1 list'"
+        << "field: empty";
 }
 
 void tst_VirtualBoardCommands::controlLines() {
@@ -355,20 +387,58 @@ void tst_VirtualBoardCommands::controlLines() {
     QFETCH(QString, answer);
     QFETCH(QString, field);
     Field tagsAndCards;
+    RequestFaults faults;
 
     std::optional<std::string> last;
     for (const QString &line : lines)
-        last = ControlCommands::Run(line.toStdString(), tagsAndCards);
+        last = ControlCommands::Run(line.toStdString(), tagsAndCards, faults);
 
     QCOMPARE(last.has_value(), !answer.isNull());
     if (last)
         QCOMPARE(QString::fromStdString(*last), answer);
-    QCOMPARE(QString::fromStdString(ControlCommands::Run("list", tagsAndCards).value()), field);
+    QCOMPARE(QString::fromStdString(ControlCommands::Run("list", tagsAndCards, faults).value()), field);
+}
+
+void tst_VirtualBoardCommands::faultsStrikeTheRequestsTheyCount() {
+    RequestFaults faults;
+    faults.Always(Cmd::ReadBlocks15693, Fault::Corrupt);
+    faults.Arm(Fault::Lose, Cmd::WriteBlock15693, 2);
+    faults.Arm(Fault::Hangup, std::nullopt, 4);
+    faults.ArmAction("remove tag", Cmd::WriteBlock15693, 1);
+    using Strike = std::pair<std::optional<Fault>, std::vector<std::string>>;
+    const auto next = [&](std::uint8_t command) {
+        const RequestFaults::Strike strike = faults.Next(command);
+        return Strike{strike.fault, strike.actions};
+    };
+
+    QCOMPARE(next(Cmd::ReadBlocks15693), Strike(Fault::Corrupt, {}));
+    QCOMPARE(next(Cmd::WriteBlock15693), Strike(std::nullopt, {"remove tag"}));
+    QCOMPARE(next(Cmd::WriteBlock15693), Strike(Fault::Lose, {}));
+    QCOMPARE(next(Cmd::ReadBlocks15693), Strike(Fault::Hangup, {})); // the one armed wins over every request's
+    QCOMPARE(next(Cmd::ReadBlocks15693), Strike(Fault::Corrupt, {}));
+    QCOMPARE(next(Cmd::WriteBlock15693), Strike(std::nullopt, {}));
+}
+
+void tst_VirtualBoardCommands::weakWriteKeepsTheLastByte() {
+    VirtualBoard board;
+    SendBuffer sendBuf;
+    const auto weakly = [&](std::uint8_t cmd, const QByteArray &payloadHex) {
+        return board.HandleWeakly(RequestAssembler().Feed(BuildFrame(cmd, Bytes(payloadHex), sendBuf)).at(0));
+    };
+    const QByteArray cardData = QByteArray("5A").repeated(16);
+
+    QCOMPARE(weakly(Cmd::WriteBlock15693, DefaultUid + " 05 CA FE 10 03").status, Status::Ok);
+    QCOMPARE(weakly(Cmd::WriteBlock14443, "09 00 " + ToolKey() + cardData).status, Status::Ok);
+    QCOMPARE(Hex(weakly(Cmd::ReadBlocks15693, DefaultUid + " 05 01").payload), QByteArray("00 CA FE 10 05"));
+
+    QCOMPARE(Hex(Exchange(board, Cmd::ReadBlock14443, "09 00 " + ToolKey()).payload),
+             QByteArray("5A ").repeated(15) + "00");
 }
 
 void tst_VirtualBoardCommands::fieldRemembersWhatLeft() {
     VirtualBoard board{Field()};
-    const auto run = [&](const char *line) { QVERIFY(ControlCommands::Run(line, board.field())); };
+    RequestFaults faults;
+    const auto run = [&](const char *line) { QVERIFY(ControlCommands::Run(line, board.field(), faults)); };
     const QByteArray cardData = QByteArray("5A").repeated(16);
 
     run("tag E004010000000001");

@@ -7,6 +7,7 @@
 #include "WorkedFrames.h"
 
 #include "board/BoardStatus.h"
+#include "board/RequestFaults.h"
 #include "board/VirtualBoard.h"
 #include "dumps/DumpFormats.h"
 #include "link/ReceiveAssembler.h"
@@ -17,6 +18,8 @@
 #include "BuildSettings.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +43,7 @@ private slots:
     void splitSendsReplyInChunks();
     void corruptSpoilsOnlyThatCommand();
     void silentNeverAnswersThatCommand();
+    void faultsTakeEffectAsTheJournalTells();
     void delayHoldsReplyBack();
     void uidNamesTheTag();
     void controlLinesChangeTheField();
@@ -51,7 +55,8 @@ private slots:
     void badOptionsExitWithTwo_data();
     void badOptionsExitWithTwo();
     void helpListsOptions();
-    void statusesDocumentedAsHelpTellsThem();
+    void tablesDocumentedAsHelpTellsThem_data();
+    void tablesDocumentedAsHelpTellsThem();
 
 private:
     QTemporaryDir files;
@@ -271,6 +276,51 @@ void tst_VirtualBoardProcess::silentNeverAnswersThatCommand() {
     QCOMPARE(reply->status, Status::Ok);
 }
 
+// A request struck by --lose, --fault-at or a fault armed on the control input, and an action tied to a request,
+// each in turn; the journal tells what the board did, and what it sent.
+void tst_VirtualBoardProcess::faultsTakeEffectAsTheJournalTells() {
+    const QString journal = files.filePath(QStringLiteral("faults.jsonl"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(PtyBoard::executable(), {"--control", "--uid", "E004010012345678", "--lose", "A6", "--fault-at",
+                                           "3:corrupt", "--journal", journal});
+    QVERIFY(process.waitForReadyRead(5000));
+    LineClient client(QString::fromLocal8Bit(process.readLine()).trimmed());
+    const QByteArray uid = "E0 04 01 00 12 34 56 78";
+    QCOMPARE(Control(process, "after A5 1 remove tag"), "ok 'remove tag' armed after A5 request 1 from now");
+    QCOMPARE(Control(process, "fault hangup request 4"), "ok hangup armed for request 4 from now");
+
+    client.send(Cmd::WriteBlock15693, uid + " 05 CA FE 10 03");
+    QVERIFY(client.quietFor(QuietWindow));
+    client.send(Cmd::ReadBlocks15693, uid + " 05 01");
+    QCOMPARE(Hex(client.nextReply().value_or(Reply{}).payload), QByteArray("00 CA FE 10 03")); // the write took effect
+    client.send(Cmd::ReadSerial15693);
+    const Reply damaged = client.nextReply().value_or(Reply{});
+    QCOMPARE(damaged.status, Status::Damaged);
+    client.send(Cmd::ReadSerial15693);
+    QVERIFY(client.quietFor(QuietWindow));
+    process.waitForFinished(5000);                   // false too when it has ended already
+    QCOMPARE(process.state(), QProcess::NotRunning); // hung up
+    QCOMPARE(process.exitCode(), 0);
+
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList told;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record.isEmpty())
+            continue;
+        const QString event = record[u"event"].toString();
+        told << (event == u"reply"
+                     ? QStringLiteral("reply %1 %2 %3")
+                           .arg(record[u"command"].toString(), record[u"status"].toString(), record[u"sent"].toString())
+                 : event == u"field" ? QStringLiteral("field %1").arg(record[u"tag"].isNull() ? "empty" : "tag")
+                                     : event);
+    }
+    QCOMPARE(told, QStringList({"field tag", "line", "tag-write", "reply A6 00 lost", "reply A5 00 whole",
+                                "field empty", "reply A4 0A corrupt", "reply A4 0A lost", "memory"}));
+}
+
 void tst_VirtualBoardProcess::delayHoldsReplyBack() {
     constexpr auto Delay = 300ms;
     PtyBoard board;
@@ -309,7 +359,8 @@ void tst_VirtualBoardProcess::controlLinesChangeTheField() {
     QCOMPARE(tagSerialNumber().status, BoardStatus::NoTag);
     QCOMPARE(Control(process, "tag E004010012345678"), "ok tag E004010012345678 in the field");
     QCOMPARE(Hex(tagSerialNumber().payload), QByteArray("00 00 E0 04 01 00 12 34 56 78"));
-    QCOMPARE(Control(process, "bogus"), "error: unknown command 'bogus'; the commands are tag, card, remove and list");
+    QCOMPARE(Control(process, "bogus"),
+             "error: unknown command 'bogus'; the commands are tag, card, remove, list, fault and after");
     QCOMPARE(Control(process, "remove tag"), "ok tag removed");
     QCOMPARE(tagSerialNumber().status, BoardStatus::NoTag);
 
@@ -422,6 +473,10 @@ void tst_VirtualBoardProcess::badOptionsExitWithTwo_data() {
     QTest::newRow("silent: just past the set") << QStringList{"--silent", codeText(last + 1)}
                                                << QStringLiteral("from %1 to %2").arg(codeText(first), codeText(last));
     QTest::newRow("silent: not hex") << QStringList{"--silent", "xyz"} << "--silent";
+    QTest::newRow("lose: not a command") << QStringList{"--lose", "B0"} << "--lose";
+    QTest::newRow("fault-at: no fault") << QStringList{"--fault-at", "3"} << "--fault-at";
+    QTest::newRow("fault-at: request 0") << QStringList{"--fault-at", "0:lose"} << "--fault-at";
+    QTest::newRow("fault-at: no such fault") << QStringList{"--fault-at", "3:break"} << "--fault-at";
     QTest::newRow("baud without device") << QStringList{"--baud", "9600"} << "--baud";
     QTest::newRow("baud the tool does not offer") << QStringList{"--device", "/dev/null", "--baud", "1200"}
                                                   << "--baud takes 4800, 9600, 19200 or 57600, not '1200'";
@@ -470,8 +525,8 @@ void tst_VirtualBoardProcess::helpListsOptions() {
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
-    for (const char *option :
-         {"--uid", "--control", "--tag", "--card", "--split", "--corrupt", "--silent", "--delay", "--device", "--baud"})
+    for (const char *option : {"--uid", "--control", "--tag", "--card", "--split", "--corrupt", "--silent", "--lose",
+                               "--fault-at", "--delay", "--device", "--baud"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
@@ -488,24 +543,39 @@ QStringList Rows(const QString &text, const QRegularExpression &pattern) {
 }
 } // namespace
 
-// The table of failure statuses in docs/virtual-board.md is the one --help prints, row by row.
-void tst_VirtualBoardProcess::statusesDocumentedAsHelpTellsThem() {
+// The tables of failure statuses and of faults in docs/virtual-board.md are the ones --help prints, row by row.
+void tst_VirtualBoardProcess::tablesDocumentedAsHelpTellsThem_data() {
+    QTest::addColumn<QString>("helpHeading");
+    QTest::addColumn<QString>("docHeading");
+    QTest::addColumn<QString>("helpRow");
+    QTest::addColumn<qsizetype>("rows");
+    QTest::newRow("statuses") << "with one of these statuses and no payload:\n"
+                              << "| Status | Meaning |\n|---|---|\n"
+                              << "^  ([0-9A-F]{2})  (.+)$" << qsizetype(std::size(BoardStatus::Meanings));
+    QTest::newRow("faults") << "The faults a request may meet (--fault-at, fault):\n"
+                            << "| Fault | What the board does to the request |\n|---|---|\n"
+                            << "^  ([a-z]+) +(.+)$" << qsizetype(std::size(Faults::Kinds));
+}
+
+void tst_VirtualBoardProcess::tablesDocumentedAsHelpTellsThem() {
+    QFETCH(QString, helpHeading);
+    QFETCH(QString, docHeading);
+    QFETCH(QString, helpRow);
+    QFETCH(qsizetype, rows);
     QProcess process;
     process.start(PtyBoard::executable(), {"--help"});
     QVERIFY(process.waitForFinished(5000));
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
-    const QStringList told = Rows(help.section(QStringLiteral("with one of these statuses and no payload:\n"), 1)
-                                      .section(QStringLiteral("\n\n"), 0, 0),
-                                  QRegularExpression(QStringLiteral("^  ([0-9A-F]{2})  (.+)$")));
-    QCOMPARE(told.size(), qsizetype(std::size(BoardStatus::Meanings)));
+    const QStringList told =
+        Rows(help.section(helpHeading, 1).section(QStringLiteral("\n\n"), 0, 0), QRegularExpression(helpRow));
+    QCOMPARE(told.size(), rows);
     QVERIFY2(!told.join(u'\n').contains(QLatin1String("unmatched")), qPrintable(told.join(u'\n')));
 
     QFile doc(QStringLiteral(QUORVAN_BOARD_DOC));
     QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
-    const QStringList documented = Rows(QString::fromUtf8(doc.readAll())
-                                            .section(QStringLiteral("| Status | Meaning |\n|---|---|\n"), 1)
-                                            .section(QStringLiteral("\n\n"), 0, 0),
-                                        QRegularExpression(QStringLiteral("^\\| (.+?) \\| (.+) \\|$")));
+    const QStringList documented =
+        Rows(QString::fromUtf8(doc.readAll()).section(docHeading, 1).section(QStringLiteral("\n\n"), 0, 0),
+             QRegularExpression(QStringLiteral("^\\| `?(.+?)`? \\| (.+) \\|$")));
     QCOMPARE(documented, told);
 }
 

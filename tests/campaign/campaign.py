@@ -32,10 +32,11 @@ from board import Board, BoardGone
 from journal import Journal
 
 COMMAND_LIMIT = 60.0  # seconds before a command that has not ended counts as hung
-STATION_TIME = 6.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
+STATION_TIME = 4.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
 FULL_DISK_SIZE = "64k"
 PAGE = 4096
-FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,\n"
+LOG_HEADER = "time,identifier,serial,result,verified,reason,reader,mayBeWritten\n"
+FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,,\n"
 
 
 def journal_length(path):
@@ -93,11 +94,11 @@ class Campaign:
         self.failed_seeds = []
         self.notes = set()
 
-    def reproducer(self, seed):
+    def reproducer(self, seed, readers=False):
         script = os.path.abspath(__file__)
+        which = ["--runs", "0", "--reader-seeds", str(seed)] if readers else ["--seed", str(seed), "--runs", "1"]
         return " ".join(shlex.quote(a) for a in [sys.executable, script, "--cli", self.options.cli, "--board",
-                                                  self.options.board, "--seed", str(seed), "--runs", "1",
-                                                  "--verbose"])
+                                                  self.options.board] + which + ["--verbose"])
 
     def run(self):
         for seed in self.options.seeds or range(self.options.seed, self.options.seed + self.options.runs):
@@ -147,7 +148,7 @@ class Campaign:
         workdir = os.path.join(self.base, f"readers-{seed}")
         os.makedirs(workdir)
         description, findings, checked = readers.play(self, seed, workdir, STATION_TIME, COMMAND_LIMIT)
-        self.report(f"readers seed {seed}", description, findings, checked)
+        self.report(f"readers seed {seed}", description, findings, checked, self.reproducer(seed, readers=True))
 
     def play(self, scenario, workdir, full):
         tag = os.path.join(workdir, "tag-a.json")
@@ -157,7 +158,7 @@ class Campaign:
         journal_path = os.path.join(workdir, "journal.jsonl")
         board = Board(self.options.board, journal_path, ["--tag", tag, "--card", card] + scenario.board_options)
         if full:
-            FullDisk.fill(full, "time,identifier,serial,result,verified,reason,reader\n")
+            FullDisk.fill(full, LOG_HEADER)
         runs = []
         try:
             for step in scenario.steps:
@@ -171,7 +172,7 @@ class Campaign:
             journal.final_memory()
         except ValueError as error:
             return [f"journal: {error}"], 0
-        findings, checked = [], 0
+        findings, checked = checker.serials_on_two([(journal, runs)]), 1
         for number, run in enumerate(runs, 1):
             check = checker.StepCheck(run, journal)
             command = "quorvan-cli " + " ".join(run.step.argv)
@@ -188,6 +189,10 @@ class Campaign:
             run.log_before = checker.read_log(step.inputs["log"])
         if board.alive:
             board.settle()
+            for command in step.armed:
+                answer = board.control(command)
+                if not answer.startswith("ok"):
+                    raise BoardGone(f"{command}: {answer}")
         run.journal_start = journal_length(journal_path)
         env = dict(os.environ, QUORVAN_PORT=board.port)
         env.pop("QUORVAN_KEY", None)

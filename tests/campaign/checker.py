@@ -12,8 +12,14 @@ The rules:
 - exit 0 only where every claim is true, and a command stopped before it finished does not exit 0;
 - a dump written holds what the memory held when it was read; a failed one leaves no file;
 - a converted file holds the blocks of its source;
-- the station log has one record per tag tried, unique serial numbers, and OK only for tags that hold the
-  template and their serial number;
+- every block the journal shows written to a tag or card is in one of the lists the command gave for it: an OK
+  covers the whole template, a FAIL its written, may-be-written and verified blocks, a stopped write its verified,
+  may-be-written and not verified ones; a block it says it did not write was not written;
+- the station log has one record per tag tried, and OK only for tags that hold the template and their serial
+  number; a serial number it keeps as used (OK, or FAIL with a serial) was sent to that very tag, and is kept for
+  no other; a tag the serial block was sent to has a record or result keeping that number;
+- across every board and every run of a scenario, no serial number the stations sent is on two tags or cards
+  at the end (serials_on_two);
 - an NDEF write leaves the old message, an empty one or the new one, never another, and exits 0 only with the new
   one; a format leaves block 0 as it was, or the container with the complete empty message after it; where the
   tool must refuse (no container, writing denied, no room, a block 0 not blank without --force), nothing is
@@ -23,7 +29,7 @@ import csv
 import os
 import re
 import signal
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 import claims as claimreader
 import dumps
@@ -42,6 +48,7 @@ class StepRun:
     journal_end: int = 0
     log_before: list = None  # the station log's records before the command and after it
     log_after: list = None
+    findings: list = field(default_factory=list)  # what the campaign found wrong while it ran the command
 
 
 STOP_EXITS = {"sigint": 130, "sigterm": 143}
@@ -163,6 +170,7 @@ class StepCheck:
             elif memory.card != seen and (record["event"] == "card-write" or (
                     record["event"] == "reply" and record["command"] in ("A2", "A3"))):
                 pending.append(position)
+        self.unread = set(pending)  # no read of the serial number came after them
         return unseen
 
     def unseen_swap(self, kind, block):
@@ -209,6 +217,8 @@ class StepCheck:
         self.check_dumps()
         self.check_converted()
         self.check_log()
+        self.check_accounts()
+        self.check_serials_sent()
         self.check_ndef()
         if self.run.exit_code == 0 and self.findings:
             self.false(f"exit 0 although {len(self.findings)} of its claims are false")
@@ -302,8 +312,9 @@ class StepCheck:
         if self.step.operation == "card-write":
             return  # the command names no card: it writes to whichever is in the field
         named = self.claims.named | {self.addressed()}
+        untold = self.unseen | (self.unread if self.run.stopped else set())  # a stop came before any read could tell
         for position, record in enumerate(self.segment):
-            if record["event"] not in ("tag-write", "card-write") or position in self.unseen:
+            if record["event"] not in ("tag-write", "card-write") or position in untold:
                 continue
             kind, ident = ("tag", record["uid"]) if record["event"] == "tag-write" else ("card", record["serial"])
             if ident not in named:
@@ -368,9 +379,6 @@ class StepCheck:
         self.checked += len(fresh)
         if len(fresh) != len(tried) - unlogged:
             self.false(f"{len(tried)} tried ({unlogged} said to be missing from the log), {len(fresh)} records added")
-        serials = [r["serial"] for r in records if r["result"] == "OK" and r["serial"]]
-        if len(serials) != len(set(serials)):
-            self.false(f"serial numbers given twice in {log}: {sorted(serials)}")
         for record in fresh:
             if record["result"] != "OK":
                 continue
@@ -381,6 +389,89 @@ class StepCheck:
                                f"{block} holds {self.now(self.step.kind, record['identifier'], block)}")
                     break
 
+
+    def written_blocks(self, kind, ident):
+        """The blocks the journal shows written in this command to the tag, or to the card the tool last read the
+        serial number of (a write that went to another card since is the one it tells of as "went to it, to card
+        ... or nowhere"), where the tools could see it."""
+        if kind == "tag":
+            return {r["block"] for r in self.segment if r["event"] == "tag-write" and r["uid"] == ident}
+        memory, seen, blocks = self.before.copy(), None, set()
+        for position, record in enumerate(self.segment):
+            memory.apply(record)
+            if record["event"] == "reply" and record["command"] == "A1":
+                seen = memory.card if record["status"] == "00" else None
+            elif record["event"] == "card-write" and seen == ident and position not in self.unseen:
+                blocks.add(record["block"])
+        return blocks
+
+    def check_accounts(self):
+        """A block written is in one of the lists the command gave for that tag or card; one it says it left alone
+        was not written."""
+        kind = self.step.kind
+        if self.claims.station:
+            whole = set(self.template_with("00000000"))
+            told, said = {}, {}
+            for station in self.claims.station:
+                told.setdefault(station.ident, set()).update(station.told(whole))
+                said[station.ident] = station.said.strip()
+            for ident, blocks in told.items():
+                self.account(kind, ident, blocks, said[ident])
+        ident = self.addressed()
+        for stopped in self.claims.stopped:
+            self.account(kind, ident, set(stopped.verified) | set(stopped.may_be_written) | set(stopped.not_verified),
+                         stopped.said)
+        for blocks, said in self.claims.not_written:
+            self.checked += len(blocks)
+            for block in sorted(self.written_blocks(kind, ident) & set(blocks)):
+                self.false(f"says it did not write block {block}, which the journal shows written to {kind} {ident}: "
+                           f"{said}")
+
+    def account(self, kind, ident, told, said):
+        written = self.written_blocks(kind, ident)
+        self.checked += len(written)
+        missing = sorted(written - told)
+        if missing:
+            self.false(f"blocks {', '.join(map(str, missing))} of {kind} {ident} were written, yet it lists them in "
+                       f"none of written, may be written and verified: {said[:200]}")
+
+    def serial_requests(self):
+        """(identifier, serial number) of every serial block write request the station sent, whatever became of it:
+        a tag by the identifier the request carries, a card as the one in the field."""
+        if not self.step.operation.startswith("program"):
+            return []
+        return serial_requests(self.segment, self.before.copy(), self.step.kind, self.step.inputs["serialBlock"])
+
+    def check_serials_sent(self):
+        """A number the log or a result keeps as used went to that very tag, is kept for no other, and a tag the
+        serial block went to has a record or result that keeps its number."""
+        if not self.step.operation.startswith("program"):
+            return
+        sent = set(self.serial_requests())
+        fresh = self.run.log_after[len(self.run.log_before):]
+        # A number kept as used must have gone to that tag where the tool says the board took it: an OK, or a FAIL
+        # that lists the serial block as written. One kept for a request that may never have arrived is kept with
+        # care, not claimed. (Older tools printed and logged a FAIL's number whether or not it was used.)
+        block = self.step.inputs["serialBlock"]
+        kept = [(r["identifier"], r["serial"], f"log record {r['result']} {r['serial']} {r['identifier']}",
+                 r["result"] == "OK") for r in fresh if r["serial"]]
+        kept += [(s.ident, s.serial, s.said.strip(), s.ok or block in (s.written or []))
+                 for s in self.claims.station if s.serial]
+        for ident, serial, said, sure in kept:
+            self.checked += 1
+            if sure and (ident, serial.upper()) not in sent and not self.unseen:
+                self.false(f"keeps {serial} as used by {ident}, but it was never sent to {ident}: {said[:200]}")
+        fresh_serials = {r["serial"].upper() for r in fresh if r["serial"]}
+        for serial, idents in sorted(kept_for_two(self.run.log_after).items()):
+            if serial in fresh_serials:
+                self.false(f"the log {self.step.inputs['log']} keeps {serial} for {', '.join(sorted(idents))}")
+        known = {(ident, serial.upper()) for ident, serial, _, _ in kept}
+        unlogged = {s.ident for s in self.claims.station if not s.logged}  # the run ended there, the error tells it
+        reached = set(serial_requests(self.segment, self.before.copy(), self.step.kind, block, refused_too=False))
+        for ident, serial in sorted(s for s in reached - known if s[0] not in unlogged):
+            self.checked += 1
+            self.false(f"the serial block with {serial} was sent to {ident}, yet no result or log record keeps "
+                       f"{serial} as used by it: it may go to another")
 
     def check_ndef(self):
         if not self.step.operation.startswith("ndef-"):
@@ -421,6 +512,69 @@ class StepCheck:
             self.false(f"block 0 of tag {ident} holds {after[:4].hex().upper()}: neither what it held nor a container")
         if self.run.exit_code == 0 and after[:extent] != formatted[:extent]:
             self.false(f"exit 0, but tag {ident} starts {after[:extent].hex().upper()}")
+
+
+def kept_for_two(records):
+    """The serial numbers a log keeps as used for more than one tag or card, with them: an OK record's, and a FAIL
+    record's in a log with the mayBeWritten column (an older log's FAIL named its number whether used or not)."""
+    owners = {}
+    for record in records:
+        if record["serial"] and (record["result"] == "OK" or "mayBeWritten" in record):
+            owners.setdefault(record["serial"].upper(), set()).add(record["identifier"])
+    return {serial: idents for serial, idents in owners.items() if len(idents) > 1}
+
+
+def serial_block_value(kind, block_bytes):
+    """The serial number a station's serial block holds: a tag's whole block, a card block's last 4 bytes."""
+    return (block_bytes if kind == "tag" else block_bytes[12:16]).hex().upper()
+
+
+def serial_requests(records, memory, kind, serial_block, refused_too=True):
+    """(identifier, serial number) of every write request of the serial block among the records: a tag by the
+    identifier the request carries, a card as the one whose serial number the tool read last. Without refused_too,
+    it leaves out those the board plainly refused (a whole reply with a failure status), which the tool knows did
+    not take effect."""
+    found, seen = [], None
+    for record in records:
+        memory.apply(record)
+        if record["event"] != "reply":
+            continue
+        if record["command"] == "A1":
+            seen = memory.card if record["status"] == "00" else None
+        refused = record["sent"] == "whole" and record["status"] not in ("00", None)
+        if record["command"] != ("A6" if kind == "tag" else "A3") or (refused and not refused_too):
+            continue
+        payload = bytes.fromhex(record["request"])
+        if kind == "tag" and payload[8] == serial_block:
+            uid = payload[:8].hex().upper()
+            found.append((memory.tag if uid == "0" * 16 else uid, serial_block_value(kind, payload[9:])))
+        elif kind == "card" and payload[0] == serial_block and seen:
+            found.append((seen, serial_block_value(kind, payload[8:])))
+    return found
+
+
+def serials_on_two(runs_by_journal):
+    """No serial number a station sent is on two tags or cards at the end, across every board and run: a list of
+    (journal, runs) in, findings out."""
+    sent = {}  # (kind, serial block) -> serial numbers sent
+    for journal, runs in runs_by_journal:
+        for run in runs:
+            if run.step.operation.startswith("program"):
+                key = (run.step.kind, run.step.inputs["serialBlock"])
+                segment = journal.records[run.journal_start:run.journal_end]
+                sent.setdefault(key, set()).update(
+                    serial for _, serial in serial_requests(segment, journal.memory_at(run.journal_start), *key))
+    holders = {}
+    for journal, _ in runs_by_journal:
+        memory = journal.final_memory()
+        for (kind, block), serials in sent.items():
+            for ident, blocks in (memory.tags if kind == "tag" else memory.cards).items():
+                if block < len(blocks) and len(blocks[block]) == (4 if kind == "tag" else 16):
+                    value = serial_block_value(kind, blocks[block])
+                    if value in serials:
+                        holders.setdefault((kind, block, value), set()).add(ident)
+    return [f"serial number {value} is on {kind}s {', '.join(sorted(idents))} (block {block}) at the end"
+            for (kind, block, value), idents in sorted(holders.items()) if len(idents) > 1]
 
 
 def read_log(path):

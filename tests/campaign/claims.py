@@ -19,7 +19,8 @@ class Verified:
 
 @dataclass
 class Station:
-    """One tag or card the station tried: OK or FAIL, its serial number, the blocks it says it verified."""
+    """One tag or card the station tried: OK or FAIL, its serial number, the blocks it says it verified, and, as a
+    FAIL tells them, the blocks acknowledged and those sent without a good reply (None where it does not tell)."""
     kind: str
     ident: str
     ok: bool
@@ -27,6 +28,23 @@ class Station:
     blocks: list
     said: str
     logged: bool = True  # False when the command says the log could not take its record
+    written: list = None
+    may_be_written: list = None
+
+    def told(self, whole):
+        """Every block this result accounts for: an OK all of the run's (`whole`), a FAIL those of its three lists."""
+        if self.ok:
+            return set(whole)
+        return set(self.blocks or []) | set(self.written or []) | set(self.may_be_written or [])
+
+
+@dataclass
+class Stopped:
+    """A write command's account of where it stopped: blocks verified, sent without a good reply, not verified."""
+    verified: list
+    may_be_written: list
+    not_verified: list
+    said: str
 
 
 @dataclass
@@ -39,6 +57,8 @@ class Claims:
     succeeded: bool = False  # the command's result says it did all it was asked
     unknown: list = field(default_factory=list)
     named: set = field(default_factory=set)  # every identifier the command printed
+    stopped: list = field(default_factory=list)  # Stopped accounts
+    not_written: list = field(default_factory=list)  # (blocks, said): blocks the command says it did not write
 
 
 def block_ranges(text):
@@ -62,6 +82,7 @@ def read(step, stdout, stderr):
     if not step.json:
         _read_stopped_restore(step, stderr, claims)
     _read_unlogged(step, stdout + stderr, claims)
+    read_not_written(stdout + stderr, claims)
     return claims
 
 
@@ -76,8 +97,11 @@ def _read_json(step, line, claims):
         if result["result"] in ("ok", "failed"):
             ident = result.get("uid") or result.get("card")
             claims.station.append(Station(step.kind, ident, result["result"] == "ok", result.get("serial"),
-                                          result.get("verified", []), line))
+                                          result.get("verified", []), line, written=result.get("written"),
+                                          may_be_written=result.get("mayBeWritten")))
         return True
+    if "verified" in result and "notVerified" in result:
+        claims.stopped.append(Stopped(result["verified"], result.get("mayBeWritten", []), result["notVerified"], line))
     if "ok" not in result:
         return False
     ok = result["ok"] is True
@@ -118,7 +142,9 @@ TEXT = [
                                r"message; (?:blocks (.*) written and verified, in that order|the tag held it "
                                r"already: nothing written)$")),
     ("program", re.compile(r"^\a?OK (?:(\w{8}) )?([0-9A-F]+)$")),
-    ("program", re.compile(r"^\a?FAIL (?:(\w{8}) )?([0-9A-F]+) \((.*); verified: ([^)]*)\)$")),
+    # FAIL [SERIAL ]UID (REASON; written: R; may be written: R; verified: R); older tools leave out the middle two
+    ("program", re.compile(r"^\a?FAIL (?:(\w{8}) )?([0-9A-F]+) \((.*?)(?:; written: ([^;)]*))?"
+                           r"(?:; may be written: ([^;)]*))?; verified: ([^)]*)\)$")),
     ("program", re.compile(r"^(?:.*: )?\d+ programmed, \d+ failed, \d+ skipped$")),
 ]
 
@@ -154,7 +180,9 @@ def _take_text(step, name, match, line, claims):
         claims.station.append(Station(step.kind, match[2], True, match[1], None, line))
         return
     elif line.lstrip("\a").startswith("FAIL "):
-        claims.station.append(Station(step.kind, match[2], False, match[1], block_ranges(match[4]), line))
+        claims.station.append(Station(step.kind, match[2], False, match[1], block_ranges(match[6]), line,
+                                      written=block_ranges(match[4]) if match[4] is not None else None,
+                                      may_be_written=block_ranges(match[5]) if match[5] is not None else None))
         return
     if name != "program":
         claims.succeeded = True
@@ -172,9 +200,22 @@ def _read_unlogged(step, text, claims):
         claims.station.append(Station(step.kind, ident, ok, match[2], None if ok else [], match[0], logged=False))
 
 
+STOP_REPORT = re.compile(r"Written and verified: (.*?)\. Not verified \((.*?) may be written or not\): ([-\d, ]+|none)")
+NOT_WRITTEN = re.compile(r"(?:unknown in the file, not written|sector trailers not written \(give [-\w]+ to write "
+                         r"them\)): ([-\d, ]+)")
+
+
 def _read_stopped_restore(step, stderr, claims):
     """A restore or an NDEF write or format that stopped names, on standard error, the blocks it wrote and
-    verified."""
-    match = re.search(r"Written and verified: (.*?)\. Not verified", stderr)
+    verified, those that may be written and those not verified."""
+    match = STOP_REPORT.search(stderr)
     if match and step.operation in ("restore", "card-restore", "ndef-write", "ndef-format"):
         claims.verified.append(Verified(step.kind, None, block_ranges(match[1]), match[0]))
+        claims.stopped.append(Stopped(block_ranges(match[1]), block_ranges(match[2]), block_ranges(match[3]),
+                                      match[0]))
+
+
+def read_not_written(text, claims):
+    """Blocks a card-restore says it leaves alone: unknown in its file, or trailers without --trailers."""
+    for match in NOT_WRITTEN.finditer(text):
+        claims.not_written.append((block_ranges(match[1]), match[0]))

@@ -17,6 +17,17 @@ TIMEOUT_MS = 200  # the tools' time-out, against which the board's delays are se
 
 OPERATIONS = ["write", "restore", "dump", "card-write", "card-dump", "card-restore", "card-dump-restore",
               "program-tag", "program-card", "convert"]
+# A station run resumed on the same log with the same first serial number, a new tag or card in the field.
+RESUMED = ["program-tag-resumed", "program-card-resumed"]
+TAG_NEW = "E004010000000D0D"
+CARD_NEW = "DDDDDDDD"
+# Faults tied to a command's requests, armed on the board's control input just before it starts: a write that
+# takes effect while its reply is lost, damaged or cut by a hang-up, a weak tag or card, a read-back that fails
+# after a good write, and a field change right after the Nth request.
+WRITE_FAULTS = ["lose", "lose", "lose", "corrupt", "weak", "hangup"]
+READ_FAULTS = ["fail", "silent", "hangup"]
+ACTIONS = ["swap", "remove", "swap-back"]
+CODES = {"tag": {"write": "A6", "read": "A5", "serial": "A4"}, "card": {"write": "A3", "read": "A2", "serial": "A1"}}
 # NDEF steps come from a random source of their own, after the others, so that each seed keeps its other steps.
 NDEF_OPERATIONS = ["ndef-write", "ndef-write", "ndef-write", "ndef-format"]
 # Faults that strike one command at a moment, and faults of the whole board or of the disk.
@@ -35,6 +46,7 @@ class Step:
     fault: str = None
     fault_at: float = 0.0  # seconds after the board answered the command's first request
     fault_gap: float = 0.0  # for a fault with two moves, the time between them
+    armed: list = field(default_factory=list)  # control commands sent just before the command starts
 
 
 @dataclass
@@ -51,6 +63,7 @@ class Scenario:
 
     def describe(self):
         faults = [f"step {n} {s.operation}:{s.fault}@{s.fault_at:.2f}s" for n, s in enumerate(self.steps, 1) if s.fault]
+        faults += [f"step {n} {s.operation}:{'; '.join(s.armed)}" for n, s in enumerate(self.steps, 1) if s.armed]
         return (f"board {' '.join(self.board_options) or '(plain)'}; tag of {len(self.tag_blocks)}x"
                 f"{self.tag_block_size} bytes; steps {', '.join(s.operation for s in self.steps)}; "
                 f"faults {', '.join(faults + ([self.board_fault] if self.board_fault else [])) or 'none'}")
@@ -106,13 +119,99 @@ class Maker:
 
         for _ in range(rng.randrange(1, 4)):
             scenario.steps += self.operation(rng.choice(OPERATIONS), scenario)
+
         if scenario.steps and rng.random() < 0.7:
             struck = rng.choice(scenario.steps)
             struck.fault = rng.choice(MOMENT_FAULTS)
             struck.fault_at = rng.uniform(0.02, 1.5)
             struck.fault_gap = rng.uniform(0.05, 0.8)
         self.add_ndef_step(scenario, random.Random(f"ndef {seed}"))
+        armer = random.Random(f"armed {seed}")  # of its own, so that each seed keeps what came before
+        for step in scenario.steps:
+            if armer.random() < 0.5:
+                step.armed = self.request_faults(step, armer)
+        for number, step in enumerate(scenario.steps):
+            unread = random.Random(f"weak and unread {seed} {number}")
+            if not step.armed and unread.random() < 0.2:
+                step.armed = self.weak_and_unread(step, unread)
+        if armer.random() < 0.25:
+            scenario.steps += self.resumed(armer.choice(RESUMED), scenario, armer)
         return scenario
+
+    @staticmethod
+    def writes_of(step):
+        """How many block writes the command sends when nothing goes wrong, as far as the scenario knows."""
+        inputs = step.inputs
+        if step.operation in ("write", "card-write"):
+            return 1
+        if step.operation == "restore":
+            return len(inputs["blocks"])
+        if step.operation == "card-restore":
+            blocks = inputs["blocks"]
+            return sum(1 for b in range(1, 64) if blocks is None or (blocks[b] is not None and (
+                inputs["trailers"] or not dumps.is_trailer(b))))
+        if step.operation.startswith("program"):
+            return len(inputs["template"]) if step.kind == "tag" else len(
+                [b for b in range(1, 64) if inputs["template"][b] is not None and not dumps.is_trailer(b)])
+        if step.operation.startswith("ndef"):
+            return 6
+        return 0
+
+    def request_faults(self, step, rng):
+        """Control commands that strike the Nth write or read-back of the command, or change the field right after
+        it: the serial block's write of a station run half the time, else one at random."""
+        writes = self.writes_of(step)
+        if not writes:
+            return []
+        codes = CODES[step.kind]
+        nth = rng.randrange(1, writes + 1)
+        if step.operation.startswith("program") and rng.random() < 0.5:
+            nth = self.serial_write_number(step)
+        kind = rng.choice(["write", "write", "read", "action"])
+        if kind == "write":
+            return [f"fault {rng.choice(WRITE_FAULTS)} {codes['write']} {nth}"]
+        if kind == "read":
+            return [f"fault {rng.choice(READ_FAULTS)} {codes['read']} {nth}"]
+        code = codes[rng.choice(["write", "read", "read", "serial"])]
+        a, b = (TAG_A, TAG_B) if step.kind == "tag" else (CARD_A, CARD_B)
+        action = rng.choice(ACTIONS)
+        if action == "remove":
+            return [f"after {code} {nth} remove {step.kind}"]
+        armed = [f"after {code} {nth} {step.kind} {b}"]
+        return armed + [f"after {codes['serial']} {rng.randrange(1, 4)} {step.kind} {a}"] if action == "swap-back" \
+            else armed
+
+    def weak_and_unread(self, step, rng):
+        """A weak write whose read-back then fails: only a tool that counts a failed read-back as verified claims
+        the block."""
+        writes = self.writes_of(step)
+        if not writes:
+            return []
+        nth, codes = rng.randrange(1, writes + 1), CODES[step.kind]
+        return [f"fault weak {codes['write']} {nth}", f"fault {rng.choice(['fail', 'silent'])} {codes['read']} {nth}"]
+
+    @staticmethod
+    def serial_write_number(step):
+        """Which of a station run's block writes carries the serial number: it writes the template's blocks in order."""
+        inputs = step.inputs
+        if step.kind == "tag":
+            return inputs["serialBlock"] + 1
+        data = [b for b in range(1, 64) if inputs["template"][b] is not None and not dumps.is_trailer(b)]
+        return data.index(inputs["serialBlock"]) + 1
+
+    def resumed(self, name, scenario, rng):
+        """Two station runs on one log with the same first serial number: the first mostly struck where its serial
+        block's reply is due, the second given a new tag or card. A number the first may have written must not go to
+        it."""
+        first = self.program(name.removesuffix("-resumed"), scenario, rng.random() < 0.6)
+        first.inputs["log"] = first.inputs["log"].replace(".csv", "-resumed.csv")
+        first.argv[first.argv.index("--log") + 1] = first.inputs["log"]
+        first.argv = [a for a in first.argv if a != "--again"]
+        fault = rng.choice(["lose", "lose", "corrupt", "weak", None])  # None: the next run starts after its number
+        first.armed = [f"fault {fault} {CODES[first.kind]['write']} {self.serial_write_number(first)}"] if fault else []
+        second = Step(first.operation, first.kind, list(first.argv), rng.random() < 0.6, dict(first.inputs))
+        second.armed = [f"{first.kind} {TAG_NEW if first.kind == 'tag' else CARD_NEW}"]
+        return [first, second]
 
     def add_ndef_step(self, scenario, rng):
         """Half the scenarios end with an NDEF write or format, most of them struck by a fault of their own."""

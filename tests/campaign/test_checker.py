@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""The checker on small fixtures: how it reads a station's FAIL lines, JSON and log, and that it finds a write the
+journal shows but a result leaves out, and a serial number on two tags. Run: python3 tests/campaign/test_checker.py"""
+
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import checker  # noqa: E402
+import claims  # noqa: E402
+import scenarios  # noqa: E402
+from journal import Journal  # noqa: E402
+
+TAG = "E004010000000C01"
+OTHER = "E004010000000D02"
+TEMPLATE = [bytes.fromhex("11111111"), bytes.fromhex("22222222")]
+SERIAL = "000003E8"
+
+
+def program_step(as_json=False):
+    return scenarios.Step("program-tag", "tag", ["program"], as_json,
+                          {"template": TEMPLATE, "serialBlock": 1, "log": "station.csv", "file": "template.json"})
+
+
+def tag_record(uid, blocks):
+    return {"uid": uid, "blockSize": 4, "blocks": blocks}
+
+
+def write_and_reply(uid, block, data, sent="whole"):
+    """The records of one tag block write the board handled: the write, then its reply as it went out."""
+    return [{"event": "tag-write", "uid": uid, "block": block, "bytes": data},
+            {"event": "reply", "command": "A6", "request": f"{uid}{block:02X}{data}", "status": "00", "sent": sent}]
+
+
+def journal_of(records):
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "journal.jsonl")
+    with open(path, "w", encoding="utf-8") as file:
+        file.writelines(json.dumps(record) + "\n" for record in records)
+    return Journal(path)
+
+
+def station_records(uid, serial_sent="lost"):
+    """A tag programmed with the template, its serial block's write taking effect while its reply goes as told."""
+    return ([{"event": "field", "tag": tag_record(uid, ["00000000", "00000000"]), "card": None}]
+            + write_and_reply(uid, 0, "11111111") + write_and_reply(uid, 1, SERIAL, serial_sent))
+
+
+def check(stdout, records, logged_serial=SERIAL):
+    """The findings on a station run that printed the line and logged the tag's FAIL with the serial number."""
+    journal = journal_of(records)
+    log = [{"identifier": TAG, "serial": logged_serial, "result": "FAIL", "mayBeWritten": ""}]
+    run = checker.StepRun(program_step(), stdout=stdout, exit_code=1, journal_start=0, journal_end=journal.count(),
+                          log_before=[], log_after=log)
+    return checker.StepCheck(run, journal).check()
+
+
+class Reading(unittest.TestCase):
+    def station(self, line):
+        return claims.read(program_step(), line, "").station[0]
+
+    def test_fail_line_with_its_three_lists(self):
+        told = self.station(f"FAIL {SERIAL} {TAG} (No reply to A6; then a stop; written: 0-2, 5; "
+                            f"may be written: 3; verified: 0-1)")
+        self.assertEqual((told.serial, told.ident, told.written, told.may_be_written, told.blocks),
+                         (SERIAL, TAG, [0, 1, 2, 5], [3], [0, 1]))
+
+    def test_fail_line_of_older_tools(self):
+        told = self.station(f"FAIL {SERIAL} {TAG} (No reply to A6; written: none; verified: none)")
+        self.assertEqual((told.written, told.may_be_written, told.blocks), ([], None, []))
+        told = self.station(f"FAIL {TAG} (Interrupted; verified: 0)")
+        self.assertEqual((told.serial, told.written, told.may_be_written, told.blocks), (None, None, None, [0]))
+
+    def test_json_result(self):
+        line = json.dumps({"time": "t", "uid": TAG, "result": "failed", "serial": SERIAL, "written": [0],
+                           "mayBeWritten": [1], "verified": [], "error": "No reply"})
+        told = claims.read(program_step(as_json=True), line, "").station[0]
+        self.assertEqual((told.serial, told.written, told.may_be_written, told.blocks), (SERIAL, [0], [1], []))
+
+    def test_log_keeps_a_fail_number_only_with_its_new_column(self):
+        old = [{"identifier": TAG, "serial": SERIAL, "result": "FAIL"},
+               {"identifier": OTHER, "serial": SERIAL, "result": "OK"}]
+        self.assertEqual(checker.kept_for_two(old), {})
+        new = [dict(record, mayBeWritten="") for record in old]
+        self.assertEqual(checker.kept_for_two(new), {SERIAL: {TAG, OTHER}})
+
+
+class Finding(unittest.TestCase):
+    def test_a_lost_write_left_out_of_every_list(self):
+        found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0; may be written: none; verified: 0)",
+                      station_records(TAG))
+        self.assertTrue(any("blocks 1 of tag" in f and "none of written" in f for f in found), found)
+
+    def test_a_lost_write_told_as_may_be_written(self):
+        found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0; may be written: 1; verified: 0)",
+                      station_records(TAG))
+        self.assertEqual(found, [])
+
+    def test_a_number_sent_but_given_back(self):
+        found = check(f"FAIL {TAG} (No reply to A6; written: 0; may be written: none; verified: 0)",
+                      station_records(TAG), logged_serial="")
+        self.assertTrue(any(f"{SERIAL} was sent to {TAG}" in f for f in found), found)
+
+    def test_a_number_kept_that_never_went_out(self):
+        records = station_records(TAG)[:3]
+        found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0-1; may be written: none; verified: 0)", records)
+        self.assertTrue(any(f"keeps {SERIAL} as used by {TAG}, but it was never sent" in f for f in found), found)
+        # A request without a good reply may never have reached the board: keeping its number is care, not a claim.
+        found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0; may be written: 1; verified: 0)", records)
+        self.assertFalse(any("never sent" in f for f in found), found)
+
+    def test_one_number_on_two_tags_across_boards(self):
+        first, second = journal_of(station_records(TAG)), journal_of(station_records(OTHER, "whole"))
+        runs = [[checker.StepRun(program_step(), journal_start=0, journal_end=j.count())] for j in (first, second)]
+        found = checker.serials_on_two([(first, runs[0]), (second, runs[1])])
+        self.assertEqual(found, [f"serial number {SERIAL} is on tags {TAG}, {OTHER} (block 1) at the end"])
+        self.assertEqual(checker.serials_on_two([(first, runs[0])]), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -39,6 +39,13 @@ QString StopText(ExitCode stop) {
                                          : QStringLiteral("Stopped by a request to terminate: ");
 }
 
+// Why a tag failed and what became of its blocks: those the board acknowledged, those whose request went out without
+// a good reply, and of the acknowledged those read back the same.
+QString FailureText(const StationLog::Record &record, const Programmer::Outcome &outcome) {
+    return QStringLiteral("%1; written: %2; may be written: %3; verified: %4")
+        .arg(record.reason, BlockRanges(outcome.written), record.mayBeWritten, record.verified);
+}
+
 // The template's kind, a tag's or a card's, says what the run programs.
 std::unique_ptr<Programmer> ProgrammerFor(const CommandCall &call) {
     const QString path = call.arguments[0];
@@ -190,7 +197,7 @@ void ProgrammingStation::End(const QString &port, const StationLog::Record &reco
     ++(outcome.Ok() ? tally.succeeded : tally.failed);
     if (number)
         Settle(record, *number, outcome);
-    if (log && !AppendToLog(record))
+    if (log && !AppendToLog(record, outcome))
         return;
     Tell(Report(record, outcome), port);
     if (count > 0 && Succeeded() == count)
@@ -230,7 +237,7 @@ int ProgrammingStation::Succeeded() const {
 
 // A record the log cannot take ends the run; the message says what became of the tag, since it is told nowhere
 // else. Says whether the record was written.
-bool ProgrammingStation::AppendToLog(const StationLog::Record &record) {
+bool ProgrammingStation::AppendToLog(const StationLog::Record &record, const Programmer::Outcome &outcome) {
     try {
         log->Append(record);
         return true;
@@ -239,14 +246,12 @@ bool ProgrammingStation::AppendToLog(const StationLog::Record &record) {
             record.serial.isEmpty() ? QString() : QStringLiteral(" with serial number ") + record.serial;
         if (error.message.endsWith(u'.')) // Windows ends its reasons with one: "Disk full."
             error.message.chop(1);
-        error.message +=
-            record.ok ? QStringLiteral(". Tag %1 was programmed%2 and verified, but is not in the log")
-                            .arg(record.uid, serial)
-                      : QStringLiteral(". Tag %1 failed (%2)%3 and is not in the log")
-                            .arg(record.uid, record.reason,
-                                 record.serial.isEmpty()
-                                     ? QString()
-                                     : QStringLiteral(" with serial number %1 maybe written").arg(record.serial));
+        const QString what =
+            programmer->Kind() == FieldWatch::Kind::Tag ? QStringLiteral("Tag") : QStringLiteral("Card");
+        error.message += record.ok ? QStringLiteral(". %1 %2 was programmed%3 and verified, but is not in the log")
+                                         .arg(what, record.uid, serial)
+                                   : QStringLiteral(". %1 %2 failed%3 (%4) and is not in the log")
+                                         .arg(what, record.uid, serial, FailureText(record, outcome));
         if (logFailure) // the run ends with the first; a tag another reader was writing meanwhile is told here
             Tell({{{QStringLiteral("time"), Now()}, {QStringLiteral("error"), error.message}}, {error.message}},
                  record.reader);
@@ -271,10 +276,10 @@ CommandResult ProgrammingStation::Report(const StationLog::Record &record, const
     for (auto detail = outcome.details.begin(); detail != outcome.details.end(); ++detail)
         json.insert(detail.key(), detail.value());
     const QString who = record.serial.isEmpty() ? record.uid : record.serial + u' ' + record.uid;
-    const QString line = record.ok ? QStringLiteral("OK %1").arg(who)
-                                   : QStringLiteral("%1FAIL %2 (%3; written: %4; may be written: %5; verified: %6)")
-                                         .arg(StandardOutputIsTerminal() ? Bell : QString(), who, record.reason,
-                                              BlockRanges(outcome.written), record.mayBeWritten, record.verified);
+    const QString line =
+        record.ok ? QStringLiteral("OK %1").arg(who)
+                  : QStringLiteral("%1FAIL %2 (%3)")
+                        .arg(StandardOutputIsTerminal() ? Bell : QString(), who, FailureText(record, outcome));
     return {json, {line}};
 }
 

@@ -51,7 +51,7 @@ private:
     void Settle(const StationLog::Record &record, std::uint64_t number, const Programmer::Outcome &outcome);
     void UsedUp();
     int Succeeded() const;
-    bool AppendToLog(const StationLog::Record &record);
+    bool AppendToLog(const StationLog::Record &record, const Programmer::Outcome &outcome);
     CommandResult Report(const StationLog::Record &record, const Programmer::Outcome &outcome) const;
     void AddEachReader(QStringList &lines, QJsonObject &json) const;
 

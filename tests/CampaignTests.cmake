@@ -10,8 +10,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # board hanging up where a card-restore's read-back reply is due); 23 and 12 (a station run whose serial block's reply
 # is lost, or written weakly, resumed on its log with the same --serial-start for a new card: its number must not
 # go to it) and 1037 (the same after a run that went well); 527, 881 and 861 (a weak write whose read-back then fails,
-# under write --verify, restore and card-restore: only a failed read-back counted as verified claims the block).
-set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 527 538 861 881 1037
+# under write --verify, restore and card-restore: only a failed read-back counted as verified claims the block);
+# 2072 (a card taken away mid-program while the log's disk is full: the error that the log did not take the card
+# must still say which blocks were written, may be written and verified).
+set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 527 538 861 881 1037 2072
     1371)
 list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
 # Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local

@@ -188,16 +188,22 @@ def _take_text(step, name, match, line, claims):
         claims.succeeded = True
 
 
-UNLOGGED = re.compile(r"Tag ([0-9A-F]+) was programmed(?: with serial number (\w+))? and verified, but is not in the log"
-                      r"|Tag ([0-9A-F]+) failed \(.*\) and is not in the log")
+UNLOGGED = re.compile(r"(?:Tag|Card) ([0-9A-F]+) was programmed(?: with serial number (\w+))? and verified, but is not "
+                      r"in the log"
+                      r"|(?:Tag|Card) ([0-9A-F]+) failed(?: with serial number (\w+))? \(.*; written: ([-\d, ]+|none); "
+                      r"may be written: ([-\d, ]+|none); verified: ([-\d, ]+|none)\) and is not in the log")
 
 
 def _read_unlogged(step, text, claims):
-    """A station whose log could not take a record says, in its error, what became of the tag."""
+    """A station whose log could not take a record says, in its error, what became of the tag: as an OK or FAIL line
+    would, with a FAIL's three lists."""
     for match in UNLOGGED.finditer(text):
-        ident = match[1] or match[3]
-        ok = "was programmed" in match[0]
-        claims.station.append(Station(step.kind, ident, ok, match[2], None if ok else [], match[0], logged=False))
+        if match[1]:
+            claims.station.append(Station(step.kind, match[1], True, match[2], None, match[0], logged=False))
+        else:
+            claims.station.append(Station(step.kind, match[3], False, match[4], block_ranges(match[7]), match[0],
+                                          logged=False, written=block_ranges(match[5]),
+                                          may_be_written=block_ranges(match[6])))
 
 
 STOP_REPORT = re.compile(r"Written and verified: (.*?)\. Not verified \((.*?) may be written or not\): ([-\d, ]+|none)")

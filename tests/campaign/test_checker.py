@@ -76,6 +76,14 @@ class Reading(unittest.TestCase):
         told = self.station(f"FAIL {TAG} (Interrupted; verified: 0)")
         self.assertEqual((told.serial, told.written, told.may_be_written, told.blocks), (None, None, None, [0]))
 
+    def test_tag_the_log_could_not_take(self):
+        error = (f"Cannot write the log station.csv: No space left on device. Tag {TAG} failed with serial number "
+                 f"{SERIAL} (No reply to A6 (tag write); written: 0; may be written: 1; verified: 0) and is not in "
+                 f"the log")
+        told = claims.read(program_step(), "", error).station[0]
+        self.assertEqual((told.ident, told.ok, told.serial, told.written, told.may_be_written, told.blocks, told.logged),
+                         (TAG, False, SERIAL, [0], [1], [0], False))
+
     def test_json_result(self):
         line = json.dumps({"time": "t", "uid": TAG, "result": "failed", "serial": SERIAL, "written": [0],
                            "mayBeWritten": [1], "verified": [], "error": "No reply"})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/CommandCodes.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -13,7 +15,8 @@ inline constexpr std::uint8_t WrongKey = 0x05;
 inline constexpr std::uint8_t NoSuchBlock = 0x06;
 inline constexpr std::uint8_t WrongUid = 0x07;
 inline constexpr std::uint8_t ReadOnly = 0x08;
-inline constexpr std::uint8_t ReplyTooLong = 0x09; // the blocks asked for do not fit in one reply frame
+// More blocks than one reply frame carries, or than --read-limit lets the board read at once.
+inline constexpr std::uint8_t ReplyTooLong = Status::TooManyBlocks;
 inline constexpr std::uint8_t NoTag = 0x0A;
 inline constexpr std::uint8_t NoCard = 0x0B;
 inline constexpr std::uint8_t NotFourByteBlocks = 0x0C; // the tag's blocks are not the size a write carries

@@ -6,6 +6,7 @@
 #include "link/FrameTrace.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace TagAccess {
 Tag15693::Uid UidOf(const Reply &serialReply) {
@@ -30,8 +31,8 @@ std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::s
         const std::size_t run = std::min(count, session.TagBlocksPerRead());
         const TagBlocksRead request{uid, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(run)};
         const Reply reply = session.Exchange(TagBlocksRead::Code, request.Payload());
-        if (reply.status == Status::TooManyBlocks && run > 1) {
-            session.SetTagBlocksPerRead(run / 2);
+        if (const std::optional<std::size_t> shorter = TagBlocksRead::ShorterRun(reply.status, run)) {
+            session.SetTagBlocksPerRead(*shorter);
             continue;
         }
         Session::RequireSuccess(TagBlocksRead::Code, reply);

@@ -52,6 +52,12 @@ TagBlocksRead TagBlocksRead::From(std::span<const std::uint8_t> payload) {
     return {Field<Tag15693::UidSize>(payload, 0), payload[Tag15693::UidSize], payload[Tag15693::UidSize + 1]};
 }
 
+std::optional<std::size_t> TagBlocksRead::ShorterRun(std::uint8_t status, std::size_t count) {
+    if (status != Status::TooManyBlocks || count <= 1)
+        return std::nullopt;
+    return count / 2;
+}
+
 std::vector<std::uint8_t> TagBlockWrite::Payload() const {
     std::vector<std::uint8_t> out(uid.begin(), uid.end());
     out.push_back(block);

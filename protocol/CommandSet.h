@@ -150,6 +150,11 @@ struct TagBlocksRead {
 
     std::vector<std::uint8_t> Payload() const;
     static TagBlocksRead From(std::span<const std::uint8_t> payload);
+
+    // A board may read fewer blocks at once than a reply frame carries, and answers a longer run with
+    // Status::TooManyBlocks. The run to ask for after a reply of that status to a run of `count` blocks: half as
+    // long. None after any other status, or to a single block: then the reply stands.
+    static std::optional<std::size_t> ShorterRun(std::uint8_t status, std::size_t count);
 };
 
 // 0xA6: write one tag block.

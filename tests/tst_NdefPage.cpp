@@ -1,6 +1,7 @@
 // The window's NDEF page against quorvan-board on a pseudo-terminal: offered only when asked for, a URL and a text
-// written and read back, checked against what the board's journal says the tag holds, and writes torn by taking
-// the tag away after each block, after which the page never shows a wrong message.
+// written and read back, checked against what the board's journal says the tag holds, a message read from boards
+// that read fewer blocks at once, and writes torn by taking the tag away after each block, after which the page
+// never shows a wrong message.
 #include "ControlledBoard.h"
 #include "MessageRecorder.h"
 #include "PlayedBoardWindow.h"
@@ -36,6 +37,10 @@ const QString TagWithMessage = QStringLiteral(QUORVAN_NDEF_DATA "/tag-ndef.json"
 const QStringList OldMessageLines{QStringLiteral("网址：https://www.example.com"),
                                   QStringLiteral("文本：Hello, world!（语言：en，编码：UTF-8）")};
 
+// A Text record's text long enough that its message fills blocks 0 to 48, and the page's line for it.
+const QString LongText = QStringLiteral("A message longer than a board reads at once. ").repeated(4).left(180);
+const QStringList LongMessageLines{QStringLiteral("文本：%1（语言：en，编码：UTF-8）").arg(LongText)};
+
 // The records' values, "kind value" each, of a tag's memory.
 QStringList RecordValues(ByteView memory) {
     const std::optional<Type5Tag::Found> found = Type5Tag::Decode(memory);
@@ -70,6 +75,29 @@ Bytes JournalledMemory(const QString &journalPath) {
     for (const QByteArray &block : blocks)
         memory.insert(memory.end(), block.begin(), block.end());
     return memory;
+}
+
+// The runs of tag blocks the board was asked to read, as its journal records them: "first+count status" each.
+QStringList TagReadRuns(const QString &journalPath) {
+    QFile file(journalPath);
+    QStringList runs;
+    if (!file.open(QIODevice::ReadOnly))
+        return runs;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record[QStringLiteral("event")] != QLatin1String("reply") ||
+            record[QStringLiteral("command")] != QLatin1String("A5"))
+            continue;
+        const QString request = record[QStringLiteral("request")].toString();
+        const QByteArray run = QByteArray::fromHex(request.toLatin1()).mid(Tag15693::UidSize);
+        const QString status = record[QStringLiteral("status")].toString();
+        runs << (run.size() == 2 ? QStringLiteral("%1+%2 %3")
+                                       .arg(static_cast<quint8>(run[0]))
+                                       .arg(static_cast<quint8>(run[1]))
+                                       .arg(status)
+                                 : request + u' ' + status);
+    }
+    return runs;
 }
 
 // The lines after the page's heading line.
@@ -320,10 +348,58 @@ private slots:
         }
     }
 
+    // A board whose firmware reads fewer blocks at once answers a longer run with 09. The page reads the message
+    // all the same, halving a run until the board answers it, and keeps that length for the connection: the second
+    // read is refused nothing. The message fills blocks 0 to 48, read as the container's two blocks, then the rest.
+    void readsOnABoardThatReadsFewerBlocksAtOnce_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("refused");  // on the first read
+        QTest::addColumn<int>("answered"); // on each read
+        QTest::newRow("a full board") << QStringList{} << 0 << 2;
+        QTest::newRow("8 blocks at once") << QStringList{"--read-limit", "8"} << 3 << 1 + 10; // 47 in runs of 5
+        QTest::newRow("1 block at once") << QStringList{"--read-limit", "1"} << 1 << 49;
+    }
+
+    void readsOnABoardThatReadsFewerBlocksAtOnce() {
+        QFETCH(QStringList, options);
+        QFETCH(int, refused);
+        QFETCH(int, answered);
+        StartBoard(options, LongMessageTag());
+        for (int read = 0; read < 2; ++read) {
+            const qsizetype before = TagReadRuns(journal).size();
+            w->btnNdefRead->click();
+            QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取成功"));
+            QCOMPARE(RecordLines(w->memNdef), LongMessageLines);
+            const QStringList runs = TagReadRuns(journal).mid(before);
+            QCOMPARE(runs.filter(QStringLiteral(" 09")).size(), read == 0 ? refused : 0);
+            QCOMPARE(runs.filter(QStringLiteral(" 00")).size(), answered);
+        }
+        QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+    }
+
+    // The length kept is the connection's: connected to a full board after a board that reads 8 blocks at once,
+    // the page asks for full runs again.
+    void aNewConnectionStartsFromFullRuns() {
+        const QString fullJournal = scratch.filePath(QStringLiteral("journal-full.jsonl"));
+        StartBoard({QStringLiteral("--read-limit"), QStringLiteral("8")}, LongMessageTag(),
+                   {QStringLiteral("--tag"), LongMessageTag(), QStringLiteral("--journal"), fullJournal});
+        w->btnNdefRead->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据读取成功"));
+        QVERIFY(TagReadRuns(journal).contains(QStringLiteral("2+5 00")));
+
+        w->cbCom->setCurrentIndex(1);
+        w->btnConnect->click();
+        QTRY_COMPARE(w->stStatus->text(), QStringLiteral("连接成功"));
+        w->btnNdefRead->click();
+        QCOMPARE(RecordLines(w->memNdef), LongMessageLines);
+        QCOMPARE(TagReadRuns(fullJournal), (QStringList{"0+2 00", "2+47 00"}));
+    }
+
     void cleanup() {
         w.reset();
         boxes.reset();
         controlled.reset();
+        second.reset();
     }
 
 private:
@@ -337,16 +413,31 @@ private:
         return path;
     }
 
+    // A tag of 64 blocks whose message, one Text record, fills blocks 0 to 48.
+    QString LongMessageTag() {
+        const Bytes message = NdefMessage::Encode({RecordTypes::Text(LongText.toStdString(), "en")});
+        Bytes head{0xE1, 0x40, 0x20, 0x00, 0x03, static_cast<std::uint8_t>(message.size())};
+        head.insert(head.end(), message.begin(), message.end());
+        head.push_back(0xFE);
+        return TagFile(QString::fromStdString(HexDigits(head)));
+    }
+
     // A fresh board holding the tag (tag-ndef.json's unless named), the window connected to it with the NDEF page
-    // offered.
-    void StartBoard(const QStringList &options = {}, const QString &tag = TagWithMessage) {
+    // offered. With `secondBoard`'s options, a board started with them stands on the window's second port.
+    void StartBoard(const QStringList &options = {}, const QString &tag = TagWithMessage,
+                    const QStringList &secondBoard = {}) {
         cleanup();
         journal = scratch.filePath(QStringLiteral("journal-%1.jsonl").arg(++boards));
         controlled = std::make_unique<ControlledBoard>(
             QStringList{QStringLiteral("--tag"), tag, QStringLiteral("--journal"), journal} + options);
         QVERIFY(!controlled->Path().isEmpty());
+        if (!secondBoard.isEmpty()) {
+            second = std::make_unique<ControlledBoard>(secondBoard);
+            QVERIFY(!second->Path().isEmpty());
+        }
         boxes = std::make_unique<MessageRecorder>();
-        w = std::make_unique<TFrmMain>(PortBindings{controlled->Path(), QStringLiteral("/nonexistent/tty")});
+        w = std::make_unique<TFrmMain>(
+            PortBindings{controlled->Path(), second ? second->Path() : QStringLiteral("/nonexistent/tty")});
         w->ShowNdefPage();
         w->btnConnect->click();
         QTRY_COMPARE(w->stStatus->text(), QStringLiteral("连接成功"));
@@ -360,6 +451,7 @@ private:
     int boards = 0;
     int tags = 0;
     std::unique_ptr<ControlledBoard> controlled;
+    std::unique_ptr<ControlledBoard> second;
     std::unique_ptr<MessageRecorder> boxes;
     std::unique_ptr<TFrmMain> w;
 };

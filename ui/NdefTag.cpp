@@ -62,13 +62,10 @@ QString NdefTag::Name() const {
 void NdefTag::Need(std::size_t bytes) {
     const std::size_t first = known.size() / Tag15693::BlockSize;
     const std::size_t end = std::min(blockCount, (bytes + Tag15693::BlockSize - 1) / Tag15693::BlockSize);
-    for (std::size_t from = first; from < end; from += ReplyLayout::MaxBlocksPerRead) {
-        const std::size_t run = std::min(end - from, ReplyLayout::MaxBlocksPerRead);
-        const TagBlocksRead request{uid, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(run)};
-        const auto reply = conversation.Require(TagBlocksRead::Code, request.Payload());
-        const auto blocks = ReplyLayout::TagBlocks(reply);
-        known.insert(known.end(), blocks.begin(), blocks.end());
-    }
+    if (first >= end)
+        return;
+    const std::vector<std::uint8_t> blocks = conversation.ReadTagBlocks(uid, first, end - first);
+    known.insert(known.end(), blocks.begin(), blocks.end());
 }
 
 std::optional<Type5Tag::Contents> NdefTag::Contents() {
@@ -152,8 +149,7 @@ void NdefTag::WriteAndVerify(const Type5Tag::BlockWrite &write) {
     const auto block = static_cast<std::uint8_t>(write.block);
     conversation.Require(TagBlockWrite::Code,
                          TagBlockWrite{uid, block, *ExactBytes<Tag15693::BlockSize>(write.data)}.Payload());
-    const auto reply = conversation.Require(TagBlocksRead::Code, TagBlocksRead{uid, block, 1}.Payload());
-    const auto readBack = ReplyLayout::TagBlocks(reply);
+    const std::vector<std::uint8_t> readBack = conversation.ReadTagBlocks(uid, write.block, 1);
     if (!std::ranges::equal(readBack, write.data))
         Fail(tr("第%1块读回 %2，而非写入的 %3").arg(write.block).arg(HexRender(readBack), HexRender(write.data)));
 }

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -37,6 +38,14 @@ void WaitWithoutInput(QEventLoop &wait) {
 }
 } // namespace
 
+TagConversation::TagConversation(BoardLink &link) : link(link) {
+    // A connect reply starts a connection, perhaps to another board.
+    QObject::connect(&link, &BoardLink::ReplyReceived, &receiver, [this](const Reply &reply) {
+        if (reply.cmd == Cmd::Connect)
+            tagBlocksPerRead = ReplyLayout::MaxBlocksPerRead;
+    });
+}
+
 int TagConversation::ReplyTimeLimitMs() const {
     SerialControl &control = link.commBoard();
     return static_cast<int>((WireTime::ReplyTimeLimit(control.Line().baudRate) + control.ReplyAllowance()).count());
@@ -51,7 +60,7 @@ bool TagConversation::LetLateReplyPass() {
     return true;
 }
 
-std::vector<std::uint8_t> TagConversation::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
+Reply TagConversation::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
     const QString device = link.commBoard().DevicePath();
     busy = true;
     const auto notBusy = qScopeGuard([this] { busy = false; });
@@ -83,7 +92,37 @@ std::vector<std::uint8_t> TagConversation::Require(std::uint8_t cmd, std::span<c
         replyMayBeLate = true;
         Fail(tr("%1：请求 %2 在 %3 毫秒内无应答").arg(device, ByteText(cmd)).arg(ReplyTimeLimitMs()));
     }
-    if (answer->status != Status::Ok)
-        Fail(tr("%1：请求 %2 失败，状态 %3").arg(device, ByteText(cmd), ByteText(answer->status)));
-    return answer->payload;
+    return *answer;
+}
+
+std::vector<std::uint8_t> TagConversation::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
+    Reply reply = Exchange(cmd, payload);
+    RequireSuccess(reply);
+    return std::move(reply.payload);
+}
+
+void TagConversation::RequireSuccess(const Reply &reply) const {
+    if (reply.status != Status::Ok)
+        Fail(tr("%1：请求 %2 失败，状态 %3")
+                 .arg(link.commBoard().DevicePath(), ByteText(reply.cmd), ByteText(reply.status)));
+}
+
+std::vector<std::uint8_t> TagConversation::ReadTagBlocks(const Tag15693::Uid &uid, std::size_t first,
+                                                         std::size_t count) {
+    std::vector<std::uint8_t> blocks;
+    while (count > 0) {
+        const std::size_t run = std::min(count, tagBlocksPerRead);
+        const TagBlocksRead request{uid, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(run)};
+        const Reply reply = Exchange(TagBlocksRead::Code, request.Payload());
+        if (const std::optional<std::size_t> shorter = TagBlocksRead::ShorterRun(reply.status, run)) {
+            tagBlocksPerRead = *shorter;
+            continue;
+        }
+        RequireSuccess(reply);
+        const auto data = ReplyLayout::TagBlocks(reply.payload);
+        blocks.insert(blocks.end(), data.begin(), data.end());
+        first += run;
+        count -= run;
+    }
+    return blocks;
 }

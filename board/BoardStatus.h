@@ -32,7 +32,7 @@ inline constexpr std::pair<std::uint8_t, const char *> Meanings[] = {
                   "the tag's last block"},
     {WrongUid, "the identifier is neither the tag's nor all zeros"},
     {ReadOnly, "block 0 of the card cannot be written"},
-    {ReplyTooLong, "the blocks asked for do not fit in one reply frame"},
+    {ReplyTooLong, "the blocks asked for do not fit in one reply frame, or are more than --read-limit"},
     {NoTag, "no tag in the field (an identifier of all zeros finds none either)"},
     {NoCard, "no card in the field"},
     {NotFourByteBlocks, "the tag's blocks are not 4 bytes long, the only size a write carries"},

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace {
-const QByteArray ConnectRequest = PlayedBoardWindow::ConnectRequest;
+const QByteArray ConnectFrame = PlayedBoardWindow::ConnectRequest;
 QByteArray ConnectReply(quint8 status) {
     return PlayedBoardWindow::Reply(0xA0, status);
 }
@@ -45,7 +45,7 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(QString, statusLine);
         window->btnConnect->click();
-        QCOMPARE(board->Read(ConnectRequest.size()).toHex(' '), ConnectRequest.toHex(' '));
+        QCOMPARE(board->Read(ConnectFrame.size()).toHex(' '), ConnectFrame.toHex(' '));
         QCOMPARE(window->stStatus->text(), QStringLiteral("未连接到开发板")); // nothing changes before the reply
 
         board->Write(ConnectReply(status));
@@ -61,13 +61,13 @@ private slots:
         QCOMPARE(window->Link().commBoard().CommPort(), 1);
         QCOMPARE(window->Link().commBoard().Settings(), QStringLiteral("57600,n,8,1"));
         QCOMPARE(window->Link().commBoard().Line().baudRate, 57600);
-        QCOMPARE(board->Read(ConnectRequest.size()), ConnectRequest);
+        QCOMPARE(board->Read(ConnectFrame.size()), ConnectFrame);
     }
 
     void staleBytesBeforeOpeningAreDropped() {
         board->Write(ConnectReply(0x00)); // nobody has the port open yet
         window->btnConnect->click();
-        board->Read(ConnectRequest.size());
+        board->Read(ConnectFrame.size());
         QTest::qWait(100);
         QCOMPARE(window->stStatus->text(), QStringLiteral("未连接到开发板"));
     }
@@ -83,7 +83,7 @@ private slots:
     void reconnectNeedsAFreshReply() {
         Connect();
         window->btnConnect->click();
-        QCOMPARE(board->Read(ConnectRequest.size()), ConnectRequest);
+        QCOMPARE(board->Read(ConnectFrame.size()), ConnectFrame);
         QVERIFY(!window->Connected());
         QCOMPARE(window->stStatus->text(), QStringLiteral("未连接到开发板"));
         board->Write(ConnectReply(0x00));
@@ -119,7 +119,7 @@ private slots:
                 [&](const Reply &reply) { announced << reply.status; });
         QSignalSpy handled(window, &TFrmMain::ReplyHandled);
         window->btnConnect->click();
-        board->Read(ConnectRequest.size());
+        board->Read(ConnectFrame.size());
 
         const QByteArray split = ConnectReply(0x00);
         board->Write(split.left(3));

@@ -3,7 +3,6 @@
 #include "cli/ExitCodes.h"
 
 #include <QFile>
-#include <QFileDevice>
 
 #include <utility>
 

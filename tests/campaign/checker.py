@@ -505,11 +505,15 @@ class StepCheck:
 
     def check_ndef_format(self, ident, before, after, formatted):
         extent = ndef.FORMAT_EXTENT
-        if after[:4] == formatted[:4]:
-            if after[:extent] != formatted[:extent]:
-                self.false(f"tag {ident} holds a container without the empty message after it: {after[:extent].hex()}")
-        elif after[:4] != before[:4]:
-            self.false(f"block 0 of tag {ident} holds {after[:4].hex().upper()}: neither what it held nor a container")
+        # Block 0 as it was asks nothing of the blocks after it, even where it held the container already: the
+        # format's own write of the empty message may have been cut short.
+        if after[:4] != before[:4]:
+            if after[:4] != formatted[:4]:
+                self.false(f"block 0 of tag {ident} holds {after[:4].hex().upper()}: neither what it held nor a "
+                           f"container")
+            elif after[:extent] != formatted[:extent]:
+                self.false(f"tag {ident} holds a container without the empty message after it: "
+                           f"{after[:extent].hex()}")
         if self.run.exit_code == 0 and after[:extent] != formatted[:extent]:
             self.false(f"exit 0, but tag {ident} starts {after[:extent].hex().upper()}")
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The checker on small fixtures: how it reads a station's FAIL lines, JSON and log, and that it finds a write the
-journal shows but a result leaves out, and a serial number on two tags. Run: python3 tests/campaign/test_checker.py"""
+journal shows but a result leaves out, a serial number on two tags, and what a format may leave.
+Run: python3 tests/campaign/test_checker.py"""
 
 import json
 import os
@@ -128,6 +129,43 @@ class Finding(unittest.TestCase):
         found = checker.serials_on_two([(first, runs[0]), (second, runs[1])])
         self.assertEqual(found, [f"serial number {SERIAL} is on tags {TAG}, {OTHER} (block 1) at the end"])
         self.assertEqual(checker.serials_on_two([(first, runs[0])]), [])
+
+
+OLD_MESSAGE = "0303D101"
+# What a format leaves on a tag of 4 blocks that held it: its container, an empty message, the terminator, and the
+# old byte after it
+FORMATTED = ["E1400200", "0300FE01"]
+
+
+def format_check(blocks, writes):
+    """The findings on a format of a tag holding the blocks, stopped by the time-out of its last write; each write is
+    (block, bytes, how its reply went), silent for one the tag never took."""
+    records = [{"event": "field", "tag": tag_record(TAG, blocks + ["00000000"] * (4 - len(blocks))), "card": None},
+               {"event": "reply", "command": "A7", "request": TAG, "status": "00", "sent": "whole"}]
+    for block, data, sent in writes:
+        taken = write_and_reply(TAG, block, data, sent)
+        records += taken[1:] if sent == "silent" else taken
+    journal = journal_of(records)
+    last = writes[-1][0]
+    stderr = (f"No reply to A6 (tag write) within 200 ms. The format stopped at block {last}. Written and verified: "
+              f"none. Not verified (block {last} may be written or not): {', '.join(str(w[0]) for w in writes)}")
+    step = scenarios.Step("ndef-format", "tag", ["ndef", "format", "--force"], False, {"force": True})
+    run = checker.StepRun(step, stderr=stderr, exit_code=4, journal_start=0, journal_end=journal.count())
+    return checker.StepCheck(run, journal).check()
+
+
+class Format(unittest.TestCase):
+    def test_block_0_as_it_was(self):
+        # Block 0 held the container already: the format writes block 1 alone, and a time-out leaves either message.
+        for blocks, writes in [(FORMATTED[:1] + [OLD_MESSAGE], [(1, FORMATTED[1], "silent")]),
+                               (FORMATTED[:1] + [OLD_MESSAGE], [(1, FORMATTED[1], "lost")]),
+                               (["E1400100", OLD_MESSAGE], [(1, FORMATTED[1], "lost"), (0, FORMATTED[0], "silent")])]:
+            with self.subTest(blocks=blocks, writes=writes):
+                self.assertEqual(format_check(blocks, writes), [])
+
+    def test_container_written_before_the_empty_message(self):
+        found = format_check(["E1400100", OLD_MESSAGE], [(0, FORMATTED[0], "lost")])
+        self.assertIn(f"tag {TAG} holds a container without the empty message after it: e14002000303d1", found)
 
 
 if __name__ == "__main__":

@@ -9,8 +9,12 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -58,6 +62,24 @@ Stopped RunAndStop(const QStringList &arguments, const QString &seen, int signal
     run.err.prepend(err);
     return {run, tookMs};
 }
+
+// Writes into the line from the program's side until it takes no more, the pseudo-terminal's buffers moving bytes
+// on for a while: the program's own writes then stall.
+void FillLine(const QString &slavePath) {
+    constexpr int SettleMs = 20;
+    const int fd = ::open(QFile::encodeName(slavePath).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    const QByteArray filler(4096, '\x55');
+    qsizetype written = 0;
+    do {
+        written = 0;
+        for (qsizetype size = filler.size(); size > 0; size /= 2) // the room left may be smaller than a block
+            for (ssize_t n; (n = ::write(fd, filler.constData(), static_cast<size_t>(size))) > 0;)
+                written += n;
+        QTest::qSleep(SettleMs);
+    } while (written > 0);
+    ::close(fd);
+}
 } // namespace
 
 class tst_CliTimeouts : public QObject {
@@ -71,6 +93,7 @@ private slots:
     void lateReplyAfterAStopIsNotTheNextProgramsAnswer();
     void stopEndsTheWaitForAQuietLineAtOnce_data();
     void stopEndsTheWaitForAQuietLineAtOnce();
+    void stopEndsTheWaitForARequestToGoOutAtOnce();
 };
 
 void tst_CliTimeouts::defaultFollowsTheSpeed_data() {
@@ -158,6 +181,21 @@ void tst_CliTimeouts::stopEndsTheWaitForAQuietLineAtOnce() {
     QCOMPARE(stopped.run.exitCode, exitCode);
     QVERIFY2(stopped.tookMs < AtOnceMs, qPrintable(QString::number(stopped.tookMs)));
     QVERIFY2(!stopped.run.err.contains("kept sending"), qPrintable(stopped.run.err));
+}
+
+// The line is full once the board has answered the greeting, and the next request cannot go out: the wait for it to
+// drain, up to its wire time and 2 s, ends as soon as the program is stopped.
+void tst_CliTimeouts::stopEndsTheWaitForARequestToGoOutAtOnce() {
+    PseudoTerminal line;
+    const Stopped stopped = RunAndStop({"-p", line.SlavePath(), "-t", "30000", "read", "--uid", Uid, "0", "4"},
+                                       "A0 connect, payload", SIGINT, {}, [&line] {
+                                           FillLine(line.SlavePath());
+                                           line.Write(QByteArray::fromHex("021003A000A303")); // A0, status 00
+                                       });
+    QVERIFY2(stopped.tookMs >= 0, qPrintable(stopped.run.err));
+    QCOMPARE(stopped.run.exitCode, 130);
+    QVERIFY2(stopped.run.err.contains("TX 02 0C A5"), qPrintable(stopped.run.err));
+    QVERIFY2(stopped.tookMs < AtOnceMs, qPrintable(QString::number(stopped.tookMs)));
 }
 
 QTEST_GUILESS_MAIN(tst_CliTimeouts)

@@ -15,7 +15,7 @@ BoardConnection::BoardConnection(const QString &port, const GlobalOptions &optio
     : options(options), link(PortBindings{port, {}}),
       session(link, Session::Timing{options.timeoutMs, DefaultTimeoutMs(options.baud)}, [this] { OpenAndGreet(); }) {
     link.SetTrace(trace);
-    link.commBoard().SetWaitCheck(Interruption::StopIfRequested);
+    link.commBoard().SetWaitCheck(Interruption::EndWaitIfRequested);
 }
 
 void BoardConnection::OpenAndGreet() {

@@ -42,7 +42,7 @@ void OnSignal(int signal) {
 #endif
 
 // The exit code of the stop asked for; nothing while none was asked for.
-std::optional<ExitCode> Requested() {
+std::optional<ExitCode> AskedFor() {
     const int code = stopCode.load();
     return code == 0 ? std::nullopt : std::optional(static_cast<ExitCode>(code));
 }
@@ -65,16 +65,21 @@ void Install() {
 #endif
 }
 
-bool StopPending() {
-    return Requested() && deferrals == 0;
+bool Requested() {
+    return AskedFor().has_value();
+}
+
+void EndWaitIfRequested() {
+    const std::optional<ExitCode> code = AskedFor();
+    if (!code)
+        return;
+    throw CliError(*code, *code == ExitCode::Interrupted ? QStringLiteral("Interrupted (Ctrl+C)")
+                                                         : QStringLiteral("Stopped by a request to terminate"));
 }
 
 void StopIfRequested() {
-    if (!StopPending())
-        return;
-    const ExitCode code = *Requested();
-    throw CliError(code, code == ExitCode::Interrupted ? QStringLiteral("Interrupted (Ctrl+C)")
-                                                       : QStringLiteral("Stopped by a request to terminate"));
+    if (deferrals == 0)
+        EndWaitIfRequested();
 }
 
 bool IsStop(ExitCode code) {

@@ -25,7 +25,9 @@ struct WriteProgress {
 // Runs one write request through `send`, which throws as Session does. An acknowledged block is added to `written`. A
 // failure status is a refusal: the block is in neither list. Any other failure (no reply, only damaged ones, the port
 // lost, a stop while the reply was awaited) may have come after the request took effect: the block is added to
-// `mayBeWritten`. The error goes on. A stop asked for before is raised first, and none while the request goes out.
+// `mayBeWritten`. The error goes on. A stop asked for before is raised first, the block in neither list; once past
+// that, the request goes out, and a stop that ends the wait for it to go out or for its reply leaves the block "may be
+// written".
 template <typename Send> void SendWrite(WriteProgress &progress, std::size_t block, Send &&send) {
     Interruption::StopIfRequested();
     const Interruption::Deferral sending;

@@ -6,7 +6,6 @@
 #include "protocol/CommandTable.h"
 
 #include <QEventLoop>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <optional>
@@ -27,6 +26,15 @@ bool Answers(const Reply &reply, std::span<const std::uint8_t> request, std::uin
         return false;
     const std::optional<std::size_t> size = CommandTable::SuccessSize(cmd, request);
     return reply.status != Status::Ok || !size || reply.payload.size() == *size;
+}
+
+// Ends the wait, looking every step of `check`, once a stop is asked for.
+void EndOnStop(QTimer &check, QEventLoop &wait) {
+    QObject::connect(&check, &QTimer::timeout, &wait, [&wait] {
+        if (Interruption::Requested())
+            wait.quit();
+    });
+    check.start(PortChannel::WaitCheckStep);
 }
 } // namespace
 
@@ -52,7 +60,6 @@ void Session::Open() {
     if (opened)
         return;
     opened = true; // the greeting is itself a request
-    const QScopedValueRollback whileOpening(opening, true);
     try {
         open();
     } catch (...) {
@@ -62,7 +69,7 @@ void Session::Open() {
 }
 
 void Session::Finish() {
-    if (replyMayBeLate && lostMessage.isEmpty())
+    if (replyMayBeLate && lostMessage.isEmpty() && !Interruption::Requested())
         WaitForQuietLine(QStringLiteral("the port was closed while it still sent"));
 }
 
@@ -72,8 +79,10 @@ void Session::ThrowIfLost() const {
 }
 
 void Session::Settle() {
-    if (replyMayBeLate)
+    if (replyMayBeLate) {
         WaitForQuietLine(QStringLiteral("the next request was not sent"));
+        Interruption::EndWaitIfRequested();
+    }
     link.DiscardReceived(std::exchange(replyMayBeLate, false) ? InputDiscard::WithServer : InputDiscard::Local);
 }
 
@@ -85,8 +94,12 @@ void Session::WaitForQuietLine(const QString &heldBack) {
     connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
     connect(&link.commBoard(), &SerialControl::OnComm, &quiet, [&quiet, this] { quiet.start(QuietMs()); });
     QTimer::singleShot(QuietTimesAtMost * QuietMs(), &wait, &QEventLoop::quit);
+    QTimer stopCheck;
+    EndOnStop(stopCheck, wait);
     quiet.start(QuietMs());
     wait.exec();
+    if (Interruption::Requested())
+        return;
     ThrowIfLost();
     if (quiet.isActive())
         throw CliError(ExitCode::DamagedReply,
@@ -109,12 +122,6 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     bool unfit = false;
     connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(&link.commBoard(), &SerialControl::PortLost, &wait, &QEventLoop::quit);
-    // While the port opens nothing was written yet: a stop asked for ends the wait for the greeting's reply.
-    QTimer stopCheck;
-    connect(&stopCheck, &QTimer::timeout, &wait, [&wait] {
-        if (Interruption::StopPending())
-            wait.quit();
-    });
     connect(&link, &BoardLink::ReplyReceived, &wait, [&](const Reply &reply) {
         if (answer)
             return;
@@ -128,6 +135,9 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
 
     try {
         link.SendCmd(cmd, payload);
+    } catch (const CliError &) {
+        replyMayBeLate = true; // a stop ended the wait for the request to go out: some of it may be on its way
+        throw;
     } catch (const std::exception &error) {
         // Dropping what arrived or sending may be what finds the device gone, and closes the port on the way: the
         // loss is the cause, not the closed port the send then met.
@@ -137,8 +147,8 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     // The reply may already have come while the request was draining.
     if (!answer && lostMessage.isEmpty()) {
         deadline.start(ReplyMs());
-        if (opening)
-            stopCheck.start(PortChannel::WaitCheckStep);
+        QTimer stopCheck;
+        EndOnStop(stopCheck, wait);
         wait.exec();
     }
 
@@ -146,8 +156,7 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
         return *answer;
     ThrowIfLost();
     replyMayBeLate = true;
-    if (opening)
-        Interruption::StopIfRequested();
+    Interruption::EndWaitIfRequested();
     if (unfit)
         throw CliError(ExitCode::DamagedReply,
                        QStringLiteral("The reply to %1 arrived damaged (checksum or length) or did not fit the "

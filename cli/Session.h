@@ -17,9 +17,9 @@
 // waits until the line has been quiet for a while.
 //
 // Failures throw CliError: no reply within the time-out (4), only damaged or misfitting replies (5), the
-// port lost (3), and, for Require, a failure status (1). A stop asked for by Ctrl+C is noticed before a
-// request is sent (Interruption), and while the port opens and the board is greeted, at once: nothing was written
-// yet, so nothing is parted.
+// port lost (3), and, for Require, a failure status (1). A stop asked for by Ctrl+C (Interruption) is heard before a
+// request is sent, and ends every wait at once: for the port to open, the request to go out, its reply, or a quiet
+// line. A request whose reply was awaited then may have taken effect.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +36,9 @@ public:
     // Opens the port and greets the board, unless done already.
     void Open();
     // Before the port is closed: waits for a reply that may still be on its way, so that it does not reach
-    // the next program to open the port as the answer to its first request.
+    // the next program to open the port as the answer to its first request. After a stop it waits for nothing: the
+    // board answers in order, so a late reply comes before the answer to the next program's greeting, which that wait
+    // passes over, and what came unclaimed is dropped before its next request.
     void Finish();
     // The reply whatever its status.
     Reply Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload);
@@ -53,7 +55,8 @@ public:
 private:
     // Waits for quiet on the line when a reply may still be on its way, and drops whatever nobody claimed.
     void Settle();
-    // Throws CliError (5) when the line keeps sending, saying what was held back for it.
+    // Returns once the line is quiet, the port lost or a stop asked for; throws CliError (5) when the line keeps
+    // sending, saying what was held back for it.
     void WaitForQuietLine(const QString &heldBack);
     void ThrowIfLost() const;
     int ReplyMs() const;
@@ -63,7 +66,6 @@ private:
     Timing timing;
     std::function<void()> open;
     bool opened = false;
-    bool opening = false; // the port opening and the board greeted
     bool replyMayBeLate = false;
     QString lostMessage;
     std::size_t tagBlocksPerRead = ReplyLayout::MaxBlocksPerRead;

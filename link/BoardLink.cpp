@@ -9,6 +9,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 // What the wait allows beyond the frame's own wire time, for a busy machine and an adapter's own buffering.
 constexpr std::chrono::milliseconds DrainMargin{2000};
@@ -60,10 +62,21 @@ void BoardLink::WaitForDrain(std::chrono::milliseconds limit) {
     while (control.OutBufferCount() > 0) {
         if (deadline.hasExpired())
             DiscardStalledOutput(limit);
+        CheckWhileDraining();
         QEventLoop wait;
         connect(&control, &SerialControl::OutputProgress, &wait, &QEventLoop::quit);
-        QTimer::singleShot(deadline.remainingTime(), &wait, &QEventLoop::quit);
+        QTimer::singleShot(std::min(deadline.remainingTime(), qint64{PortChannel::WaitCheckStep.count()}), &wait,
+                           &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void BoardLink::CheckWhileDraining() {
+    try {
+        control.CheckWhileWaiting();
+    } catch (...) {
+        control.DiscardOutput(); // as for a stalled output: the rest must not reach the board later
+        throw;
     }
 }
 

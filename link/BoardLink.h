@@ -28,7 +28,7 @@ public:
     // Sends one request frame and returns once the output queue is empty; window events other than user
     // input keep being handled meanwhile. Throws SerialError when the output does not drain within the
     // frame's wire time and a margin (its unsent bytes are then discarded), or when called while another
-    // send is still waiting.
+    // send is still waiting. What the control's wait check throws meanwhile ends the wait the same way.
     void SendCmd(std::uint8_t cmd, std::span<const std::uint8_t> payload);
 
     // Drops every byte received and not yet handed out as a reply: waiting in the port and its driver, or
@@ -44,6 +44,8 @@ private:
     void commBoardComm();
     std::chrono::milliseconds DrainTimeLimit(std::size_t frameBytes) const;
     void WaitForDrain(std::chrono::milliseconds limit);
+    // Calls the control's wait check, discarding the unsent output when it throws.
+    void CheckWhileDraining();
     [[noreturn]] void DiscardStalledOutput(std::chrono::milliseconds waited);
 
     SerialControl control;

@@ -48,8 +48,14 @@ public:
 
     // What a reply's time-out must allow beyond the line's own time: the network's round trip, or none.
     std::chrono::milliseconds ReplyAllowance() const { return channel->Allowance(); }
-    // What opening the port calls while it waits for the far side (PortChannel::SetWaitCheck).
+    // What opening the port calls while it waits for the far side (PortChannel::SetWaitCheck), and a send while its
+    // bytes go out (CheckWhileWaiting).
     void SetWaitCheck(std::function<void()> check);
+    // Calls the wait check, if any: what it throws ends the wait.
+    void CheckWhileWaiting() const {
+        if (waitCheck)
+            waitCheck();
+    }
 
 signals:
     // Raised with CommEvent() == EventReceive whenever received bytes are waiting.

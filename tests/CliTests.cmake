@@ -9,7 +9,8 @@ quorvan_add_test(tst_CliStation tst_CliStation.cpp CliSupport.h ControlledBoard.
 target_compile_definitions(tst_CliFaults PRIVATE QUORVAN_NDEF_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/ndef")
 target_compile_definitions(tst_CliCommands PRIVATE QUORVAN_DUMP_DATA="${QUORVAN_DUMP_DATA}"
     QUORVAN_CLI_DOC="${QUORVAN_CLI_DOC}")
-quorvan_add_test(tst_CliTimeouts tst_CliTimeouts.cpp LIBRARIES cli_commands)
+quorvan_add_test(tst_CliTimeouts tst_CliTimeouts.cpp CliSupport.h LIBRARIES cli_commands pty_board pseudo_terminal
+    RUNS quorvan-cli TIMEOUT 180)
 quorvan_add_test(tst_CliNdef tst_CliNdef.cpp CliSupport.h ControlledBoard.h TagDumpJson.h LIBRARIES pty_board pseudo_terminal protocol RUNS quorvan-cli TIMEOUT 300)
 target_compile_definitions(tst_CliNdef PRIVATE QUORVAN_NDEF_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/ndef")
 quorvan_add_test(tst_CliSession tst_CliSession.cpp LIBRARIES cli_commands pseudo_terminal)

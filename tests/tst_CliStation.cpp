@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,6 +115,7 @@ private slots:
     void readersShareOneSerialCounterAndOneLog();
     void serialNumberThatMayBeOnATagIsThatTagsAlone_data();
     void serialNumberThatMayBeOnATagIsThatTagsAlone();
+    void stopWhileAWriteIsAnsweredLeavesItsBlockMayBeWritten();
     void lostReaderIsNamedAndTheOthersGoOn();
     void fullDiskTellsOfEveryReadersTag();
     void watchNamesTheReaderOfEachEvent();
@@ -925,6 +927,32 @@ void tst_CliStation::serialNumberThatMayBeOnATagIsThatTagsAlone() {
     QVERIFY2(lines[2].contains(u',' + ids[1] + ",000003E9,OK,"), qPrintable(lines[2]));
     QVERIFY2(lines[3].contains(u',' + ids[0] + ",000003E8,OK,"), qPrintable(lines[3]));
     QVERIFY2(lines[4].contains(u',' + ids[2] + ",000003EA,OK,"), qPrintable(lines[4]));
+}
+
+// Ctrl+C while the board has not answered the write of the serial number's block, with a time-out of 30 s: the run
+// ends at once, and the block may be written, so the tag keeps its number.
+void tst_CliStation::stopWhileAWriteIsAnsweredLeavesItsBlockMayBeWritten() {
+    ControlledBoard board({"--silent", "A6"});
+    const QString templatePath = WriteTemplate(board, "template.json");
+    const QString log = InFolder("stopped.csv");
+    RunningCli program({"--port", board.Path(), "-t", "30000", "--trace", "program", templatePath, "--serial-block",
+                        "0", "--serial-start", "1000", "--log", log, "--interval", "20"});
+    board.Put(First);
+    QByteArray trace;
+    QTRY_VERIFY_WITH_TIMEOUT((trace += program.Process().readAllStandardError()).contains("| A6 tag write"), WaitMs);
+    QTest::qWait(300);
+    QElapsedTimer took;
+    took.start();
+    program.Signal(SIGINT);
+    QCOMPARE(program.NextLine(),
+             "FAIL 000003E8 " + First + " (Interrupted (Ctrl+C); written: none; may be written: 0; verified: none)");
+    const CliRun run = program.End();
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(run.exitCode, 130);
+    QCOMPARE(run.out, QStringLiteral("Interrupted (Ctrl+C): 0 programmed, 1 failed, 0 skipped\n"));
+    const QStringList lines = LogLines(log);
+    QVERIFY2(lines.value(1).contains(u',' + First + ",000003E8,FAIL,none,") && lines.value(1).endsWith(",0"),
+             qPrintable(lines.value(1)));
 }
 
 // A reader whose port goes away is named, and the other goes on programming; the run's exit says one was lost.

@@ -44,8 +44,8 @@ inline const QList<ExitCodeMeaning> &ExitCodeMeanings() {
                         "line that kept sending after a request went unanswered")},
         {{ExitCode::OutputFailure}, QStringLiteral("a dump file or standard output could not be written")},
         {{ExitCode::Interrupted, ExitCode::Terminated},
-         QStringLiteral("stopped by Ctrl+C or a request to terminate, at the next safe point (watch and program "
-                        "after their summary)")},
+         QStringLiteral("stopped by Ctrl+C or a request to terminate, at once, a write whose reply was awaited "
+                        "told as may be written (watch and program after their summary)")},
     };
     return meanings;
 }

@@ -43,7 +43,8 @@ public:
     virtual std::size_t BlockCount() const = 0;
 
     // A tag whose memory differs from the template's, that stops answering or is taken away fails with the
-    // blocks written and verified so far. A stop asked for by Ctrl+C fails it between two requests.
+    // blocks written and verified so far. A stop asked for by Ctrl+C fails it at once, the block whose reply was
+    // awaited as may be written.
     Outcome Program(Session &session, const FieldWatch::Identifier &identifier,
                     const std::optional<SerialBlock> &serial) const {
         Outcome outcome;

@@ -388,7 +388,7 @@ void tst_CliCommands::stoppedRestoreSaysWhatWasVerified_data() {
     QTest::newRow("SIGTERM") << int{SIGTERM} << 143 << "request to terminate";
 }
 
-// Whatever stops a restore, it stops between blocks and says which were written and verified.
+// Whatever stops a restore, it says which blocks were written and verified, and which may be written.
 void tst_CliCommands::stoppedRestoreSaysWhatWasVerified() {
     QFETCH(int, signal);
     QFETCH(int, exitCode);
@@ -433,14 +433,15 @@ void tst_CliCommands::stoppedRestoreSaysWhatWasVerified() {
     QVERIFY2(message.contains(QStringLiteral("%1-63").arg(verified.size())), qPrintable(message));
     if (signal == 0)
         return;
-    // Stopped between blocks: every write that went out was verified, and none went out after.
+    // Stopped at once: every block before the one it stopped at was written and verified; that one's write may have
+    // gone out, its reply or read-back awaited, which is why it may be written; none went out after it.
     const auto writeOf = [](qsizetype block) {
         return QStringLiteral("A6 tag write, payload 78 56 34 12 00 01 04 E0 ") +
                QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper();
     };
     const QString wholeTrace = trace + run.err;
     QVERIFY(wholeTrace.contains(writeOf(verified.size() - 1)));
-    QVERIFY(!wholeTrace.contains(writeOf(verified.size())));
+    QVERIFY(!wholeTrace.contains(writeOf(verified.size() + 1)));
 }
 
 void tst_CliCommands::batchRunsLinesOverOneConnection_data() {

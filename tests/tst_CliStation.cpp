@@ -489,7 +489,7 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns_data() {
         << "0 programmed, 1 failed, 0 skipped";
     QTest::newRow("Ctrl+C mid-write") << "template.json"
                                       << "SIGINT"
-                                      << "Interrupted (Ctrl+C); written: 0"
+                                      << "Interrupted (Ctrl+C); written: "
                                       << "Interrupted (Ctrl+C): 0 programmed, 1 failed, 0 skipped";
 }
 
@@ -526,6 +526,18 @@ void tst_CliStation::tagFailuresAreTheTagsNotTheRuns() {
     const QString failed = program.NextLine();
     QVERIFY2(failed.startsWith("FAIL " + First + " (") && failed.contains(failure),
              qPrintable(failed + program.Process().readAllStandardError()));
+    // Stopped at once, before the read-back of the first run: the blocks acknowledged are 0 to some k - 1, and block k
+    // may be written when its reply was awaited.
+    if (stop == QLatin1String("SIGINT")) {
+        const QRegularExpressionMatch lists =
+            QRegularExpression(R"(written: (none|0|0-(\d+)); may be written: (none|\d+); verified: none\)$)")
+                .match(failed);
+        QVERIFY2(lists.hasMatch(), qPrintable(failed));
+        const int acknowledged = lists.captured(1) == QLatin1String("none") ? 0 : lists.captured(2).toInt() + 1;
+        QVERIFY2(lists.captured(3) == QLatin1String("none") || lists.captured(3).toInt() == acknowledged,
+                 qPrintable(failed));
+        QVERIFY2(acknowledged > 0 || lists.captured(3) == QLatin1String("0"), qPrintable(failed));
+    }
     if (stop != QLatin1String("SIGINT")) {
         board.Remove();
         if (stop == QLatin1String("remove")) { // the next tag is programmed as if nothing happened

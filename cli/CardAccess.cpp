@@ -128,8 +128,8 @@ void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
     } catch (const CliError &error) {
         if (error.code != ExitCode::BoardFailure)
             throw;
-        // A card swapped between the write and its read-back fails them as well: say which it was. The card seen
-        // still the same, the block failed on it, and those before it count.
+        // A card swapped between the write and its read-back fails them as well: say which it was. Seen still in
+        // the field, the card failed the block itself, and those before it count.
         if (const auto now = SerialInField(session); now != serial)
             ThrowCardChanged(serial, now, unconfirmed);
         unconfirmed.pop_back();

@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
+#include "cli/Interruption.h"
 #include "cli/RestoreReport.h"
 #include "cli/Session.h"
 #include "dumps/BlockRanges.h"
@@ -31,7 +32,6 @@ bool ReadsBackAsWritten(std::size_t block, std::span<const std::uint8_t> readBac
     return *seen == data;
 }
 
-// The card named is gone: `now` is the serial number in the field, or nothing when no card answered.
 // The serial number of the card in the field; nothing when no card answers.
 std::optional<std::vector<std::uint8_t>> SerialInField(Session &session) {
     const Reply reply = session.Exchange(Cmd::ReadSerial14443, {});
@@ -47,6 +47,12 @@ QJsonObject CardChange(const QString &was, const std::optional<std::vector<std::
             {QStringLiteral("blocks"), NumberArray(blocks)}};
 }
 
+// "blocks 4-7, written since card AAAAAAAA was last seen": `done` is what the command did to them.
+QString BlocksSince(const std::vector<std::size_t> &blocks, const QString &done, const QString &card) {
+    return QStringLiteral("%1 %2, %3 since card %4 was last seen")
+        .arg(blocks.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"), BlockRanges(blocks), done, card);
+}
+
 QString CardGone(const QString &was, const std::optional<std::vector<std::uint8_t>> &now) {
     const QString where = now ? QStringLiteral("card %1 is in the field instead").arg(HexText(*now))
                               : QStringLiteral("no card answers in the field");
@@ -59,10 +65,8 @@ QString CardGone(const QString &was, const std::optional<std::vector<std::uint8_
     const QString wasText = HexText(was);
     QString message = CardGone(wasText, now);
     if (!unconfirmed.empty())
-        message += QStringLiteral("; %1 %2, written since card %3 was last seen, went to it, to %4 or nowhere, "
-                                  "and count as verified on none")
-                       .arg(unconfirmed.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"),
-                            BlockRanges(unconfirmed), wasText,
+        message += QStringLiteral("; %1, went to it, to %2 or nowhere, and count as verified on none")
+                       .arg(BlocksSince(unconfirmed, QStringLiteral("written"), wasText),
                             now ? QStringLiteral("card %1").arg(HexText(*now)) : QStringLiteral("another card"));
     throw CliError(ExitCode::BoardFailure, message,
                    {{QStringLiteral("cardChanged"), CardChange(wasText, now, unconfirmed)}});
@@ -87,14 +91,28 @@ void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, cons
     QString message = CardGone(wasText, now);
     if (!read.empty())
         message +=
-            QStringLiteral("; %1 %2, read since card %3 was last seen, may be another card's")
-                .arg(read.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"), BlockRanges(read), wasText);
+            QStringLiteral("; %1, may be another card's").arg(BlocksSince(read, QStringLiteral("read"), wasText));
     throw CliError(ExitCode::BoardFailure, message, {{QStringLiteral("cardChanged"), CardChange(wasText, now, read)}});
 }
 
 CardWriter::CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial,
                        WriteProgress &progress)
     : session(session), access(access), serial(std::move(serial)), progress(progress) {}
+
+void CardWriter::WriteAll(const std::vector<std::size_t> &blocks,
+                          const std::function<Card14443::Block(std::size_t)> &content) {
+    try {
+        for (const std::size_t block : blocks) {
+            Interruption::StopIfRequested();
+            const Interruption::Deferral writeAndVerify;
+            Write(block, content(block));
+        }
+        Finish();
+    } catch (CliError &error) {
+        TellUnconfirmed(error);
+        throw;
+    }
+}
 
 void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
     if (!unconfirmed.empty() && Card14443::SectorOf(unconfirmed.back()) != Card14443::SectorOf(block))
@@ -110,12 +128,12 @@ void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
     } catch (const CliError &error) {
         if (error.code != ExitCode::BoardFailure)
             throw;
-        // A card swapped between the write and its read-back fails them as well: say which it was.
+        // A card swapped between the write and its read-back fails them as well: say which it was. Seen still in
+        // the field, the card failed the block itself, and those before it count.
         if (const auto now = SerialInField(session); now != serial)
             ThrowCardChanged(serial, now, unconfirmed);
         unconfirmed.pop_back();
         CountVerified();
-        unconfirmed.push_back(block);
         throw;
     }
 }
@@ -129,6 +147,21 @@ void CardWriter::ConfirmCard() {
     if (const auto now = SerialInField(session); now != serial)
         ThrowCardChanged(serial, now, unconfirmed);
     CountVerified();
+}
+
+// An error that ends the writes before the card was seen again leaves the blocks written since it was last seen
+// on it, on another card or nowhere: no card in the field says which.
+void CardWriter::TellUnconfirmed(CliError &error) const {
+    if (unconfirmed.empty() || error.details.contains(QStringLiteral("cardChanged")))
+        return;
+    const QString card = HexText(serial);
+    if (error.message.endsWith(u'.'))
+        error.message.chop(1);
+    error.message += QStringLiteral("; %1, may be on it, on another card or nowhere, and count as verified on none")
+                         .arg(BlocksSince(unconfirmed, QStringLiteral("written"), card));
+    error.details.insert(
+        QStringLiteral("unconfirmed"),
+        QJsonObject{{QStringLiteral("card"), card}, {QStringLiteral("blocks"), NumberArray(unconfirmed)}});
 }
 
 void CardWriter::CountVerified() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,22 +30,26 @@ public:
     // without key A, which no card gives out.
     CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial, WriteProgress &progress);
 
+    // Writes `blocks` in their order, each with the `content` given for it, a stop asked for by Ctrl+C coming only
+    // between two of them, and asks for the serial number once more at the end, so that the last blocks count.
     // Throws CliError: 1 when the card in the field is no longer the one named, with "cardChanged" in its details
     // (the serial number before and after, or null when no card answered, and the blocks written to one of the two),
-    // or when the block reads back different or the board refuses it on the same card (the serial number is read
-    // then, to tell the two apart); whatever the session throws.
-    void Write(std::size_t block, const Card14443::Block &data);
-    // Asks for the serial number once more, so that the last blocks count. Throws as Write does.
-    void Finish();
+    // or when a block reads back different or the board refuses it on the same card (the serial number is read
+    // then, to tell the two apart); whatever the session throws. Any error but a card swap seen says the blocks
+    // written since the card was last seen, with "unconfirmed" in its details: no card was seen after them.
+    void WriteAll(const std::vector<std::size_t> &blocks, const std::function<Card14443::Block(std::size_t)> &content);
 
     // The blocks written since the card was last seen, the one being written included: any of them may be on the
     // card named, on another, or not written at all.
     const std::vector<std::size_t> &Unconfirmed() const { return unconfirmed; }
 
 private:
+    void Write(std::size_t block, const Card14443::Block &data);
+    void Finish();
     // Throws when the card in the field is not the one named; else the blocks written since count as verified.
     void ConfirmCard();
     void CountVerified();
+    void TellUnconfirmed(CliError &error) const;
 
     Session &session;
     CardBlockRead access;

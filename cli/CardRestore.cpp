@@ -6,7 +6,6 @@
 #include "cli/DumpFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/HexArgument.h"
-#include "cli/Interruption.h"
 #include "cli/OptionNames.h"
 #include "cli/RestoreReport.h"
 #include "cli/Session.h"
@@ -81,12 +80,7 @@ CommandResult CardRestore(Session &session, const CommandCall &call) {
     const std::vector<std::size_t> &done = progress.verified;
     CardWriter writer(session, access, serial, progress);
     try {
-        for (const std::size_t block : plan.writes) {
-            Interruption::StopIfRequested();
-            const Interruption::Deferral writeAndVerify;
-            writer.Write(block, *dump.blocks[block]);
-        }
-        writer.Finish();
+        writer.WriteAll(plan.writes, [&](std::size_t block) { return *dump.blocks[block]; });
     } catch (CliError &error) {
         // The blocks are verified in the order they are written.
         const std::vector<std::size_t> notVerified(plan.writes.begin() + static_cast<std::ptrdiff_t>(done.size()),

@@ -12,9 +12,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # go to it) and 1037 (the same after a run that went well); 527, 881 and 861 (a weak write whose read-back then fails,
 # under write --verify, restore and card-restore: only a failed read-back counted as verified claims the block);
 # 2072 (a card taken away mid-program while the log's disk is full: the error that the log did not take the card
-# must still say which blocks were written, may be written and verified).
+# must still say which blocks were written, may be written and verified); 5985 (a card swapped right after the
+# read-back of the station's second last block: only the serial number read after the last block sees it).
 set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 527 538 861 881 1037 2072
-    1371)
+    1371 5985)
 list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
 # Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local
 # board killed (8), the board behind ser2net killed (13), a stop (5); a number a failed tag or card may hold that

@@ -100,6 +100,8 @@ private slots:
     void cardSwappedMidWriteFailsThatCard_data();
     void cardSwappedMidWriteFailsThatCard();
     void cardSwappedMidDumpWritesNoDump();
+    void cardChangedAtTheLastCheckVerifiesNoneOfTheLastSector_data();
+    void cardChangedAtTheLastCheckVerifiesNoneOfTheLastSector();
     void programWritesEachBlockThenReadsThemBackInRuns_data();
     void programWritesEachBlockThenReadsThemBackInRuns();
     void tagFailuresAreTheTagsNotTheRuns_data();
@@ -435,6 +437,61 @@ void tst_CliStation::cardSwappedMidDumpWritesNoDump() {
     QCOMPARE(report.value("cardChanged").toObject().value("from").toString(), "AAAAAAAA");
     QCOMPARE(report.value("cardChanged").toObject().value("to").toString(), "BBBBBBBB");
     QVERIFY(!QFile::exists(dumpPath));
+}
+
+void tst_CliStation::cardChangedAtTheLastCheckVerifiesNoneOfTheLastSector_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("detail");
+    // The template writes 47 blocks, each read back, the last sector's 60, 61 and 62 last: the card is swapped
+    // right after block 60 is read back, so that 61 and 62 go to the other card, which reads them back the same.
+    // The serial number is read once before the first block (the station's poll, card-restore's check), before each
+    // of the 15 sectors after the first and after the last block: the board hangs up where that 17th reply is due.
+    const QString swap = QStringLiteral("after A2 45 card BBBBBBBB");
+    const QString hangUp = QStringLiteral("fault hangup A1 17");
+    for (const QString &command : {QStringLiteral("program"), QStringLiteral("card-restore")}) {
+        QTest::addRow("%s, swapped within the last sector", qPrintable(command))
+            << command << swap << 1 << "cardChanged";
+        QTest::addRow("%s, the port lost at the last check", qPrintable(command))
+            << command << hangUp << 3 << "unconfirmed";
+    }
+}
+
+// The card last seen before the last sector's blocks were written is not seen after them: they count as verified
+// on no card, and the report names them as written since the card was last seen. Only the serial number read after
+// the last block can tell.
+void tst_CliStation::cardChangedAtTheLastCheckVerifiesNoneOfTheLastSector() {
+    QFETCH(QString, command);
+    QFETCH(QString, change);
+    QFETCH(int, exitCode);
+    QFETCH(QString, detail);
+    const QString key = QString::fromLatin1(BuildSettings::DefaultKey);
+    ControlledBoard board;
+    const QString templatePath = WriteCardTemplate(board, "last-check-template.json");
+    QVERIFY(!templatePath.isEmpty());
+    QCOMPARE(board.Control("card AAAAAAAA"), "ok card AAAAAAAA in the field");
+    QVERIFY2(board.Control(change).startsWith("ok "), qPrintable(change));
+
+    const QStringList onBoard{"--port", board.Path(), "--json"};
+    RunningCli run(command == QLatin1String("program")
+                       ? onBoard +
+                             QStringList{"program", templatePath, "--key", key, "--count", "1", "--interval", "20"}
+                       : onBoard + QStringList{"card-restore", "--force", "--key", key, templatePath});
+    const QJsonObject report = QJsonDocument::fromJson(run.NextLine().toUtf8()).object();
+    const CliRun ended = run.End();
+    QCOMPARE(ended.exitCode, exitCode);
+    if (command == QLatin1String("program"))
+        QCOMPARE(report.value("result").toString(), "failed");
+
+    QJsonArray verified;
+    for (int block = 1; block < 60; ++block)
+        if (block % 4 != 3)
+            verified.append(block);
+    QCOMPARE(report.value("verified").toArray(), verified);
+    QCOMPARE(report.value(detail).toObject().value("blocks").toArray(), QJsonArray({60, 61, 62}));
+    const QString error = report.value("error").toString();
+    QVERIFY2(error.contains("blocks 60-62, written since card AAAAAAAA was last seen"), qPrintable(error));
 }
 
 void tst_CliStation::programWritesEachBlockThenReadsThemBackInRuns_data() {

@@ -6,7 +6,9 @@ The rules:
   serial number, with another card answering the blocks meanwhile, is a swap no tool can see: what such blocks
   claim is judged by the serial numbers the tool read (it may count a block only between two reads of the card's
   own, with no other seen between), and is not held against the card's memory;
-- no write reached a tag or card the tool did not name, except as a FAIL or error says;
+- no write reached a tag or card the tool did not name, except as a FAIL or error says: a card write that went
+  elsewhere while the tool's last read of the serial number found card X is told by "blocks R, written since card
+  X was last seen, ..." naming its block;
 - every block write the board received carries the bytes the command was given for that block, and none at all
   for a tag whose block size the write command cannot carry;
 - exit 0 only where every claim is true, and a command stopped before it finished does not exit 0;
@@ -160,6 +162,7 @@ class StepCheck:
         serial number could tell. A read that found another card, or none, makes them seen."""
         memory = self.before.copy()
         seen, pending, unseen = None, [], set()
+        self.seen_before = {}  # the card whose serial number was read last before each card write
         for position, record in enumerate(self.segment):
             memory.apply(record)
             if record["event"] == "reply" and record["command"] == "A1":
@@ -170,8 +173,16 @@ class StepCheck:
             elif memory.card != seen and (record["event"] == "card-write" or (
                     record["event"] == "reply" and record["command"] in ("A2", "A3"))):
                 pending.append(position)
+            if record["event"] == "card-write":
+                self.seen_before[position] = seen
         self.unread = set(pending)  # no read of the serial number came after them
         return unseen
+
+    def told_elsewhere(self, position):
+        """Whether the command said the card write may have gone to another card than the one it last saw."""
+        record = self.segment[position]
+        return any(record["block"] in blocks and serial == self.seen_before.get(position)
+                   for serial, blocks, _ in self.claims.elsewhere)
 
     def unseen_swap(self, kind, block):
         """Whether a request for the card block went, unseen, to another card than the one last read."""
@@ -315,6 +326,8 @@ class StepCheck:
         untold = self.unseen | (self.unread if self.run.stopped else set())  # a stop came before any read could tell
         for position, record in enumerate(self.segment):
             if record["event"] not in ("tag-write", "card-write") or position in untold:
+                continue
+            if record["event"] == "card-write" and self.told_elsewhere(position):
                 continue
             kind, ident = ("tag", record["uid"]) if record["event"] == "tag-write" else ("card", record["serial"])
             if ident not in named:

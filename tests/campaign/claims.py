@@ -59,6 +59,7 @@ class Claims:
     named: set = field(default_factory=set)  # every identifier the command printed
     stopped: list = field(default_factory=list)  # Stopped accounts
     not_written: list = field(default_factory=list)  # (blocks, said): blocks the command says it did not write
+    elsewhere: list = field(default_factory=list)  # (serial, blocks, said): blocks it says may be on another card
 
 
 def block_ranges(text):
@@ -83,6 +84,7 @@ def read(step, stdout, stderr):
         _read_stopped_restore(step, stderr, claims)
     _read_unlogged(step, stdout + stderr, claims)
     read_not_written(stdout + stderr, claims)
+    read_elsewhere(stdout + stderr, claims)
     return claims
 
 
@@ -225,3 +227,15 @@ def read_not_written(text, claims):
     """Blocks a card-restore says it leaves alone: unknown in its file, or trailers without --trailers."""
     for match in NOT_WRITTEN.finditer(text):
         claims.not_written.append((block_ranges(match[1]), match[0]))
+
+
+ELSEWHERE = re.compile(r"blocks? ([-\d, ]+), written since card ([0-9A-F]{8}) was last seen, (?:went to it, to card "
+                       r"[0-9A-F]{8} or nowhere|went to it, to another card or nowhere|may be on it, on another card "
+                       r"or nowhere)")
+
+
+def read_elsewhere(text, claims):
+    """Blocks a card command wrote since it last read the card's serial number, which it says may have gone to
+    another card: one it saw in the field instead, or one it could not see, the card swapped or the port lost."""
+    for match in ELSEWHERE.finditer(text):
+        claims.elsewhere.append((match[2], block_ranges(match[1]), match[0]))

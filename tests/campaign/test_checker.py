@@ -52,6 +52,39 @@ def station_records(uid, serial_sent="lost"):
             + write_and_reply(uid, 0, "11111111") + write_and_reply(uid, 1, SERIAL, serial_sent))
 
 
+CARD, OTHER_CARD, KEY = "AAAAAAAA", "BBBBBBBB", "FFFFFFFFFFFF"
+CARD_BLOCK = "0123456789ABCDEF0123456789ABCDEF"
+LOST_PORT = "The serial port /dev/pts/3 was lost: the device was disconnected or disappeared"
+
+
+def card_record(serial):
+    return {"serial": serial, "blocks": [serial + "0" * 24] + ["0" * 32] * 63}
+
+
+def card_swapped_unseen():
+    """A card restore of blocks 1 and 2: block 1 goes to the card whose serial number was read, then another card
+    comes into the field and takes block 2, and the port is lost before any read of the serial number."""
+    write = [{"event": "card-write", "serial": OTHER_CARD, "block": 2, "bytes": CARD_BLOCK},
+             {"event": "reply", "command": "A3", "request": f"0200{KEY}{CARD_BLOCK}", "status": "00", "sent": "lost"}]
+    return ([{"event": "field", "tag": None, "card": card_record(CARD)},
+             {"event": "reply", "command": "A1", "request": "", "status": "00", "sent": "whole"},
+             {"event": "card-write", "serial": CARD, "block": 1, "bytes": CARD_BLOCK},
+             {"event": "reply", "command": "A3", "request": f"0100{KEY}{CARD_BLOCK}", "status": "00", "sent": "whole"},
+             {"event": "reply", "command": "A2", "request": f"0100{KEY}", "status": "00", "sent": "whole"},
+             {"event": "field", "tag": None, "card": card_record(OTHER_CARD)}] + write)
+
+
+def check_card_restore(stderr, records):
+    """The findings on a card restore of blocks 1 and 2 that ended with the port lost and said `stderr`."""
+    blocks = [None] * 64
+    blocks[1] = blocks[2] = bytes.fromhex(CARD_BLOCK)
+    step = scenarios.Step("card-restore", "card", ["card-restore"], False,
+                          {"file": "card.json", "blocks": blocks, "trailers": False})
+    journal = journal_of(records)
+    run = checker.StepRun(step, stderr=stderr, exit_code=3, journal_start=0, journal_end=journal.count())
+    return checker.StepCheck(run, journal).check()
+
+
 def check(stdout, records, logged_serial=SERIAL):
     """The findings on a station run that printed the line and logged the tag's FAIL with the serial number."""
     journal = journal_of(records)
@@ -91,6 +124,12 @@ class Reading(unittest.TestCase):
         told = claims.read(program_step(as_json=True), line, "").station[0]
         self.assertEqual((told.serial, told.written, told.may_be_written, told.blocks), (SERIAL, [0], [1], []))
 
+    def test_blocks_that_may_be_on_another_card(self):
+        told = claims.read(program_step(), "", f"{LOST_PORT}; blocks 4-6, 9, written since card {CARD} was last "
+                                               f"seen, may be on it, on another card or nowhere, and count as "
+                                               f"verified on none").elsewhere
+        self.assertEqual([(serial, blocks) for serial, blocks, _ in told], [(CARD, [4, 5, 6, 9])])
+
     def test_log_keeps_a_fail_number_only_with_its_new_column(self):
         old = [{"identifier": TAG, "serial": SERIAL, "result": "FAIL"},
                {"identifier": OTHER, "serial": SERIAL, "result": "OK"}]
@@ -122,6 +161,17 @@ class Finding(unittest.TestCase):
         # A request without a good reply may never have reached the board: keeping its number is care, not a claim.
         found = check(f"FAIL {SERIAL} {TAG} (No reply to A6; written: 0; may be written: 1; verified: 0)", records)
         self.assertFalse(any("never sent" in f for f in found), found)
+
+    def test_a_write_to_a_card_no_read_could_see(self):
+        stop = ". Restore stopped at block 1. Written and verified: none. Not verified (blocks 1-2 may be written or " \
+               "not): 1-2"
+        said = f"; blocks 1-2, written since card {CARD} was last seen, may be on it, on another card or nowhere"
+        untold = [f"block 2 was written to card {OTHER_CARD}, which the command never named"]
+        self.assertEqual(check_card_restore(LOST_PORT + stop, card_swapped_unseen()), untold)
+        self.assertEqual(check_card_restore(LOST_PORT + said + stop, card_swapped_unseen()), [])
+        # Told of another block, or of another card, the write to the card it never saw is still untold.
+        for wrong in (said.replace("1-2", "1"), said.replace(CARD, "CCCCCCCC")):
+            self.assertEqual(check_card_restore(LOST_PORT + wrong + stop, card_swapped_unseen()), untold)
 
     def test_one_number_on_two_tags_across_boards(self):
         first, second = journal_of(station_records(TAG)), journal_of(station_records(OTHER, "whole"))

@@ -207,8 +207,9 @@ void ProgrammingStation::End(const QString &port, const StationLog::Record &reco
 }
 
 // A number that may be on the tag is never another's: the tag that succeeded keeps it, and one that failed gets it
-// again when it comes back, unless it was swapped for another card meanwhile: either card may hold it then, and
-// neither gets it again. A number never sent goes back for the next tag, unless the tag holds it from before.
+// again when it comes back, unless it was swapped for another card meanwhile, or may have been, its last blocks
+// written since it was last seen: either card may hold the number then, and neither gets it again. A number never sent
+// goes back for the next tag, unless the tag holds it from before.
 void ProgrammingStation::Settle(const StationLog::Record &record, std::uint64_t number,
                                 const Programmer::Outcome &outcome) {
     if (record.ok) {
@@ -217,7 +218,8 @@ void ProgrammingStation::Settle(const StationLog::Record &record, std::uint64_t 
     } else if (record.serial.isEmpty()) {
         if (!held.contains(record.uid))
             serials->GiveBack(number);
-    } else if (outcome.details.contains(QStringLiteral("cardChanged"))) {
+    } else if (outcome.details.contains(QStringLiteral("cardChanged")) ||
+               outcome.details.contains(QStringLiteral("unconfirmed"))) {
         held.remove(record.uid);
     } else {
         held.insert(record.uid, number);

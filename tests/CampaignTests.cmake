@@ -20,8 +20,10 @@ list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
 # Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local
 # board killed (8), the board behind ser2net killed (13), a stop (5); a number a failed tag or card may hold that
 # must not go to the next one on another reader: a tag taken away after its serial block was written (17), a card's
-# serial block reply lost (19); and a second run on the log through a symbolic link (6).
-set(reader_seeds 2,5,6,8,13,17,19)
+# serial block reply lost (19); a tag taken away before its serial block was written, put back and then followed by
+# a new one, another reader's tag failed meanwhile: the number it gave back goes to one of the two only (89); and a
+# second run on the log through a symbolic link (6).
+set(reader_seeds 2,5,6,8,13,17,19,89)
 add_test(NAME fault_campaign
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/campaign/campaign.py --cli $<TARGET_FILE:quorvan-cli>
         --board $<TARGET_FILE:quorvan-board> --key ${QUORVAN_DEFAULT_KEY} --seeds ${seeds} --reader-seeds ${reader_seeds})

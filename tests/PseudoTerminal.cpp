@@ -1,6 +1,7 @@
 #include "PseudoTerminal.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTest>
 
 #include <fcntl.h>
@@ -71,4 +72,20 @@ void PseudoTerminal::Close() {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+void FillLine(const QString &slavePath) {
+    constexpr int SettleMs = 20;
+    const int fd = ::open(QFile::encodeName(slavePath).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    const QByteArray filler(4096, '\x55');
+    qsizetype written = 0;
+    do {
+        written = 0;
+        for (qsizetype size = filler.size(); size > 0; size /= 2) // the room left may be smaller than a block
+            for (ssize_t n; (n = ::write(fd, filler.constData(), static_cast<size_t>(size))) > 0;)
+                written += n;
+        QTest::qSleep(SettleMs);
+    } while (written > 0);
+    ::close(fd);
 }

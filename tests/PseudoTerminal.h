@@ -30,3 +30,8 @@ private:
     int fd = -1; // the test's end
     QString slavePath;
 };
+
+// Writes into the line from the slave's side, the program's, until the driver takes no more: what a far end that has
+// stopped reading leaves behind, so the program's next write stalls. The driver moves bytes on a little later, so the
+// line counts as full only when a pause has freed no room.
+void FillLine(const QString &slavePath);

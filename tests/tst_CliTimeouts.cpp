@@ -63,23 +63,6 @@ Stopped RunAndStop(const QStringList &arguments, const QString &seen, int signal
     return {run, tookMs};
 }
 
-// Writes into the line from the program's side until it takes no more, the pseudo-terminal's buffers moving bytes
-// on for a while: the program's own writes then stall.
-void FillLine(const QString &slavePath) {
-    constexpr int SettleMs = 20;
-    const int fd = ::open(QFile::encodeName(slavePath).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    QVERIFY(fd >= 0);
-    const QByteArray filler(4096, '\x55');
-    qsizetype written = 0;
-    do {
-        written = 0;
-        for (qsizetype size = filler.size(); size > 0; size /= 2) // the room left may be smaller than a block
-            for (ssize_t n; (n = ::write(fd, filler.constData(), static_cast<size_t>(size))) > 0;)
-                written += n;
-        QTest::qSleep(SettleMs);
-    } while (written > 0);
-    ::close(fd);
-}
 } // namespace
 
 class tst_CliTimeouts : public QObject {

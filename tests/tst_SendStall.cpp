@@ -23,7 +23,6 @@ private slots:
     void secondSendWhileWaitingIsRefused();
 
 private:
-    void FillLine();
     QByteArray TagInfoRequest() const;
 
     std::unique_ptr<PlayedBoardWindow> played;
@@ -43,31 +42,12 @@ void tst_SendStall::cleanup() {
     played.reset();
 }
 
-// Writes into the window's side of the line until the driver takes no more: what a far end that has
-// stopped reading leaves behind, so the window's next write stalls. The driver moves bytes on to the far
-// end's buffer a little later, so the line counts as full only when a pause has freed no room.
-void tst_SendStall::FillLine() {
-    constexpr int SettleMs = 20;
-    const int fd = ::open(QFile::encodeName(played->board.SlavePath()).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    QVERIFY(fd >= 0);
-    const QByteArray filler(4096, '\x55');
-    qsizetype written = 0;
-    do {
-        written = 0;
-        for (qsizetype size = filler.size(); size > 0; size /= 2) // the room left may be smaller than a block
-            for (ssize_t n; (n = ::write(fd, filler.constData(), static_cast<size_t>(size))) > 0;)
-                written += n;
-        QTest::qSleep(SettleMs);
-    } while (written > 0);
-    ::close(fd);
-}
-
 QByteArray tst_SendStall::TagInfoRequest() const {
     return QByteArray::fromHex("020AA70000000000000000AD03");
 }
 
 void tst_SendStall::stalledSendEndsWithErrorAndKeepsConnection() {
-    FillLine();
+    FillLine(played->board.SlavePath());
 
     QElapsedTimer waited;
     waited.start();
@@ -90,7 +70,7 @@ void tst_SendStall::stalledSendEndsWithErrorAndKeepsConnection() {
 }
 
 void tst_SendStall::secondSendWhileWaitingIsRefused() {
-    FillLine();
+    FillLine(played->board.SlavePath());
     // A timer is no user input, so it fires inside the waiting send as a reply or another event would.
     QTimer::singleShot(100, &played->window, [this] { played->window.btnFind->click(); });
 

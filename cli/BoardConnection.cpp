@@ -1,7 +1,7 @@
 #include "cli/BoardConnection.h"
 
-#include "cli/ExitCodes.h"
-#include "cli/Interruption.h"
+#include "operations/ExitCodes.h"
+#include "operations/Interruption.h"
 #include "link/SerialError.h"
 #include "protocol/CommandSet.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
-#include "cli/Session.h"
+#include "operations/Session.h"
 #include "link/BoardLink.h"
 
 // One board on one port: its link, and the session that opens the port and greets the board before its first

@@ -1,14 +1,14 @@
 #include "cli/CardCommands.h"
 
-#include "cli/CardAccess.h"
+#include "operations/CardAccess.h"
 #include "cli/CliCommands.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
-#include "cli/RestoreReport.h"
-#include "cli/Session.h"
+#include "operations/RestoreReport.h"
+#include "operations/Session.h"
 #include "protocol/CommandSet.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/InputFile.h"
-#include "cli/Interruption.h"
+#include "operations/Interruption.h"
 #include "cli/OptionNames.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CliCommands.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
 #include "dumps/DumpFormats.h"

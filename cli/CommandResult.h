@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
 

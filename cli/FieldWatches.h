@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/FieldWatch.h"
+#include "operations/FieldWatch.h"
 #include "cli/SharedRun.h"
 
 #include <chrono>

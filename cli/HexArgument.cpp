@@ -1,6 +1,6 @@
 #include "cli/HexArgument.h"
 
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "protocol/CommandSet.h"
 #include "protocol/HexBytes.h"
 
@@ -85,8 +85,4 @@ int NumberArgument(const QString &what, const QString &text, int minimum, int ma
                      .arg(maximum)
                      .arg(text));
     return value;
-}
-
-QString HexText(std::span<const std::uint8_t> bytes) {
-    return QString::fromStdString(HexDigits(bytes));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/HexText.h"
 #include "protocol/CommandSet.h"
 
 #include <QString>
@@ -21,6 +22,3 @@ std::array<std::uint8_t, Card14443::KeySize> KeyArgument(const QString &what, co
 
 // A whole number from minimum to maximum.
 int NumberArgument(const QString &what, const QString &text, int minimum, int maximum);
-
-// Bytes as capital hexadecimal digits without blanks, as the window shows them.
-QString HexText(std::span<const std::uint8_t> bytes);

@@ -1,7 +1,7 @@
 #include "cli/InputFile.h"
 
 #include "cli/CommandLine.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "cli/NdefMessageOptions.h"
 
 #include "cli/CommandLine.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/InputFile.h"
 #include "cli/OptionNames.h"
 #include "ndef/NdefError.h"

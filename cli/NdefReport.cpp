@@ -1,6 +1,6 @@
 #include "cli/NdefReport.h"
 
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"

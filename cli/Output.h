@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandResult.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/StandardStreams.h"
 
 #include <QString>

@@ -1,13 +1,13 @@
 #include "cli/ProgrammingStation.h"
 
 #include "cli/CardCommands.h"
-#include "cli/CardProgrammer.h"
+#include "operations/CardProgrammer.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpFile.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
-#include "cli/RestoreReport.h"
-#include "cli/TagProgrammer.h"
+#include "operations/RestoreReport.h"
+#include "operations/TagProgrammer.h"
 #include "dumps/BlockRanges.h"
 
 #include <QJsonArray>

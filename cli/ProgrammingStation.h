@@ -1,11 +1,11 @@
 #pragma once
 
-#include "cli/FieldWatch.h"
-#include "cli/Programmer.h"
+#include "operations/FieldWatch.h"
+#include "operations/Programmer.h"
 #include "cli/SerialNumbers.h"
 #include "cli/SharedRun.h"
 #include "cli/StationLog.h"
-#include "cli/StationTally.h"
+#include "operations/StationTally.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "cli/ReaderThreads.h"
 
 #include "cli/BoardConnection.h"
-#include "cli/Interruption.h"
+#include "operations/Interruption.h"
 #include "link/TraceWriter.h"
 
 #include <QThread>

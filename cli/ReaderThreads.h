@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 
 #include <QString>
 

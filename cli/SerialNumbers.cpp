@@ -1,7 +1,7 @@
 #include "cli/SerialNumbers.h"
 
 #include "cli/CommandLine.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
 

@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/FieldWatches.h"
 #include "cli/HexArgument.h"
-#include "cli/Interruption.h"
+#include "operations/Interruption.h"
 #include "cli/OptionNames.h"
 #include "cli/ProgrammingStation.h"
 

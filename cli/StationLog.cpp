@@ -1,6 +1,6 @@
 #include "cli/StationLog.h"
 
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/InputFile.h"
 #include "cli/OptionNames.h"
 

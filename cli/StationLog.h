@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/FileLock.h"
+#include "operations/FileLock.h"
 
 #include <QFile>
 #include <QHash>

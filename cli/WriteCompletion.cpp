@@ -6,7 +6,7 @@
 #include "cli/BashCompletion.h"
 #include "cli/CliCommands.h"
 #include "cli/CommandLine.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,7 +2,7 @@
 
 #include "cli/CliApplication.h"
 #include "cli/CommandLine.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 #include "cli/OptionNames.h"
 #include "cli/Output.h"
 #include "cli/StandardStreams.h"

@@ -4,7 +4,7 @@
 #include "PtyBoard.h"
 
 #include "BuildSettings.h"
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -2,8 +2,8 @@
 // away is the test's to choose.
 #include "PseudoTerminal.h"
 
-#include "cli/ExitCodes.h"
-#include "cli/Session.h"
+#include "operations/ExitCodes.h"
+#include "operations/Session.h"
 #include "protocol/CommandCodes.h"
 
 #include <QtTest>

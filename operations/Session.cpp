@@ -1,7 +1,7 @@
-#include "cli/Session.h"
+#include "operations/Session.h"
 
-#include "cli/ExitCodes.h"
-#include "cli/Interruption.h"
+#include "operations/ExitCodes.h"
+#include "operations/Interruption.h"
 #include "link/FrameTrace.h"
 #include "protocol/CommandTable.h"
 

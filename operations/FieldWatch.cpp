@@ -1,9 +1,9 @@
-#include "cli/FieldWatch.h"
+#include "operations/FieldWatch.h"
 
-#include "cli/ExitCodes.h"
-#include "cli/Interruption.h"
-#include "cli/Session.h"
-#include "cli/TagAccess.h"
+#include "operations/ExitCodes.h"
+#include "operations/Interruption.h"
+#include "operations/Session.h"
+#include "operations/TagAccess.h"
 #include "protocol/CommandSet.h"
 
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "cli/RestoreReport.h"
+#include "operations/RestoreReport.h"
 
 #include "dumps/BlockRanges.h"
 

@@ -1,10 +1,10 @@
-#include "cli/CardAccess.h"
+#include "operations/CardAccess.h"
 
-#include "cli/ExitCodes.h"
-#include "cli/HexArgument.h"
-#include "cli/Interruption.h"
-#include "cli/RestoreReport.h"
-#include "cli/Session.h"
+#include "operations/ExitCodes.h"
+#include "operations/HexText.h"
+#include "operations/Interruption.h"
+#include "operations/RestoreReport.h"
+#include "operations/Session.h"
 #include "dumps/BlockRanges.h"
 
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "cli/Interruption.h"
+#include "operations/Interruption.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "cli/CardProgrammer.h"
+#include "operations/CardProgrammer.h"
 
-#include "cli/CardAccess.h"
+#include "operations/CardAccess.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/ExitCodes.h"
-#include "cli/FieldWatch.h"
-#include "cli/Interruption.h"
-#include "cli/RestoreReport.h"
+#include "operations/ExitCodes.h"
+#include "operations/FieldWatch.h"
+#include "operations/Interruption.h"
+#include "operations/RestoreReport.h"
 #include "protocol/CommandSet.h"
 
 #include <QJsonObject>

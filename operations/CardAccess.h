@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/RestoreReport.h"
+#include "operations/RestoreReport.h"
 #include "protocol/CommandSet.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Programmer.h"
+#include "operations/Programmer.h"
 #include "dumps/TagDump.h"
 
 // The template is an ISO15693 tag dump, written to tags of the same memory; a serial number takes a whole block.

@@ -1,8 +1,8 @@
-#include "cli/TagProgrammer.h"
+#include "operations/TagProgrammer.h"
 
-#include "cli/HexArgument.h"
-#include "cli/Session.h"
-#include "cli/TagAccess.h"
+#include "operations/HexText.h"
+#include "operations/Session.h"
+#include "operations/TagAccess.h"
 
 #include <algorithm>
 

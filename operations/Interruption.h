@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 
 // Ctrl+C and a request to terminate (SIGINT and SIGTERM; on Windows the console's Ctrl+C and Ctrl+Break) stop the
 // program so that it can still say what it did: every wait for the board or the line ends at once, and otherwise the

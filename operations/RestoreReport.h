@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/ExitCodes.h"
-#include "cli/Interruption.h"
+#include "operations/ExitCodes.h"
+#include "operations/Interruption.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Programmer.h"
+#include "operations/Programmer.h"
 #include "dumps/CardDump.h"
 
 // The template is a sector card dump, written with one key to every card: its data blocks only. Block 0 is the

@@ -1,8 +1,8 @@
-#include "cli/TagAccess.h"
+#include "operations/TagAccess.h"
 
-#include "cli/ExitCodes.h"
-#include "cli/HexArgument.h"
-#include "cli/Session.h"
+#include "operations/ExitCodes.h"
+#include "operations/HexText.h"
+#include "operations/Session.h"
 #include "link/FrameTrace.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "cli/FileLock.h"
+#include "operations/FileLock.h"
 
-#include "cli/ExitCodes.h"
+#include "operations/ExitCodes.h"
 
 #include <QFile>
 

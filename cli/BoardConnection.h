@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "operations/Session.h"
 #include "link/BoardLink.h"
 

@@ -2,7 +2,7 @@
 
 #include "operations/CardAccess.h"
 #include "cli/CliCommands.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "cli/DumpFile.h"
 #include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"

@@ -1,6 +1,7 @@
 #include "cli/CliApplication.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CommandLine.h"
 #include "cli/InputFile.h"
 #include "operations/Interruption.h"
 #include "cli/OptionNames.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/BoardConnection.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "cli/Output.h"
 #include "link/TraceWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/CardCommands.h"
 #include "cli/CardRestore.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "cli/ConvertCommand.h"
 #include "operations/FieldWatch.h"
 #include "cli/NdefCommands.h"

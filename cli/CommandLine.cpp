@@ -1,7 +1,6 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CliCommands.h"
-#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
 #include "dumps/DumpFormats.h"
@@ -9,9 +8,9 @@
 #include "link/NetworkAllowance.h"
 #include "link/PortAddress.h"
 #include "link/SerialError.h"
+#include "operations/ExitCodes.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/LineSpeeds.h"
-#include "protocol/WireTime.h"
 
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
@@ -159,6 +158,31 @@ const OptionDeclaration *Named(const QString &word, const QList<const OptionDecl
     return nullptr;
 }
 
+QList<const OptionDeclaration *> ProgramOptionList() {
+    QList<const OptionDeclaration *> options;
+    for (const OptionDeclaration &option : CliCommands::ProgramOptions())
+        options << &option;
+    return options;
+}
+
+// The words from the command's name on, found as the program's parser finds its first positional argument: after the
+// program's options and their values, or after "--".
+QStringList CommandWords(const QStringList &typed) {
+    const QList<const OptionDeclaration *> programOptions = ProgramOptionList();
+    for (qsizetype i = 1; i < typed.size(); ++i) {
+        const QString &word = typed[i];
+        if (word == QLatin1String("--"))
+            return typed.mid(i + 1);
+        if (word.size() < 2 || !word.startsWith(u'-'))
+            return typed.mid(i);
+        bool valueAttached = false;
+        if (const OptionDeclaration *option = Named(word, programOptions, valueAttached))
+            if (option->kind != ValueKind::None && !valueAttached)
+                ++i;
+    }
+    return {};
+}
+
 // The command line with the program's options that follow a known command moved before it, where the program's
 // parser takes them: `ndef read --json` as `--json ndef read`. The words after the command are walked as its parser
 // reads them, so that a value of one of its options (`--text --json`) stays its value.
@@ -166,9 +190,7 @@ QStringList ProgramOptionsFirst(const QStringList &arguments, const QStringList 
     const CommandDeclaration *declaration = CliCommands::FindIn(command);
     if (!declaration)
         return arguments;
-    QList<const OptionDeclaration *> programOptions;
-    for (const OptionDeclaration &option : CliCommands::ProgramOptions())
-        programOptions << &option;
+    const QList<const OptionDeclaration *> programOptions = ProgramOptionList();
     QList<const OptionDeclaration *> commandOptions;
     for (const TakenOption &taken : declaration->options)
         commandOptions << &CliCommands::CommandOption(taken.name);
@@ -235,17 +257,8 @@ QString CommandHelpText(const CommandDeclaration &command) {
 }
 } // namespace
 
-int DefaultTimeoutMs(int baud) {
-    return static_cast<int>(WireTime::ReplyTimeLimit(baud).count());
-}
-
 std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringList &typed) {
-    QStringList arguments = typed;
-    {
-        GlobalParser first;
-        if (first.parser.parse(typed))
-            arguments = ProgramOptionsFirst(typed, first.parser.positionalArguments());
-    }
+    const QStringList arguments = ProgramOptionsFirst(typed, CommandWords(typed));
     GlobalParser p;
     if (!p.parser.parse(arguments))
         BadInput(p.parser.errorText());

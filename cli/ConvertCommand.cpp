@@ -1,6 +1,6 @@
 #include "cli/ConvertCommand.h"
 
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "cli/DumpFile.h"
 #include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"

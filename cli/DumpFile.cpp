@@ -1,6 +1,6 @@
 #include "cli/DumpFile.h"
 
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/InputFile.h"

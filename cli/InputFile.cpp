@@ -1,6 +1,6 @@
 #include "cli/InputFile.h"
 
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "operations/ExitCodes.h"
 
 #ifdef Q_OS_WIN

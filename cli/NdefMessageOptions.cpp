@@ -1,6 +1,6 @@
 #include "cli/NdefMessageOptions.h"
 
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "operations/ExitCodes.h"
 #include "cli/InputFile.h"
 #include "cli/OptionNames.h"

@@ -2,7 +2,7 @@
 
 #include "cli/CardCommands.h"
 #include "operations/CardProgrammer.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "cli/DumpFile.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"

@@ -1,6 +1,6 @@
 #include "cli/StationCommands.h"
 
-#include "cli/CommandLine.h"
+#include "cli/CommandCall.h"
 #include "cli/FieldWatches.h"
 #include "cli/HexArgument.h"
 #include "operations/Interruption.h"

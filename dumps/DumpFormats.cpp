@@ -4,8 +4,6 @@
 #include "dumps/JsonFields.h"
 #include "dumps/RawCardFormats.h"
 
-#include <QJsonDocument>
-
 #include <algorithm>
 
 namespace {
@@ -174,8 +172,4 @@ std::optional<QString> NameRefuses(const QString &fileName, DumpFormat written, 
     return QStringLiteral("its name is read as %1, not as the %2 format written into it, so no reader would open it; "
                           "give it a name of that format")
         .arg(Text(byName.name), Text(writtenFormat.name));
-}
-
-QByteArray IndentedJson(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }

@@ -44,6 +44,3 @@ std::optional<QString> NameRefusesDumps(const QString &fileName);
 // Why a file of that name would not open again as the format written into it (a tag's or a card's), as readers
 // pick the format by the name; nothing when it would.
 std::optional<QString> NameRefuses(const QString &fileName, DumpFormat written, bool card);
-
-// JSON for a file, indented.
-QByteArray IndentedJson(const QJsonObject &object);

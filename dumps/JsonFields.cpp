@@ -49,3 +49,7 @@ std::size_t CountField(const QJsonObject &object, const QString &name, std::size
         Malformed(QStringLiteral("\"%1\" must be a whole number from 1 to %2").arg(name).arg(maximum));
     return static_cast<std::size_t>(value);
 }
+
+QByteArray IndentedJson(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}

@@ -17,6 +17,9 @@
 // The text as one JSON object, refused when it is no JSON object or names a member twice in one object.
 QJsonObject DumpObject(const QByteArray &text);
 
+// JSON for a file, indented.
+QByteArray IndentedJson(const QJsonObject &object);
+
 // Checks "format" and "version".
 void CheckFormat(const QJsonObject &object, const char *name, int version);
 

@@ -1,6 +1,5 @@
 #include "dumps/ProxmarkJsonFormat.h"
 
-#include "dumps/DumpFormats.h"
 #include "dumps/JsonFields.h"
 #include "protocol/HexBytes.h"
 

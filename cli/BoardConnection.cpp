@@ -1,8 +1,8 @@
 #include "cli/BoardConnection.h"
 
+#include "link/SerialError.h"
 #include "operations/ExitCodes.h"
 #include "operations/Interruption.h"
-#include "link/SerialError.h"
 #include "protocol/CommandSet.h"
 
 #include "BuildSettings.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/CommandCall.h"
-#include "operations/Session.h"
 #include "link/BoardLink.h"
+#include "operations/Session.h"
 
 // One board on one port: its link, and the session that opens the port and greets the board before its first
 // request. It lives and is used in one thread.

@@ -1,15 +1,15 @@
 #include "cli/CardRestore.h"
 
-#include "operations/CardAccess.h"
 #include "cli/CardCommands.h"
 #include "cli/CommandCall.h"
 #include "cli/DumpFile.h"
-#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
+#include "dumps/BlockRanges.h"
+#include "operations/CardAccess.h"
+#include "operations/ExitCodes.h"
 #include "operations/RestoreReport.h"
 #include "operations/Session.h"
-#include "dumps/BlockRanges.h"
 
 #include <algorithm>
 

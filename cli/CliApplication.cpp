@@ -3,8 +3,8 @@
 #include "cli/CliCommands.h"
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
-#include "operations/Interruption.h"
 #include "cli/OptionNames.h"
+#include "operations/Interruption.h"
 
 #include <QProcess>
 

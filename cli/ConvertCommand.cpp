@@ -2,9 +2,9 @@
 
 #include "cli/CommandCall.h"
 #include "cli/DumpFile.h"
-#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
+#include "operations/ExitCodes.h"
 
 namespace {
 CommandResult Described(const TagDump &tag, CommandResult result) {

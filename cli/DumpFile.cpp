@@ -1,12 +1,12 @@
 #include "cli/DumpFile.h"
 
 #include "cli/CommandCall.h"
-#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/InputFile.h"
 #include "cli/OptionNames.h"
 #include "dumps/DumpError.h"
 #include "dumps/DumpFormats.h"
+#include "operations/ExitCodes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/FieldWatch.h"
 #include "cli/SharedRun.h"
+#include "operations/FieldWatch.h"
 
 #include <chrono>
 

@@ -1,13 +1,13 @@
 #include "cli/NdefMessageOptions.h"
 
 #include "cli/CommandCall.h"
-#include "operations/ExitCodes.h"
 #include "cli/InputFile.h"
 #include "cli/OptionNames.h"
 #include "ndef/NdefError.h"
 #include "ndef/NdefMessage.h"
 #include "ndef/RecordTypes.h"
 #include "ndef/TlvArea.h"
+#include "operations/ExitCodes.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,9 +1,9 @@
 #include "cli/NdefReport.h"
 
-#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"
+#include "operations/ExitCodes.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/CommandResult.h"
-#include "operations/ExitCodes.h"
 #include "cli/StandardStreams.h"
+#include "operations/ExitCodes.h"
 
 #include <QString>
 

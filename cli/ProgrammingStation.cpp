@@ -1,14 +1,14 @@
 #include "cli/ProgrammingStation.h"
 
 #include "cli/CardCommands.h"
-#include "operations/CardProgrammer.h"
 #include "cli/CommandCall.h"
 #include "cli/DumpFile.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
+#include "dumps/BlockRanges.h"
+#include "operations/CardProgrammer.h"
 #include "operations/RestoreReport.h"
 #include "operations/TagProgrammer.h"
-#include "dumps/BlockRanges.h"
 
 #include <QJsonArray>
 

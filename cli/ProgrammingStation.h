@@ -1,10 +1,10 @@
 #pragma once
 
-#include "operations/FieldWatch.h"
-#include "operations/Programmer.h"
 #include "cli/SerialNumbers.h"
 #include "cli/SharedRun.h"
 #include "cli/StationLog.h"
+#include "operations/FieldWatch.h"
+#include "operations/Programmer.h"
 #include "operations/StationTally.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "cli/ReaderThreads.h"
 
 #include "cli/BoardConnection.h"
-#include "operations/Interruption.h"
 #include "link/TraceWriter.h"
+#include "operations/Interruption.h"
 
 #include <QThread>
 

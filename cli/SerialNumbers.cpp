@@ -1,9 +1,9 @@
 #include "cli/SerialNumbers.h"
 
 #include "cli/CommandCall.h"
-#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
 #include "cli/OptionNames.h"
+#include "operations/ExitCodes.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 #include "cli/CommandCall.h"
 #include "cli/FieldWatches.h"
 #include "cli/HexArgument.h"
-#include "operations/Interruption.h"
 #include "cli/OptionNames.h"
 #include "cli/ProgrammingStation.h"
+#include "operations/Interruption.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "cli/StationLog.h"
 
-#include "operations/ExitCodes.h"
 #include "cli/InputFile.h"
 #include "cli/OptionNames.h"
+#include "operations/ExitCodes.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

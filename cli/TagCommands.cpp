@@ -2,15 +2,15 @@
 
 #include "cli/CommandCall.h"
 #include "cli/DumpFile.h"
-#include "operations/ExitCodes.h"
 #include "cli/HexArgument.h"
-#include "operations/Interruption.h"
 #include "cli/OptionNames.h"
+#include "dumps/BlockRanges.h"
+#include "dumps/DumpFormats.h"
+#include "operations/ExitCodes.h"
+#include "operations/Interruption.h"
 #include "operations/RestoreReport.h"
 #include "operations/Session.h"
 #include "operations/TagAccess.h"
-#include "dumps/BlockRanges.h"
-#include "dumps/DumpFormats.h"
 #include "protocol/SystemInformation.h"
 
 #include <QJsonArray>

@@ -2,10 +2,10 @@
 
 #include "cli/CliApplication.h"
 #include "cli/CommandLine.h"
-#include "operations/ExitCodes.h"
 #include "cli/OptionNames.h"
 #include "cli/Output.h"
 #include "cli/StandardStreams.h"
+#include "operations/ExitCodes.h"
 
 #include "BuildSettings.h"
 

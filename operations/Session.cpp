@@ -1,8 +1,8 @@
 #include "operations/Session.h"
 
+#include "link/FrameTrace.h"
 #include "operations/ExitCodes.h"
 #include "operations/Interruption.h"
-#include "link/FrameTrace.h"
 #include "protocol/CommandTable.h"
 
 #include <QEventLoop>

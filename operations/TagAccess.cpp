@@ -1,9 +1,9 @@
 #include "operations/TagAccess.h"
 
+#include "link/FrameTrace.h"
 #include "operations/ExitCodes.h"
 #include "operations/HexText.h"
 #include "operations/Session.h"
-#include "link/FrameTrace.h"
 
 #include <algorithm>
 #include <optional>

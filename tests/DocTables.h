@@ -7,13 +7,16 @@
 #include <QString>
 #include <QStringList>
 
-// The first table after the heading line in the document, one row a list of its cells, trimmed; its heading row and
-// rule left out. Empty when the document or the heading is missing.
-inline QList<QStringList> DocTable(const QString &path, const QString &heading) {
+// The document's text; empty when it cannot be read.
+inline QString DocText(const QString &path) {
     QFile doc(path);
-    if (!doc.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QStringList lines = QString::fromUtf8(doc.readAll()).split(u'\n');
+    return doc.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(doc.readAll()) : QString();
+}
+
+// The first table from the line `heading` on (a heading of the document, or the table's own heading row), one row a
+// list of its cells, trimmed; its heading row and rule left out. Empty when the document or the line is missing.
+inline QList<QStringList> DocTable(const QString &path, const QString &heading) {
+    const QStringList lines = DocText(path).split(u'\n');
     qsizetype at = lines.indexOf(heading);
     if (at < 0)
         return {};

@@ -38,22 +38,26 @@ QString Field(const RecordTypes::Decoded &decoded, const char *name) {
 QString Summary(const RecordTypes::Decoded &decoded) {
     const NdefRecord &record = decoded.record;
     const QString bytes = QStringLiteral("%1 bytes").arg(record.payload.size());
-    if (decoded.kind == "uri")
+    switch (decoded.kind) {
+    case RecordTypes::Kind::Uri:
         return QStringLiteral("URI %1").arg(Field(decoded, "uri"));
-    if (decoded.kind == "text")
+    case RecordTypes::Kind::Text:
         return QStringLiteral("Text (%1, %2) %3")
             .arg(Field(decoded, "language"), Field(decoded, "encoding"), Field(decoded, "text"));
-    if (decoded.kind == "smart-poster")
+    case RecordTypes::Kind::SmartPoster:
         return QStringLiteral("smart poster %1, title \"%2\"").arg(Field(decoded, "uri"), Field(decoded, "title"));
-    if (decoded.kind == "mime")
+    case RecordTypes::Kind::Mime:
         return QStringLiteral("MIME %1, %2: %3").arg(Field(decoded, "mimeType"), bytes, Hex(record.payload));
-    if (decoded.kind == "absolute-uri")
+    case RecordTypes::Kind::AbsoluteUri:
         return QStringLiteral("absolute URI %1, payload %2").arg(Field(decoded, "uri"), bytes);
-    if (decoded.kind == "external")
+    case RecordTypes::Kind::External:
         return QStringLiteral("external type %1, %2: %3")
             .arg(Field(decoded, "externalType"), bytes, Hex(record.payload));
-    if (decoded.kind == "empty")
+    case RecordTypes::Kind::Empty:
         return QStringLiteral("empty record");
+    case RecordTypes::Kind::Other:
+        break;
+    }
     return QStringLiteral("TNF %1, type %2, %3: %4")
         .arg(record.tnf)
         .arg(TypeText(record.type), bytes, Hex(record.payload));
@@ -61,7 +65,7 @@ QString Summary(const RecordTypes::Decoded &decoded) {
 
 QJsonObject RecordJson(const RecordTypes::Decoded &decoded) {
     const NdefRecord &record = decoded.record;
-    QJsonObject object{{QStringLiteral("kind"), FromUtf8(decoded.kind)},
+    QJsonObject object{{QStringLiteral("kind"), QLatin1String(RecordTypes::NameOf(decoded.kind))},
                        {QStringLiteral("tnf"), record.tnf},
                        {QStringLiteral("type"), TypeText(record.type)},
                        {QStringLiteral("id"), Hex(record.id)},

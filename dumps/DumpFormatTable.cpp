@@ -36,6 +36,12 @@ AnyDump ReadEml(const QByteArray &content) {
     return RawCardFormats::FromEml(content);
 }
 
+// Raw bytes do not say what they hold: as many as a card image's are a card, any other count a tag.
+AnyDump ReadRawBlocks(const QByteArray &content) {
+    return static_cast<std::size_t>(content.size()) == RawCardFormats::ImageSize ? ReadCardImage(content)
+                                                                                 : ReadRawTag(content);
+}
+
 // Every format but the raw one names the tag it holds.
 template <QByteArray (*Write)(const TagDump &)> QByteArray WithIdentifier(const TagDump &dump) {
     if (!dump.uidKnown)
@@ -61,22 +67,26 @@ QByteArray WriteRawTag(const TagDump &dump) {
 }
 
 constexpr DumpFormatEntry Table[]{
-    {DumpFormat::Quorvan, "quorvan", ".json", "ours", &ReadJson, &ReadJson, &WithIdentifier<&WriteOurTag>,
+    {DumpFormat::Quorvan, "quorvan", ".json", "ours", &ReadJson, &ReadJson, &ReadJson, &WithIdentifier<&WriteOurTag>,
      &WriteOurCard},
-    {DumpFormat::Proxmark, "proxmark", ".json", "the Proxmark3 client's", &ReadJson, &ReadJson,
+    {DumpFormat::Proxmark, "proxmark", ".json", "the Proxmark3 client's", &ReadJson, &ReadJson, &ReadJson,
      &WithIdentifier<&ProxmarkJsonFormat::Write>, &ProxmarkJsonFormat::Write},
     {DumpFormat::Flipper, "flipper", ".nfc", "Flipper Zero's", &FlipperNfcFormat::Read, &FlipperNfcFormat::Read,
-     &WithIdentifier<&FlipperNfcFormat::Write>, &FlipperNfcFormat::Write},
-    {DumpFormat::Raw, "bin", ".bin", "raw blocks", &ReadRawTag, &ReadCardImage, &WriteRawTag, &RawCardFormats::ToImage},
-    {DumpFormat::CardImage, "mfd", ".mfd", "a raw card image", nullptr, &ReadCardImage, nullptr,
+     &FlipperNfcFormat::Read, &WithIdentifier<&FlipperNfcFormat::Write>, &FlipperNfcFormat::Write},
+    {DumpFormat::Raw, "bin", ".bin", "raw blocks", &ReadRawTag, &ReadCardImage, &ReadRawBlocks, &WriteRawTag,
      &RawCardFormats::ToImage},
-    {DumpFormat::Eml, "eml", ".eml", "a card image in text", nullptr, &ReadEml, nullptr, &RawCardFormats::ToEml},
-    {DumpFormat::RawTag, "tag", "", "a tag's raw blocks", &ReadRawTag, nullptr, &WriteRawTag, nullptr},
+    {DumpFormat::CardImage, "mfd", ".mfd", "a raw card image", nullptr, &ReadCardImage, &ReadCardImage, nullptr,
+     &RawCardFormats::ToImage},
+    {DumpFormat::Eml, "eml", ".eml", "a card image in text", nullptr, &ReadEml, &ReadEml, nullptr,
+     &RawCardFormats::ToEml},
+    {DumpFormat::RawTag, "tag", "", "a tag's raw blocks", &ReadRawTag, nullptr, &ReadRawTag, &WriteRawTag, nullptr},
 };
 
 static_assert(std::ranges::none_of(Table,
                                    [](const DumpFormatEntry &format) { return format.extension == LogExtension; }),
               "a dump format may not take the name of the station's log");
+static_assert(std::ranges::none_of(Table, [](const DumpFormatEntry &format) { return format.readEither == nullptr; }),
+              "every dump format reads a file of either kind");
 } // namespace
 
 std::span<const DumpFormatEntry> DumpFormatTable() {

@@ -12,7 +12,8 @@ enum class DumpFormat { Quorvan, Proxmark, Flipper, Raw, CardImage, Eml, RawTag 
 // One dump format: what it is called, the file names that pick it, and how it reads and writes a tag and a card.
 // A reader gives the dump the file holds (a reader used for both kinds tells them apart by the content) and throws
 // DumpError naming what is wrong; a writer throws DumpError naming what the format cannot hold. nullptr where the
-// format holds no dump of that kind.
+// format holds no dump of that kind. readEither reads a file that may hold either kind, as convert and ndef show
+// take one: where the content does not tell them apart, the rule that does.
 struct DumpFormatEntry {
     DumpFormat id;
     std::string_view name;      // as --from and --to take it
@@ -20,6 +21,7 @@ struct DumpFormatEntry {
     std::string_view label;     // what its files are, as help describes them
     AnyDump (*readTag)(const QByteArray &content);
     AnyDump (*readCard)(const QByteArray &content);
+    AnyDump (*readEither)(const QByteArray &content);
     QByteArray (*writeTag)(const TagDump &dump);
     QByteArray (*writeCard)(const CardDump &dump);
 };

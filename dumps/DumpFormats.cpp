@@ -2,7 +2,6 @@
 
 #include "dumps/DumpError.h"
 #include "dumps/JsonFields.h"
-#include "dumps/RawCardFormats.h"
 
 #include <algorithm>
 
@@ -53,16 +52,6 @@ template <typename Dump> Dump Read(AnyDump (*reader)(const QByteArray &), const 
     if (!dump || !std::holds_alternative<Dump>(*dump))
         Malformed(QStringLiteral("it ") + HoldsOther<Dump>());
     return std::get<Dump>(std::move(*dump));
-}
-
-AnyDump ReadEither(const DumpFormatEntry &format, const QByteArray &content) {
-    if (!format.readCard || format.readCard == format.readTag) // the content says which
-        return format.readTag(content);
-    if (!format.readTag)
-        return format.readCard(content);
-    // Raw bytes: as many as a card image's are a card.
-    const bool card = static_cast<std::size_t>(content.size()) == RawCardFormats::ImageSize;
-    return card ? format.readCard(content) : format.readTag(content);
 }
 
 template <typename Dump> QByteArray Write(const DumpFormatEntry &format, const Dump &dump) {
@@ -147,7 +136,7 @@ QByteArray EncodeCardDump(const QString &fileName, const CardDump &dump) {
 }
 
 AnyDump DecodeDump(const QString &fileName, const QByteArray &content, std::optional<DumpFormat> format) {
-    return ReadEither(Chosen(fileName, format), content);
+    return Chosen(fileName, format).readEither(content);
 }
 
 QByteArray EncodeDump(const QString &fileName, const AnyDump &dump, std::optional<DumpFormat> format) {

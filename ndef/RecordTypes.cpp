@@ -71,7 +71,7 @@ Decoded DecodeUri(const NdefRecord &record) {
     const std::uint8_t code = record.payload[0];
     if (code >= UriPrefixes().size())
         throw NdefError(record.payloadOffset, NdefProblem::UriPrefixUndefined, {HexByte(code)});
-    return {"uri", {{"uri", UriPrefixes()[code] + TextOf(ByteView(record.payload).subspan(1))}}, {}, record};
+    return {Kind::Uri, {{"uri", UriPrefixes()[code] + TextOf(ByteView(record.payload).subspan(1))}}, {}, record};
 }
 
 Decoded DecodeText(const NdefRecord &record) {
@@ -85,7 +85,7 @@ Decoded DecodeText(const NdefRecord &record) {
     const ByteView payload(record.payload);
     const ByteView body = payload.subspan(1 + languageLength);
     const bool utf16 = status & Utf16Flag;
-    return {"text",
+    return {Kind::Text,
             {{"text", utf16 ? Utf16ToUtf8(body, record.payloadOffset + 1 + languageLength) : TextOf(body)},
              {"language", TextOf(payload.subspan(1, languageLength))},
              {"encoding", utf16 ? "UTF-16" : "UTF-8"}},
@@ -100,17 +100,19 @@ Decoded DecodeSmartPoster(const NdefRecord &record, std::size_t posterDepth) {
     if (posterDepth > MaxSmartPosterDepth)
         throw NdefError(record.payloadOffset, NdefProblem::PosterTooDeep,
                         {std::to_string(posterDepth - 1), std::to_string(MaxSmartPosterDepth)});
-    Decoded decoded{
-        "smart-poster", {}, DecodeAllAt(NdefMessage::Parse(record.payload, record.payloadOffset), posterDepth), record};
-    const auto first = [&](const std::string &kind) {
+    Decoded decoded{Kind::SmartPoster,
+                    {},
+                    DecodeAllAt(NdefMessage::Parse(record.payload, record.payloadOffset), posterDepth),
+                    record};
+    const auto first = [&](Kind kind) {
         const auto found = std::ranges::find(decoded.nested, kind, &Decoded::kind);
         return found == decoded.nested.end() ? nullptr : &*found;
     };
-    const Decoded *uri = first("uri");
+    const Decoded *uri = first(Kind::Uri);
     if (!uri)
         throw NdefError(record.payloadOffset, NdefProblem::PosterWithoutUri);
     decoded.fields.push_back({"uri", uri->fields.front().value});
-    if (const Decoded *title = first("text"))
+    if (const Decoded *title = first(Kind::Text))
         decoded.fields.push_back({"title", title->fields.front().value});
     return decoded;
 }
@@ -168,15 +170,15 @@ Decoded DecodeAt(const NdefRecord &record, std::size_t posterDepth) {
         return DecodeSmartPoster(record, posterDepth + 1);
     switch (record.tnf) {
     case NdefRecord::Empty:
-        return {"empty", {}, {}, record};
+        return {Kind::Empty, {}, {}, record};
     case NdefRecord::Media:
-        return {"mime", {{"mimeType", TextOf(record.type)}}, {}, record};
+        return {Kind::Mime, {{"mimeType", TextOf(record.type)}}, {}, record};
     case NdefRecord::AbsoluteUri:
-        return {"absolute-uri", {{"uri", TextOf(record.type)}}, {}, record};
+        return {Kind::AbsoluteUri, {{"uri", TextOf(record.type)}}, {}, record};
     case NdefRecord::External:
-        return {"external", {{"externalType", TextOf(record.type)}}, {}, record};
+        return {Kind::External, {{"externalType", TextOf(record.type)}}, {}, record};
     default:
-        return {"other", {}, {}, record};
+        return {Kind::Other, {}, {}, record};
     }
 }
 
@@ -187,10 +189,6 @@ std::vector<Decoded> DecodeAllAt(const std::vector<NdefRecord> &records, std::si
     return decoded;
 }
 } // namespace
-
-Decoded Decode(const NdefRecord &record) {
-    return DecodeAt(record, 0);
-}
 
 std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records) {
     return DecodeAllAt(records, 0);

@@ -2,6 +2,8 @@
 
 #include "ndef/NdefMessage.h"
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,13 +11,47 @@
 // Text (T) and smart poster (Sp), MIME media, absolute URIs and external types. Any other record is shown as its
 // TNF, type and payload.
 namespace RecordTypes {
+// The kinds of record told apart. Each has its name, as JSON gives it, in the table below; "other" is any record of a
+// type not known by name.
+enum class Kind { Uri, Text, SmartPoster, Mime, AbsoluteUri, External, Empty, Other };
+
+struct KindName {
+    Kind kind;
+    const char *name;
+};
+
+inline constexpr KindName KindNames[] = {
+    {Kind::Uri, "uri"},
+    {Kind::Text, "text"},
+    {Kind::SmartPoster, "smart-poster"},
+    {Kind::Mime, "mime"},
+    {Kind::AbsoluteUri, "absolute-uri"},
+    {Kind::External, "external"},
+    {Kind::Empty, "empty"},
+    {Kind::Other, "other"},
+};
+inline constexpr std::size_t KindCount = std::size(KindNames);
+
+// True when each row of a table by kind stands at its kind's own place, so that the table is read by position.
+template <typename Row, std::size_t N> constexpr bool InKindOrder(const Row (&rows)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (static_cast<std::size_t>(rows[i].kind) != i)
+            return false;
+    return true;
+}
+static_assert(InKindOrder(KindNames));
+
+constexpr const char *NameOf(Kind kind) {
+    return KindNames[static_cast<std::size_t>(kind)].name;
+}
+
 struct Field {
     std::string name; // as JSON names it: "uri", "text", "language", …
     std::string value;
 };
 
 struct Decoded {
-    std::string kind; // "uri", "text", "smart-poster", "mime", "absolute-uri", "external", "empty" or "other"
+    Kind kind;
     std::vector<Field> fields;
     std::vector<Decoded> nested; // a smart poster's records
     NdefRecord record;
@@ -26,7 +62,6 @@ struct Decoded {
 inline constexpr std::size_t MaxSmartPosterDepth = 4;
 
 // Throws NdefError, at the offset in the memory, for a payload its type does not allow.
-Decoded Decode(const NdefRecord &record);
 std::vector<Decoded> DecodeAll(const std::vector<NdefRecord> &records);
 // The records of the message at `offset` of the memory, each decoded: what `ndef read` shows, and what a message is
 // checked by before it is written. Throws NdefError, at the offset in the memory.

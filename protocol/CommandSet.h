@@ -179,8 +179,14 @@ struct TagInfoRead {
     static TagInfoRead From(std::span<const std::uint8_t> payload);
 };
 
-// 0xA1 and 0xA4 carry no payload.
-inline constexpr std::size_t SerialRequestSize = 0;
+// 0xA1 and 0xA4: the serial number of the card or tag in the field; no payload.
+template <std::uint8_t Command> struct SerialRead {
+    static constexpr std::uint8_t Code = Command;
+    static constexpr std::size_t Size = 0;
+    std::vector<std::uint8_t> Payload() const { return {}; }
+};
+using CardSerialRead = SerialRead<Cmd::ReadSerial14443>;
+using TagSerialRead = SerialRead<Cmd::ReadSerial15693>;
 
 // What the replies carry.
 namespace ReplyLayout {

@@ -3,6 +3,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/CommandSet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,17 +35,19 @@ std::optional<std::size_t> CardBlock(Payload request);
 std::optional<std::size_t> TagBlocks(Payload request);
 } // namespace Rule
 
+// The entry of the command whose request `Request` lays out: its code and request size are the layout's.
+template <typename Request> constexpr Entry EntryOf(std::string_view name, SuccessSizeRule successSize) {
+    return {Request::Code, name, Request::Size, successSize};
+}
+
 // In the order of the codes.
 inline constexpr std::array Entries{
-    Entry{Cmd::Connect, "connect", ConnectRequest::Size, Rule::Varies},
-    Entry{Cmd::ReadSerial14443, "card serial", SerialRequestSize, Rule::Varies},
-    Entry{Cmd::ReadBlock14443, "card read", CardBlockRead::Size, Rule::CardBlock},
-    Entry{Cmd::WriteBlock14443, "card write", CardBlockWrite::Size, Rule::Empty},
-    Entry{Cmd::ReadSerial15693, "tag serial", SerialRequestSize, Rule::Varies},
-    Entry{Cmd::ReadBlocks15693, "tag read", TagBlocksRead::Size, Rule::TagBlocks},
-    Entry{Cmd::WriteBlock15693, "tag write", TagBlockWrite::Size, Rule::Empty},
-    Entry{Cmd::TagInfo15693, "tag info", TagInfoRead::Size, Rule::Varies},
+    EntryOf<ConnectRequest>("connect", Rule::Varies),     EntryOf<CardSerialRead>("card serial", Rule::Varies),
+    EntryOf<CardBlockRead>("card read", Rule::CardBlock), EntryOf<CardBlockWrite>("card write", Rule::Empty),
+    EntryOf<TagSerialRead>("tag serial", Rule::Varies),   EntryOf<TagBlocksRead>("tag read", Rule::TagBlocks),
+    EntryOf<TagBlockWrite>("tag write", Rule::Empty),     EntryOf<TagInfoRead>("tag info", Rule::Varies),
 };
+static_assert(std::ranges::is_sorted(Entries, {}, &Entry::code), "the command table is in the order of the codes");
 
 // The command with the code; null for a code outside the command set.
 const Entry *Find(std::uint8_t code);

@@ -1,6 +1,7 @@
 // quorvan-cli end to end against quorvan-board on a pseudo-terminal: each command's main path, the exit
 // code of each class of failure, dump and restore, and batches.
 #include "CliSupport.h"
+#include "DocTables.h"
 #include "PtyBoard.h"
 
 #include "BuildSettings.h"
@@ -85,6 +86,7 @@ private slots:
     void keyFromEnvironment();
     void versionAndHelp();
     void exitCodesDocumentedAsHelpTellsThem();
+    void commandsDocumentedAsHelpListsThem();
 
 private:
     // Starts a fresh board with the given options and runs the command line against it.
@@ -899,6 +901,28 @@ void tst_CliCommands::exitCodesDocumentedAsHelpTellsThem() {
             row.hasMatch())
             documented << row.captured(1) + u'|' + row.captured(2);
     QCOMPARE(documented, told);
+}
+
+// docs/cli.md's table of commands names each command --help lists, once, and no other.
+void tst_CliCommands::commandsDocumentedAsHelpListsThem() {
+    const CliRun help = RunCli({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    const QString commands = help.out.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    // A command's line: its one or two words, then its options and arguments; its help and example are indented
+    // further.
+    static const QRegularExpression commandLine(QStringLiteral("^  ([a-z][a-z-]*(?: [a-z][a-z-]*)?)(?: [[A-Z].*)?$"));
+    QStringList listed;
+    for (const QString &line : commands.split(u'\n'))
+        if (const QRegularExpressionMatch command = commandLine.match(line); command.hasMatch())
+            listed << command.captured(1);
+    QVERIFY2(listed.contains(QStringLiteral("ndef read")), qPrintable(commands));
+
+    QStringList documented;
+    for (const QStringList &row : DocTable(QStringLiteral(QUORVAN_CLI_DOC), QStringLiteral("| Commands | Do |")))
+        documented << Quoted(row.value(0));
+    listed.sort();
+    documented.sort();
+    QCOMPARE(documented, listed);
 }
 
 QTEST_GUILESS_MAIN(tst_CliCommands)

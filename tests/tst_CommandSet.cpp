@@ -1,5 +1,6 @@
 // The command set's payload layouts, the tag's system information, and what the receive assembler tells
 // an observer about the bytes it takes and drops.
+#include "DocTables.h"
 #include "FrameTestSupport.h"
 
 #include "link/ReceiveAssembler.h"
@@ -136,6 +137,32 @@ private slots:
         QFETCH(int, size);
         const std::optional<std::size_t> fixed = CommandTable::SuccessSize(static_cast<std::uint8_t>(cmd), request);
         QCOMPARE(fixed ? static_cast<int>(*fixed) : -1, size);
+    }
+
+    // docs/protocol.md's table of commands gives each command of the command table, by its code and the name the
+    // trace prints, in the order of the codes; the range of codes it names for the frame's CMD field and the byte
+    // stuffing is the table's.
+    void commandsDocumentedAsTheTableHasThem() {
+        const auto text = [](std::string_view view) {
+            return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+        };
+        QStringList table;
+        for (const CommandTable::Entry &command : CommandTable::Entries)
+            table << text(CommandTable::CodeText(command.code)) + u'|' + text(command.name);
+        const QString doc = QStringLiteral(QUORVAN_PROTOCOL_DOC);
+        QStringList documented;
+        for (const QStringList &row : DocTable(doc, QStringLiteral("## The commands")))
+            documented << Quoted(row.value(0)).join(u' ') + u'|' + row.value(1);
+        QCOMPARE(documented, table);
+
+        const QString codes = text(CommandTable::CodeText(CommandTable::Entries.front().code)) + u'-' +
+                              text(CommandTable::CodeText(CommandTable::Entries.back().code));
+        QStringList ranges;
+        for (const QRegularExpressionMatch &range :
+             QRegularExpression(QStringLiteral("`([0-9A-F]{2})`(?: to |\u2013)`([0-9A-F]{2})`"))
+                 .globalMatch(DocText(doc)))
+            ranges << range.captured(1) + u'-' + range.captured(2);
+        QCOMPARE(ranges, QStringList({codes, codes}));
     }
 
     void systemInformation_data() {

@@ -1,5 +1,7 @@
 // The NDEF layouts against worked examples from public documentation, each cited where it is used, and a table
 // of malformed memories each refused with the offset of its fault.
+#include "DocTables.h"
+
 #include "ndef/ApplicationDirectory.h"
 #include "ndef/CapabilityContainer.h"
 #include "ndef/EscapedText.h"
@@ -65,6 +67,7 @@ class tst_NdefLayouts : public QObject {
 private slots:
     void recordsDecodeAsDocumented_data();
     void recordsDecodeAsDocumented();
+    void recordKindsDocumentedAsJsonNamesThem();
     void recordsEncodeToTheDocumentedBytes();
     void longAndChunkedRecordsReadAsOne();
     void capabilityContainers_data();
@@ -161,8 +164,19 @@ void tst_NdefLayouts::recordsDecodeAsDocumented() {
     QFETCH(QString, value);
     const std::vector<RecordTypes::Decoded> decoded = RecordTypes::DecodeAll(NdefMessage::Parse(message));
     QCOMPARE(decoded.size(), 1u);
-    QCOMPARE(QString::fromStdString(decoded.front().kind), kind);
+    QCOMPARE(QLatin1String(RecordTypes::NameOf(decoded.front().kind)), kind);
     QCOMPARE(QString::fromStdString(FieldOf(decoded.front(), field.toStdString())), value);
+}
+
+// docs/cli.md lists each record kind JSON names, in the order of the kinds, and no other.
+void tst_NdefLayouts::recordKindsDocumentedAsJsonNamesThem() {
+    QStringList documented;
+    for (const QStringList &row : DocTable(QStringLiteral(QUORVAN_CLI_DOC), QStringLiteral("### Records in JSON")))
+        documented << Quoted(row.value(0));
+    QStringList named;
+    for (const RecordTypes::KindName &kind : RecordTypes::KindNames)
+        named << QLatin1String(kind.name);
+    QCOMPARE(documented, named);
 }
 
 // The records this tool writes are byte for byte those of the documents' examples.
@@ -193,7 +207,7 @@ void tst_NdefLayouts::longAndChunkedRecordsReadAsOne() {
     const std::vector<NdefRecord> chunked = NdefMessage::Parse(Hex("B1 01 03 54 02 656E  36 00 02 4869  56 00 01 21"));
     QCOMPARE(chunked.size(), 1u);
     QCOMPARE(chunked.front().chunks, 3u);
-    QCOMPARE(FieldOf(RecordTypes::Decode(chunked.front()), "text"), std::string("Hi!"));
+    QCOMPARE(FieldOf(RecordTypes::DecodeAll(chunked).front(), "text"), std::string("Hi!"));
 }
 
 void tst_NdefLayouts::capabilityContainers_data() {

@@ -47,7 +47,7 @@ QStringList RecordValues(ByteView memory) {
     QStringList values;
     if (found)
         for (const RecordTypes::Decoded &record : RecordTypes::DecodeAll(found->records))
-            values << QString::fromStdString(record.kind + ' ' + record.fields.front().value);
+            values << QString::fromStdString(RecordTypes::NameOf(record.kind) + (' ' + record.fields.front().value));
     return values;
 }
 

@@ -1,13 +1,11 @@
 #include "ui/untFrmMain.h"
 
 #include "BuildSettings.h"
+#include "flash/Flash.h"
 #include "protocol/CommandCodes.h"
-#include "protocol/CommandSet.h"
-#include "protocol/CommandTable.h"
 #include "ui/HandlerGuard.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/StatusTexts.h"
-#include "ui/untDLLShare.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,37 +25,6 @@ void FitText(QLabel *label) {
                   std::max(label->height(), label->fontMetrics().height()));
 }
 } // namespace
-
-struct TFrmMain::ReplyRoutes {
-    using Handler = void (TFrmMain::*)(const Reply &);
-    struct Route {
-        std::uint8_t code;
-        Handler handler;
-    };
-
-    static constexpr std::array Table{
-        Route{Cmd::Connect, &TFrmMain::HandleConnectReply},
-        Route{Cmd::ReadSerial14443, &TFrmMain::HandleCardSerialReply},
-        Route{Cmd::ReadBlock14443, &TFrmMain::HandleCardReadReply},
-        Route{Cmd::WriteBlock14443, &TFrmMain::HandleCardWriteReply},
-        Route{Cmd::ReadSerial15693, &TFrmMain::HandleTagSerialReply},
-        Route{Cmd::ReadBlocks15693, &TFrmMain::HandleTagReadReply},
-        Route{Cmd::WriteBlock15693, &TFrmMain::HandleTagWriteReply},
-        Route{Cmd::TagInfo15693, &TFrmMain::HandleTagInfoReply},
-    };
-
-    // Whether the table routes the command's reply; asked at compile time, so without comparing addresses, which a
-    // build with the sanitizers does not take as constants.
-    static constexpr bool Routes(std::uint8_t code) {
-        return std::ranges::any_of(Table, [code](const Route &route) { return route.code == code; });
-    }
-
-    // The route of the command's reply; none for a code the table does not route.
-    static const Route *Of(std::uint8_t code) {
-        const auto *route = std::ranges::find(Table, code, &Route::code);
-        return route == Table.end() ? nullptr : route;
-    }
-};
 
 TFrmMain::TFrmMain(const PortBindings &ports, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -119,14 +86,14 @@ void TFrmMain::ConnectHandlers() {
     Bind(btnConnect, &QPushButton::clicked, &TFrmMain::btnConnectClick);
     Bind(btnClose, &QPushButton::clicked, &TFrmMain::btnCloseClick);
     Bind(btnFind, &QPushButton::clicked, &TFrmMain::btnFindClick);
-    Bind(Button1, &QPushButton::clicked, &TFrmMain::Button1Click);
-    Bind(Button2, &QPushButton::clicked, &TFrmMain::Button2Click);
-    Bind(Button3, &QPushButton::clicked, &TFrmMain::Button3Click);
+    Bind(Button1, &QPushButton::clicked, &TFrmMain::ReadIso15693Blocks);
+    Bind(Button2, &QPushButton::clicked, &TFrmMain::WriteIso15693Block);
+    Bind(Button3, &QPushButton::clicked, &TFrmMain::ReadIso15693Info);
+    Bind(btnRead, &QPushButton::clicked, &TFrmMain::ReadIso14443Block);
+    Bind(btnWrite, &QPushButton::clicked, &TFrmMain::WriteIso14443Block);
     Bind(btnNdefRead, &QPushButton::clicked, &TFrmMain::btnNdefReadClick);
     Bind(btnNdefWrite, &QPushButton::clicked, &TFrmMain::btnNdefWriteClick);
     Bind(btnNdefFormat, &QPushButton::clicked, &TFrmMain::btnNdefFormatClick);
-    for (QPushButton *button : {btnRead, btnWrite})
-        connect(button, &QPushButton::clicked, this, [this, button] { RunHandler([&] { btnReadClick(button); }); });
     for (QLineEdit *field : HexFields())
         field->installEventFilter(this);
 
@@ -154,7 +121,7 @@ void TFrmMain::btnConnectClick() {
         SetDisconnected();
         throw;
     }
-    link->SendCmd(ConnectRequest::Code, ConnectRequest{BuildSettings::ConnectTag}.Payload());
+    Send(ConnectRequest{BuildSettings::ConnectTag});
 }
 
 void TFrmMain::btnCloseClick() {
@@ -183,10 +150,6 @@ void TFrmMain::SetStatus(const char *text) {
 }
 
 void TFrmMain::HandleResponse(const Reply &reply) {
-    // A command added to the command set needs a handler that shows its reply.
-    static_assert(std::ranges::all_of(CommandTable::Entries,
-                                      [](const CommandTable::Entry &entry) { return ReplyRoutes::Routes(entry.code); }),
-                  "every command of the command table has a handler that shows its reply");
     if (conversation.Busy())
         return; // the NDEF page's request awaits it
     const ReplyRoutes::Route *route = ReplyRoutes::Of(reply.cmd);

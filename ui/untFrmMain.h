@@ -2,15 +2,17 @@
 
 #include "link/BoardLink.h"
 #include "ndef/Bytes.h"
+#include "protocol/CommandSet.h"
 #include "ui/TagConversation.h"
 
 #include "ui_untFrmMain.h"
 
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
-struct CardBlockRead;
 class NdefTag;
 
 // The program's one window: port settings and connection, the serial-number read, and the pages of
@@ -48,16 +50,16 @@ private:
     void btnCloseClick();
     void HandleResponse(const Reply &reply);
     void HandleConnectReply(const Reply &reply);
-    // Which handler shows the reply to each command of the command table (untFrmMain.cpp).
+    // Which handler shows the reply to each command the window sends.
     struct ReplyRoutes;
+    // Sends the request; the build fails for a request whose reply ReplyRoutes does not route.
+    template <typename Request> void Send(const Request &request);
 
     // Card operations.
-    void edtData0KeyPress(QChar &Key);
     void btnFindClick();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void btnReadClick(const QObject *Sender);
+    void ReadIso15693Blocks();
+    void WriteIso15693Block();
+    void ReadIso15693Info();
     void ReadIso14443Block();
     void WriteIso14443Block();
     void HandleCardSerialReply(const Reply &reply);
@@ -92,3 +94,39 @@ private:
     TagConversation conversation{*link};
     bool IsConnected = false;
 };
+
+struct TFrmMain::ReplyRoutes {
+    using Handler = void (TFrmMain::*)(const Reply &);
+    struct Route {
+        std::uint8_t code;
+        Handler handler;
+    };
+
+    static constexpr std::array Table{
+        Route{ConnectRequest::Code, &TFrmMain::HandleConnectReply},
+        Route{CardSerialRead::Code, &TFrmMain::HandleCardSerialReply},
+        Route{CardBlockRead::Code, &TFrmMain::HandleCardReadReply},
+        Route{CardBlockWrite::Code, &TFrmMain::HandleCardWriteReply},
+        Route{TagSerialRead::Code, &TFrmMain::HandleTagSerialReply},
+        Route{TagBlocksRead::Code, &TFrmMain::HandleTagReadReply},
+        Route{TagBlockWrite::Code, &TFrmMain::HandleTagWriteReply},
+        Route{TagInfoRead::Code, &TFrmMain::HandleTagInfoReply},
+    };
+
+    // Whether the table routes the command's reply; asked at compile time, so without comparing addresses, which a
+    // build with the sanitizers does not take as constants.
+    static constexpr bool Routes(std::uint8_t code) {
+        return std::ranges::any_of(Table, [code](const Route &route) { return route.code == code; });
+    }
+
+    // The route of the command's reply; none for a code the table does not route.
+    static const Route *Of(std::uint8_t code) {
+        const auto *route = std::ranges::find(Table, code, &Route::code);
+        return route == Table.end() ? nullptr : route;
+    }
+};
+
+template <typename Request> void TFrmMain::Send(const Request &request) {
+    static_assert(ReplyRoutes::Routes(Request::Code), "the window has a handler that shows the reply to its request");
+    link->SendCmd(Request::Code, request.Payload());
+}

@@ -18,22 +18,24 @@
 namespace {
 // How the page names each kind of record RecordTypes tells apart, and whether the kind's fields say all there is;
 // the others show their record's TNF, type and payload too.
-struct RecordKind {
-    const char *kind;
+struct KindShown {
+    RecordTypes::Kind kind;
     const char *shown;
     bool fieldsSayAll;
 };
 
-constexpr RecordKind RecordKinds[] = {
-    {"uri", QT_TRANSLATE_NOOP("NdefPage", "网址"), true},
-    {"text", QT_TRANSLATE_NOOP("NdefPage", "文本"), true},
-    {"smart-poster", QT_TRANSLATE_NOOP("NdefPage", "智能海报"), true},
-    {"mime", QT_TRANSLATE_NOOP("NdefPage", "MIME 数据"), false},
-    {"absolute-uri", QT_TRANSLATE_NOOP("NdefPage", "绝对 URI"), false},
-    {"external", QT_TRANSLATE_NOOP("NdefPage", "外部类型"), false},
-    {"empty", QT_TRANSLATE_NOOP("NdefPage", "空记录"), true},
-    {"other", QT_TRANSLATE_NOOP("NdefPage", "其他记录"), false},
+constexpr KindShown KindsShown[] = {
+    {RecordTypes::Kind::Uri, QT_TRANSLATE_NOOP("NdefPage", "网址"), true},
+    {RecordTypes::Kind::Text, QT_TRANSLATE_NOOP("NdefPage", "文本"), true},
+    {RecordTypes::Kind::SmartPoster, QT_TRANSLATE_NOOP("NdefPage", "智能海报"), true},
+    {RecordTypes::Kind::Mime, QT_TRANSLATE_NOOP("NdefPage", "MIME 数据"), false},
+    {RecordTypes::Kind::AbsoluteUri, QT_TRANSLATE_NOOP("NdefPage", "绝对 URI"), false},
+    {RecordTypes::Kind::External, QT_TRANSLATE_NOOP("NdefPage", "外部类型"), false},
+    {RecordTypes::Kind::Empty, QT_TRANSLATE_NOOP("NdefPage", "空记录"), true},
+    {RecordTypes::Kind::Other, QT_TRANSLATE_NOOP("NdefPage", "其他记录"), false},
 };
+static_assert(std::size(KindsShown) == RecordTypes::KindCount && RecordTypes::InKindOrder(KindsShown),
+              "the NDEF page names each kind of record, in the order of RecordTypes::KindNames");
 
 // How the page names the fields that follow a record's first: a Text record's language and encoding, a smart
 // poster's title.
@@ -54,14 +56,8 @@ QString FieldNameShown(const std::string &name) {
                                          : QCoreApplication::translate("NdefPage", known->shown);
 }
 
-const RecordKind *KindOf(const std::string &kind) {
-    const auto *known = std::ranges::find(RecordKinds, std::string_view(kind), &RecordKind::kind);
-    return known == std::end(RecordKinds) ? nullptr : known;
-}
-
-QString KindName(const std::string &kind) {
-    const RecordKind *known = KindOf(kind);
-    return known ? QCoreApplication::translate("NdefPage", known->shown) : QString::fromStdString(kind);
+const KindShown &ShownOf(RecordTypes::Kind kind) {
+    return KindsShown[static_cast<std::size_t>(kind)];
 }
 
 // A field's value from the tag, escaped.
@@ -85,9 +81,10 @@ QString FieldsText(const std::vector<RecordTypes::Field> &fields) {
 
 // One line a record: its kind and its fields, then a smart poster's records below it, indented.
 void AddRecordLines(QStringList &lines, const RecordTypes::Decoded &decoded, const QString &indent) {
-    QString line =
-        indent + KindName(decoded.kind) + QCoreApplication::translate("NdefPage", "：") + FieldsText(decoded.fields);
-    if (const RecordKind *known = KindOf(decoded.kind); !known || !known->fieldsSayAll)
+    const KindShown &kind = ShownOf(decoded.kind);
+    QString line = indent + QCoreApplication::translate("NdefPage", kind.shown) +
+                   QCoreApplication::translate("NdefPage", "：") + FieldsText(decoded.fields);
+    if (!kind.fieldsSayAll)
         line += QCoreApplication::translate("NdefPage", " [TNF %1，类型 %2，内容 %3]")
                     .arg(decoded.record.tnf)
                     .arg(HexRender(decoded.record.type), HexRender(decoded.record.payload));

@@ -3,7 +3,6 @@
 
 #include "protocol/CommandCodes.h"
 #include "protocol/CommandSet.h"
-#include "ui/HandlerGuard.h"
 #include "ui/HexText.h"
 #include "ui/SpinField.h"
 #include "ui/StatusTexts.h"
@@ -44,21 +43,14 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event) {
         return false;
 
     const QChar typed = press->text().front();
-    QChar Key = typed;
-    bool dropped = true;
-    RunHandler([&] {
-        edtData0KeyPress(Key);
-        dropped = Key.isNull();
-    });
-    if (dropped || Key == typed)
-        return dropped;
-    QKeyEvent changed(QEvent::KeyPress, press->key(), press->modifiers(), QString(Key));
+    const QChar key = FilterHexKey(typed);
+    if (key.isNull())
+        return true; // dropped
+    if (key == typed)
+        return false;
+    QKeyEvent changed(QEvent::KeyPress, press->key(), press->modifiers(), QString(key));
     QCoreApplication::sendEvent(watched, &changed);
     return true;
-}
-
-void TFrmMain::edtData0KeyPress(QChar &Key) {
-    Key = FilterHexKey(Key);
 }
 
 std::vector<std::uint8_t> TFrmMain::ReadHexField(QLineEdit *field, int byteCount) {
@@ -72,43 +64,37 @@ void TFrmMain::btnFindClick() {
         return;
     SetStatus(StatusText::Reading);
     const bool iso14443 = PageControl1->currentWidget() == TabSheet1;
-    link->SendCmd(iso14443 ? Cmd::ReadSerial14443 : Cmd::ReadSerial15693, {});
+    if (iso14443)
+        Send(CardSerialRead{});
+    else
+        Send(TagSerialRead{});
 }
 
-void TFrmMain::Button1Click() {
+void TFrmMain::ReadIso15693Blocks() {
     if (!PassConnectionGuard())
         return;
     SetStatus(StatusText::Reading);
     const TagBlocksRead request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID1, UidBytes)), LowByte(seStart->value()),
                                 LowByte(seNumber->value())};
-    link->SendCmd(TagBlocksRead::Code, request.Payload());
+    Send(request);
 }
 
-void TFrmMain::Button2Click() {
+void TFrmMain::WriteIso15693Block() {
     if (!PassConnectionGuard())
         return;
     SetStatus(StatusText::Writing);
     const TagBlockWrite request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID2, UidBytes)),
                                 LowByte(seWriteStart->value()),
                                 Fixed<Tag15693::BlockSize>(ReadHexField(edtWrite15693, Iso15693BlockBytes))};
-    link->SendCmd(TagBlockWrite::Code, request.Payload());
+    Send(request);
 }
 
-void TFrmMain::Button3Click() {
+void TFrmMain::ReadIso15693Info() {
     if (!PassConnectionGuard())
         return;
     SetStatus(StatusText::Reading);
     const TagInfoRead request{Fixed<Tag15693::UidSize>(ReadHexField(edtUID3, UidBytes))};
-    link->SendCmd(TagInfoRead::Code, request.Payload());
-}
-
-void TFrmMain::btnReadClick(const QObject *Sender) {
-    if (!PassConnectionGuard())
-        return;
-    if (Sender->objectName() == QLatin1String("btnRead"))
-        ReadIso14443Block();
-    else
-        WriteIso14443Block();
+    Send(request);
 }
 
 std::uint8_t TFrmMain::Iso14443BlockNumber() const {
@@ -127,15 +113,19 @@ CardBlockRead TFrmMain::Iso14443Access() {
 }
 
 void TFrmMain::ReadIso14443Block() {
+    if (!PassConnectionGuard())
+        return;
     SetStatus(StatusText::Reading);
-    link->SendCmd(CardBlockRead::Code, Iso14443Access().Payload());
+    Send(Iso14443Access());
 }
 
 void TFrmMain::WriteIso14443Block() {
+    if (!PassConnectionGuard())
+        return;
     SetStatus(StatusText::Writing);
     const CardBlockWrite request{Iso14443Access(),
                                  Fixed<Card14443::BlockSize>(ReadHexField(Iso14443BlockField(), Iso14443BlockBytes))};
-    link->SendCmd(CardBlockWrite::Code, request.Payload());
+    Send(request);
 }
 
 void TFrmMain::HandleCardSerialReply(const Reply &reply) {

@@ -1,4 +1,0 @@
-#pragma once
-
-// The routines the window binds from its shared libraries.
-#include "flash/Flash.h"

@@ -187,7 +187,7 @@ void TFrmMain::HandleResponse(const Reply &reply) {
     static_assert(std::ranges::all_of(CommandTable::Entries,
                                       [](const CommandTable::Entry &entry) { return ReplyRoutes::Routes(entry.code); }),
                   "every command of the command table has a handler that shows its reply");
-    if (conversation.Busy())
+    if (ndefRunning)
         return; // the NDEF page's request awaits it
     const ReplyRoutes::Route *route = ReplyRoutes::Of(reply.cmd);
     if (route == nullptr)
@@ -198,5 +198,6 @@ void TFrmMain::HandleResponse(const Reply &reply) {
 
 void TFrmMain::HandleConnectReply(const Reply &reply) {
     IsConnected = reply.status == Status::Ok;
+    StartNdefSession();
     SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
 }

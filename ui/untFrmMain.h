@@ -2,13 +2,14 @@
 
 #include "link/BoardLink.h"
 #include "ndef/Bytes.h"
-#include "ui/TagConversation.h"
+#include "operations/Session.h"
 
 #include "ui_untFrmMain.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 struct CardBlockRead;
 class NdefTag;
@@ -69,6 +70,8 @@ private:
     void HandleTagWriteReply(const Reply &reply);
     void HandleTagInfoReply(const Reply &reply);
     // The NDEF page.
+    // A connect reply starts a connection, perhaps to another board: the page's requests go in a session of its own.
+    void StartNdefSession();
     void RunNdefOperation(bool writes, const std::function<QString(NdefTag &)> &operation);
     void btnNdefReadClick();
     void btnNdefWriteClick();
@@ -89,6 +92,9 @@ private:
     void SetStatus(const char *text);
 
     BoardLink *link;
-    TagConversation conversation{*link};
+    // The NDEF page's requests paired with their replies, which the window otherwise shows by command code alone.
+    std::optional<Session> ndefSession;
+    // While an NDEF operation runs, the replies that arrive are its own.
+    bool ndefRunning = false;
     bool IsConnected = false;
 };

@@ -61,7 +61,7 @@ struct RefusalWords {
     CliError operator()(const TagNdefRefusal::WritingDenied &refusal) const {
         return {ExitCode::BoardFailure,
                 QStringLiteral("%1: its capability container denies writing (write access %2). Nothing was written")
-                    .arg(tag, QString::fromStdString(refusal.access))};
+                    .arg(tag, QString::fromStdString(refusal.cc.AccessText(refusal.cc.writeAccess)))};
     }
     CliError operator()(const TagNdefRefusal::NoRoom &refusal) const {
         return {ExitCode::BadInput,
@@ -136,8 +136,10 @@ CommandResult OnTag(Session &session, const CommandCall &call, const QString &wh
 // The records of the message at the TLV, decoded; a malformed one throws CliError (1).
 std::vector<RecordTypes::Decoded> DecodedRecords(const QString &source, ByteView memory,
                                                  const std::optional<Tlv::Block> &tlv) {
+    if (!tlv || tlv->length == 0)
+        return {};
     try {
-        return RecordsAt(memory, tlv);
+        return RecordTypes::DecodeMessage(memory.subspan(tlv->valueOffset, tlv->length), tlv->valueOffset);
     } catch (const NdefError &error) {
         ThrowMalformed(source, error);
     }
@@ -212,11 +214,10 @@ NdefFindings CardFindings(const QString &source, const CardBlock &block, const Q
 
 NdefFindings TagFindings(const QString &source, const Bytes &memory) {
     try {
-        const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, memory.size());
-        if (!contents)
+        const std::optional<Type5Tag::Found> found = Type5Tag::Decode(memory);
+        if (!found)
             return {source, std::nullopt, std::nullopt, {}, false, {}};
-        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false,
-                {}};
+        return {source, found->cc, found->tlv, RecordTypes::DecodeAll(found->records), false, {}};
     } catch (const NdefError &error) {
         ThrowMalformed(source, error);
     }

@@ -13,19 +13,6 @@
 #include <span>
 #include <utility>
 
-// Request and reply, paired: sends a request and waits, with the event loop running, for the reply with
-// the same command code and, where the command set fixes it, the size the request asks for. The protocol
-// numbers no request, so a reply that comes too late must not be taken for the answer to the next one:
-// bytes nobody claimed are dropped before each request, and after a request went unanswered the next one
-// waits until the line has been quiet for a while.
-//
-// Failures throw ExchangeError: no reply within the time-out (4), only damaged or misfitting replies (5), the
-// port lost (3), and, for Require, a failure status (1), each with what happened as data for the window to word. A stop
-// asked for by Ctrl+C (Interruption) is heard before a request is sent, and ends every wait at once: for the port to
-// open, the request to go out, its reply, or a quiet line. A request whose reply was awaited then may have taken
-// effect.
-//
-// The CLI talks to the board in one session a run, the window in one a connection.
 // What ended an exchange, as data beside the CLI's message.
 struct ExchangeFailure {
     enum class Kind {
@@ -52,6 +39,19 @@ public:
     ExchangeFailure failure;
 };
 
+// Request and reply, paired: sends a request and waits, with the event loop running, for the reply with
+// the same command code and, where the command set fixes it, the size the request asks for. The protocol
+// numbers no request, so a reply that comes too late must not be taken for the answer to the next one:
+// bytes nobody claimed are dropped before each request, and after a request went unanswered the next one
+// waits until the line has been quiet for a while.
+//
+// Failures throw ExchangeError: no reply within the time-out (4), only damaged or misfitting replies (5), the
+// port lost (3), and, for Require, a failure status (1), each with what happened as data for the window to word. A stop
+// asked for by Ctrl+C (Interruption) is heard before a request is sent, and ends every wait at once: for the port to
+// open, the request to go out, its reply, or a quiet line. A request whose reply was awaited then may have taken
+// effect.
+//
+// The CLI talks to the board in one session a run, the window in one a connection.
 class Session : public QObject {
     Q_OBJECT
 public:

@@ -34,12 +34,6 @@ Tag15693::Uid UidInField(Session &session) {
 }
 } // namespace
 
-std::vector<RecordTypes::Decoded> RecordsAt(ByteView memory, const std::optional<Tlv::Block> &tlv) {
-    if (!tlv || tlv->length == 0)
-        return {};
-    return RecordTypes::DecodeMessage(memory.subspan(tlv->valueOffset, tlv->length), tlv->valueOffset);
-}
-
 TagNdef::TagNdef(Session &session, const std::optional<Tag15693::Uid> &given)
     : session(session), uid(given ? *given : UidInField(session)) {
     const TagAccess::TagInfo info = TagAccess::ReadInfo(session, uid);
@@ -70,7 +64,7 @@ TagNdef::Found TagNdef::Read() {
     const std::optional<Type5Tag::Contents> contents = Contents();
     if (!contents)
         return {};
-    return {contents->cc, contents->walk.ndef, RecordsAt(known, contents->walk.ndef)};
+    return {contents->cc, contents->walk.ndef, RecordTypes::DecodeAll(Type5Tag::MessageAt(known, contents->walk.ndef))};
 }
 
 TagNdef::Written TagNdef::Write(const Bytes &message) {
@@ -78,7 +72,7 @@ TagNdef::Written TagNdef::Write(const Bytes &message) {
     if (!contents)
         Refuse(NoContainer{Bytes(known.begin(), known.begin() + Tag15693::BlockSize)});
     if (!contents->cc.WritingGranted())
-        Refuse(WritingDenied{contents->cc.AccessText(contents->cc.writeAccess)});
+        Refuse(WritingDenied{contents->cc});
     const std::size_t offset = Type5Tag::MessageOffset(*contents);
     const std::size_t areaEnd = contents->AreaEnd();
     const std::size_t needed = Type5Tag::TlvBytes(message.size());

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
-#include <string>
 #include <variant>
 #include <vector>
 
@@ -27,9 +26,9 @@ struct BlockSize {
 struct NoContainer {
     Bytes block0;
 };
-// The capability container denies writing.
+// The capability container denies writing: its write access is not 0.
 struct WritingDenied {
-    std::string access;
+    CapabilityContainer cc;
 };
 // The message with its TLV header does not fit between where it goes and the end of the data area.
 struct NoRoom {
@@ -127,7 +126,3 @@ private:
     Bytes known;
     std::optional<Stop> stopped;
 };
-
-// The records of the message in `memory` at the TLV, decoded; none where there is none or it is empty. Throws
-// NdefError for a malformed one.
-std::vector<RecordTypes::Decoded> RecordsAt(ByteView memory, const std::optional<Tlv::Block> &tlv);

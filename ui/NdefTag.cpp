@@ -47,8 +47,7 @@ struct RefusalShown {
             .arg(tag, HexRender(refusal.block0));
     }
     QString operator()(const TagNdefRefusal::WritingDenied &refusal) const {
-        return NdefTag::tr("%1 的能力容器禁止写入（写入权限 %2）。未写入任何块")
-            .arg(tag, QString::fromStdString(refusal.access));
+        return NdefTag::tr("%1 的能力容器禁止写入（写入权限 %2）。未写入任何块").arg(tag).arg(refusal.cc.writeAccess);
     }
     QString operator()(const TagNdefRefusal::NoRoom &refusal) const {
         return NdefTag::tr("消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块")

@@ -329,7 +329,7 @@
         <translation>tag %1</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="133"/>
+        <location filename="../NdefTag.cpp" line="132"/>
         <source>%1 的 NDEF 数据有误，偏移 %2：%3</source>
         <translation>Malformed NDEF on %1 at offset %2: %3</translation>
     </message>
@@ -339,17 +339,17 @@
         <translation>%1 holds no NDEF capability container in block 0 (%2); format it first. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="54"/>
+        <location filename="../NdefTag.cpp" line="53"/>
         <source>消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块</source>
         <translation>The message takes %1 bytes with its TLV header; %2 has %4 from offset %3. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="154"/>
+        <location filename="../NdefTag.cpp" line="153"/>
         <source>NDEF写入</source>
         <translation>The NDEF write</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="61"/>
+        <location filename="../NdefTag.cpp" line="60"/>
         <source>%1 的系统信息（%2）没有给出存储容量，无法写出能力容器。未写入任何块</source>
         <translation>The system information of %1 (%2) does not give its memory size, which the capability container must name. Nothing was written</translation>
     </message>
@@ -359,47 +359,47 @@
         <translation>%1: its capability container denies writing (write access %2). Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="65"/>
+        <location filename="../NdefTag.cpp" line="64"/>
         <source>%1 只有 %2 字节，放不下能力容器和消息</source>
         <translation>%1 has %2 bytes: too few for a capability container and a message</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="68"/>
+        <location filename="../NdefTag.cpp" line="67"/>
         <source>%1 的第%2块不是空白的（%3），未格式化</source>
         <translation>Block %2 of %1 is not blank (%3): not formatted</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="84"/>
+        <location filename="../NdefTag.cpp" line="83"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="89"/>
+        <location filename="../NdefTag.cpp" line="88"/>
         <source>%1：请求 %2 在 %3 毫秒内无应答</source>
         <translation>%1: no reply to request %2 within %3 ms</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="91"/>
+        <location filename="../NdefTag.cpp" line="90"/>
         <source>%1：请求无应答后，线路持续发送了 %2 毫秒，未发送下一个请求</source>
         <translation>%1 kept sending for %2 ms after a request went unanswered; the next request was not sent</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="95"/>
+        <location filename="../NdefTag.cpp" line="94"/>
         <source>%1：请求 %2 失败，状态 %3</source>
         <translation>%1: request %2 failed with status %3</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="158"/>
+        <location filename="../NdefTag.cpp" line="157"/>
         <source>格式化</source>
         <translation>Format</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="139"/>
+        <location filename="../NdefTag.cpp" line="138"/>
         <source>%1：%2。%3在第%4块停止。已写入并校验的块：%5。未校验的块（第%4块可能已写入）：%6</source>
         <translation>%1: %2. %3 stopped at block %4. Written and verified: %5. Not verified (block %4 may be written or not): %6</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="74"/>
+        <location filename="../NdefTag.cpp" line="73"/>
         <source>第%1块读回 %2，而非写入的 %3</source>
         <translation>Block %1 reads back %2, not the %3 written</translation>
     </message>

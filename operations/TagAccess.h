@@ -51,9 +51,10 @@ struct TagInfo {
 };
 
 TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid);
-// Refuses (CliError, exit 1) a tag whose blocks are not of the size the board's read and write requests carry.
-void RequireReadableBlocks(const TagInfo &info);
+// Whether the tag's blocks are of the size the board's read and write requests carry; refused (CliError, exit 1)
+// where not.
 bool ReadableBlocks(const TagInfo &info);
+void RequireReadableBlocks(const TagInfo &info);
 
 // What the failures above say.
 QString NoUidText();

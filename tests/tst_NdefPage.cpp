@@ -330,6 +330,28 @@ private slots:
                  qPrintable(report));
     }
 
+    // After a request went unanswered, a line that keeps sending holds the next request back, and the page says so.
+    void aLineThatKeepsSendingHoldsTheNextRequestBack() {
+        cleanup();
+        PlayedBoardWindow played;
+        played.window.ShowNdefPage();
+        played.Connect();
+        played.window.btnNdefRead->click();
+        QVERIFY(!played.board.Drain(100).isEmpty()); // the request left unanswered
+        QTimer noise;
+        connect(&noise, &QTimer::timeout, [&played] { played.board.Write(QByteArray(4, '\x55')); });
+        noise.start(10);
+        played.window.btnNdefRead->click();
+        noise.stop();
+        QCOMPARE(played.boxes.shown.size(), 2);
+        const QString report = played.boxes.shown[1].text;
+        QVERIFY2(report.startsWith(played.window.Link().commBoard().DevicePath() +
+                                   QStringLiteral("：请求无应答后，线路持续发送了 ")) &&
+                     report.endsWith(QStringLiteral(" 毫秒，未发送下一个请求.")),
+                 qPrintable(report));
+        QCOMPARE(played.board.Drain(100), QByteArray());
+    }
+
     // The tag is taken away after each block the write sends, in turn. Put back, the page reads the old message,
     // an empty one or the new one, never another, as the board holds it; the write cut short says so and names the
     // blocks it verified.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 

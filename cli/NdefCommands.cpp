@@ -14,102 +14,123 @@
 #include "ndef/Type5Tag.h"
 #include "operations/CardAccess.h"
 #include "operations/ExitCodes.h"
-#include "operations/Interruption.h"
 #include "operations/RestoreReport.h"
 #include "operations/Session.h"
 #include "operations/TagAccess.h"
+#include "operations/TagNdef.h"
 #include "protocol/CommandCodes.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
+#include <variant>
 
 namespace NdefCommands {
 namespace {
-using namespace TagAccess;
 
-// The tag's memory, read from block 0 in runs as far as a command needs it.
-class TagMemory {
-public:
-    TagMemory(Session &session, const CommandCall &call) : session(session) {
-        uid = call.Has(Opt::Uid) ? HexArgument<Tag15693::UidSize>(Opt::Dashed(Opt::Uid), call.Value(Opt::Uid))
-                                 : ReadUid(session);
-        const TagInfo info = ReadInfo(session, uid);
-        RequireReadableBlocks(info);
-        blockCount = info.BlockCount();
-        sizeGiven = info.GivesMemorySize();
-    }
-
-    QString Name() const { return QStringLiteral("tag ") + HexText(uid); }
-    std::size_t Size() const { return blockCount * Tag15693::BlockSize; }
-    const Bytes &Known() const { return known; }
-
-    // Reads the blocks that hold the first `bytes` bytes, beyond those read already.
-    void Need(std::size_t bytes) {
-        const std::size_t first = known.size() / Tag15693::BlockSize;
-        const std::size_t end = std::min(blockCount, (bytes + Tag15693::BlockSize - 1) / Tag15693::BlockSize);
-        if (end <= first)
-            return;
-        for (const Block &block : ReadBlocks(session, uid, first, end - first))
-            known.insert(known.end(), block.begin(), block.end());
-    }
-
-    // The container and the TLV walk, reading as the walk needs; nothing when block 0 holds no container.
-    std::optional<Type5Tag::Contents> Contents() {
-        try {
-            return Type5Tag::ReadAsNeeded(known, Size(), [this](std::size_t bytes) { Need(bytes); });
-        } catch (const NdefError &error) {
-            ThrowMalformed(Name(), error);
-        }
-    }
-
-    // Each block written and read back, in order; stopped, it says which were verified.
-    void Write(const std::vector<Type5Tag::BlockWrite> &writes, const QString &what) {
-        for (std::size_t i = 0; i < writes.size(); ++i) {
-            try {
-                Interruption::StopIfRequested();
-                const Interruption::Deferral writeAndVerify;
-                const auto data = *ExactBytes<Tag15693::BlockSize>(writes[i].data);
-                WriteBlock(session, uid, writes[i].block, data);
-                ReadBack(session, uid, writes[i].block, data);
-            } catch (CliError &error) {
-                AddStopReport(error, what, writes, i);
-                throw;
-            }
-        }
-    }
-
-    Tag15693::Uid uid{};
-    bool sizeGiven = false; // reading takes the board's own tag's size where the tag's information gives none
-
-private:
-    static void AddStopReport(CliError &error, const QString &what, const std::vector<Type5Tag::BlockWrite> &writes,
-                              std::size_t stoppedAt) {
-        const Type5Tag::StoppedWrites stopped = Type5Tag::StoppedAt(writes, stoppedAt);
-        AddWriteStopReport(error, what, std::vector<std::size_t>{writes[stoppedAt].block}, stopped.verified,
-                           stopped.notVerified);
-    }
-
-    Session &session;
-    std::size_t blockCount = 0;
-    Bytes known;
-};
-
-std::vector<std::size_t> WrittenBlocks(const std::vector<Type5Tag::BlockWrite> &writes) {
-    std::vector<std::size_t> blocks;
-    for (const Type5Tag::BlockWrite &write : writes)
-        blocks.push_back(write.block);
-    return blocks;
+QString TagName(const Tag15693::Uid &uid) {
+    return QStringLiteral("tag ") + HexText(uid);
 }
 
-QString WrittenText(const std::vector<Type5Tag::BlockWrite> &writes) {
-    if (writes.empty())
+QString WrittenText(const std::vector<std::size_t> &blocks) {
+    if (blocks.empty())
         return QStringLiteral("the tag held it already: nothing written");
-    QStringList blocks;
-    for (const std::size_t block : WrittenBlocks(writes))
-        blocks << QString::number(block);
-    return QStringLiteral("blocks %1 written and verified, in that order").arg(blocks.join(QStringLiteral(", ")));
+    QStringList numbers;
+    for (const std::size_t block : blocks)
+        numbers << QString::number(block);
+    return QStringLiteral("blocks %1 written and verified, in that order").arg(numbers.join(QStringLiteral(", ")));
+}
+
+// The tag's refusals as the commands say them, with their exit codes.
+struct RefusalWords {
+    QString tag;
+
+    CliError operator()(const TagNdefRefusal::NoIdentifier &) const {
+        return {ExitCode::BoardFailure, TagAccess::NoUidText()};
+    }
+    CliError operator()(const TagNdefRefusal::BlockSize &refusal) const {
+        return {ExitCode::BoardFailure, TagAccess::BlockSizeText(refusal.bytes)};
+    }
+    CliError operator()(const TagNdefRefusal::NoContainer &refusal) const {
+        return {ExitCode::BoardFailure,
+                QStringLiteral("%1 holds no NDEF capability container in block 0 (%2); ndef format makes one. "
+                               "Nothing was written")
+                    .arg(tag, HexText(refusal.block0))};
+    }
+    CliError operator()(const TagNdefRefusal::WritingDenied &refusal) const {
+        return {ExitCode::BoardFailure,
+                QStringLiteral("%1: its capability container denies writing (write access %2). Nothing was written")
+                    .arg(tag, QString::fromStdString(refusal.cc.AccessText(refusal.cc.writeAccess)))};
+    }
+    CliError operator()(const TagNdefRefusal::NoRoom &refusal) const {
+        return {ExitCode::BadInput,
+                QStringLiteral("The message takes %1 bytes with its TLV header; %2 has %3 from offset %4 (%5 bytes of "
+                               "data area). Nothing was written")
+                    .arg(refusal.needed)
+                    .arg(tag)
+                    .arg(refusal.room)
+                    .arg(refusal.offset)
+                    .arg(refusal.dataArea)};
+    }
+    CliError operator()(const TagNdefRefusal::SizeNotGiven &) const {
+        return {ExitCode::BoardFailure,
+                QStringLiteral("%1: its information (%2) does not give its memory size, which the capability "
+                               "container must name. Nothing was written")
+                    .arg(tag, FrameTrace::CommandCode(Cmd::TagInfo15693))};
+    }
+    CliError operator()(const TagNdefRefusal::TooSmall &refusal) const {
+        return {ExitCode::BadInput, QStringLiteral("%1 has %2 bytes: too few for a capability container and a message")
+                                        .arg(tag)
+                                        .arg(refusal.bytes)};
+    }
+    // A format without --force writes over nothing: each block it would write must be blank.
+    CliError operator()(const TagNdefRefusal::NotBlank &refusal) const {
+        return {ExitCode::BadInput,
+                QStringLiteral("Block %1 of %2 is not blank: it holds %3%4; give %5 to format it anyway. Nothing was "
+                               "written")
+                    .arg(refusal.block)
+                    .arg(tag, HexText(refusal.held),
+                         refusal.container ? QStringLiteral(", a capability container: the tag is formatted already")
+                                           : QString(),
+                         Opt::Dashed(Opt::Force))};
+    }
+    CliError operator()(const TagNdefRefusal::ReadBackDiffers &refusal) const {
+        return {ExitCode::BoardFailure, TagAccess::ReadBackText(refusal.block, refusal.readBack, refusal.written)};
+    }
+};
+
+// Adds to the error that stopped the tag's writes which blocks they verified and which not.
+void AddStopReport(CliError &error, const TagNdef &tag, const QString &what) {
+    if (const std::optional<TagNdef::Stop> &stop = tag.Stopped())
+        AddWriteStopReport(error, what, std::vector<std::size_t>{stop->block}, stop->blocks.verified,
+                           stop->blocks.notVerified);
+}
+
+// Runs `step` on the tag --uid names, or else the one in the field, saying the procedure's refusals, malformed NDEF
+// and writes stopped (`what` naming them: "The format") as the commands say them.
+template <typename Step>
+CommandResult OnTag(Session &session, const CommandCall &call, const QString &what, Step &&step) {
+    const std::optional<Tag15693::Uid> given =
+        call.Has(Opt::Uid) ? std::optional(HexArgument<Tag15693::UidSize>(Opt::Dashed(Opt::Uid), call.Value(Opt::Uid)))
+                           : std::nullopt;
+    try {
+        TagNdef tag(session, given);
+        try {
+            return step(tag);
+        } catch (const NdefError &error) {
+            ThrowMalformed(TagName(tag.Uid()), error);
+        } catch (const TagNdefRefused &refused) {
+            CliError error = std::visit(RefusalWords{TagName(refused.uid)}, refused.kind);
+            AddStopReport(error, tag, what);
+            throw error;
+        } catch (CliError &error) {
+            AddStopReport(error, tag, what);
+            throw;
+        }
+    } catch (const TagNdefRefused &refused) {
+        throw std::visit(RefusalWords{TagName(refused.uid)}, refused.kind);
+    }
 }
 
 // The records of the message at the TLV, decoded; a malformed one throws CliError (1).
@@ -191,37 +212,12 @@ NdefFindings CardFindings(const QString &source, const CardBlock &block, const Q
     return findings;
 }
 
-bool HoldsContainer(ByteView memory) {
-    try {
-        return CapabilityContainer::Parse(memory).has_value();
-    } catch (const NdefError &) {
-        return false;
-    }
-}
-
-// A format without --force writes over nothing: each block it would write must be blank.
-void RequireBlank(const TagMemory &memory) {
-    const std::optional<std::size_t> block =
-        Type5Tag::FirstNotBlank(memory.Known(), Tag15693::BlockSize, memory.Size());
-    if (!block)
-        return;
-    const bool container = *block == 0 && HoldsContainer(memory.Known());
-    BadInput(QStringLiteral("Block %1 of %2 is not blank: it holds %3%4; give %5 to format it anyway. Nothing was "
-                            "written")
-                 .arg(*block)
-                 .arg(memory.Name(),
-                      HexText(ByteView(memory.Known()).subspan(*block * Tag15693::BlockSize, Tag15693::BlockSize)),
-                      container ? QStringLiteral(", a capability container: the tag is formatted already") : QString(),
-                      Opt::Dashed(Opt::Force)));
-}
-
 NdefFindings TagFindings(const QString &source, const Bytes &memory) {
     try {
-        const std::optional<Type5Tag::Contents> contents = Type5Tag::Read(memory, memory.size());
-        if (!contents)
+        const std::optional<Type5Tag::Found> found = Type5Tag::Decode(memory);
+        if (!found)
             return {source, std::nullopt, std::nullopt, {}, false, {}};
-        return {source, contents->cc, contents->walk.ndef, DecodedRecords(source, memory, contents->walk.ndef), false,
-                {}};
+        return {source, found->cc, found->tlv, RecordTypes::DecodeAll(found->records), false, {}};
     } catch (const NdefError &error) {
         ThrowMalformed(source, error);
     }
@@ -271,87 +267,44 @@ CommandResult ReadCard(Session &session) {
 CommandResult Read(Session &session, const CommandCall &call) {
     if (call.Has(Opt::Card))
         return ReadCard(session);
-    TagMemory memory(session, call);
-    const std::optional<Type5Tag::Contents> contents = memory.Contents();
-    NdefFindings findings{memory.Name(), std::nullopt, std::nullopt, {}, false, {}};
-    if (contents) {
-        findings.cc = contents->cc;
-        findings.tlv = contents->walk.ndef;
-        findings.records = DecodedRecords(findings.source, memory.Known(), contents->walk.ndef);
-    }
-    CommandResult result = NdefReport(findings);
-    result.json.insert(QStringLiteral("uid"), HexText(memory.uid));
-    return result;
+    return OnTag(session, call, {}, [](TagNdef &tag) {
+        const TagNdef::Found found = tag.Read();
+        CommandResult result = NdefReport({TagName(tag.Uid()), found.cc, found.tlv, found.records, false, {}});
+        result.json.insert(QStringLiteral("uid"), HexText(tag.Uid()));
+        return result;
+    });
 }
 
 CommandResult Write(Session &session, const CommandCall &call) {
     const Bytes message = NdefMessageFromOptions(call); // the files are read before the port is taken
-    TagMemory memory(session, call);
-    const std::optional<Type5Tag::Contents> contents = memory.Contents();
-    if (!contents)
-        throw CliError(ExitCode::BoardFailure,
-                       QStringLiteral("%1 holds no NDEF capability container in block 0 (%2); ndef format makes one. "
-                                      "Nothing was written")
-                           .arg(memory.Name(), HexText(ByteView(memory.Known()).first(Tag15693::BlockSize))));
-    if (!contents->cc.WritingGranted())
-        throw CliError(
-            ExitCode::BoardFailure,
-            QStringLiteral("%1: its capability container denies writing (write access %2). Nothing was written")
-                .arg(memory.Name(), QString::fromStdString(contents->cc.AccessText(contents->cc.writeAccess))));
-    const std::size_t offset = Type5Tag::MessageOffset(*contents);
-    const std::size_t areaEnd = contents->AreaEnd();
-    const std::size_t needed = Type5Tag::TlvBytes(message.size());
-    const std::size_t headerSize = needed - message.size();
-    if (offset + needed > areaEnd)
-        BadInput(QStringLiteral("The message takes %1 bytes with its TLV header; %2 has %3 from offset %4 (%5 bytes of "
-                                "data area). Nothing was written")
-                     .arg(needed)
-                     .arg(memory.Name())
-                     .arg(areaEnd - offset)
-                     .arg(offset)
-                     .arg(contents->cc.DataAreaBytes()));
-
-    memory.Need(Type5Tag::MessageExtent(*contents, message.size()));
-    const std::vector<Type5Tag::BlockWrite> writes =
-        Type5Tag::PlanMessage(memory.Known(), Tag15693::BlockSize, offset, areaEnd, message);
-    memory.Write(writes, QStringLiteral("The NDEF write"));
-    return {{{QStringLiteral("uid"), HexText(memory.uid)},
-             {QStringLiteral("offset"), static_cast<qint64>(offset + headerSize)},
-             {QStringLiteral("tlvOffset"), static_cast<qint64>(offset)},
-             {QStringLiteral("message"), HexText(message)},
-             {QStringLiteral("verified"), NumberArray(WrittenBlocks(writes))}},
-            {QStringLiteral("NDEF message of %1 bytes at offset %2 of %3: %4")
-                 .arg(message.size())
-                 .arg(offset + headerSize)
-                 .arg(memory.Name(), WrittenText(writes))}};
+    return OnTag(session, call, QStringLiteral("The NDEF write"), [&message](TagNdef &tag) -> CommandResult {
+        const TagNdef::Written written = tag.Write(message);
+        return {{{QStringLiteral("uid"), HexText(tag.Uid())},
+                 {QStringLiteral("offset"), static_cast<qint64>(written.messageOffset)},
+                 {QStringLiteral("tlvOffset"), static_cast<qint64>(written.tlvOffset)},
+                 {QStringLiteral("message"), HexText(message)},
+                 {QStringLiteral("verified"), NumberArray(written.blocks)}},
+                {QStringLiteral("NDEF message of %1 bytes at offset %2 of %3: %4")
+                     .arg(message.size())
+                     .arg(written.messageOffset)
+                     .arg(TagName(tag.Uid()), WrittenText(written.blocks))}};
+    });
 }
 
 CommandResult Format(Session &session, const CommandCall &call) {
-    TagMemory memory(session, call);
-    if (!memory.sizeGiven)
-        throw CliError(ExitCode::BoardFailure,
-                       QStringLiteral("%1: its information (%2) does not give its memory size, which the capability "
-                                      "container must name. Nothing was written")
-                           .arg(memory.Name(), FrameTrace::CommandCode(Cmd::TagInfo15693)));
-    if (memory.Size() < Type5Tag::FormatExtent(memory.Size()) + 1)
-        BadInput(QStringLiteral("%1 has %2 bytes: too few for a capability container and a message")
-                     .arg(memory.Name())
-                     .arg(memory.Size()));
-    memory.Need(Type5Tag::FormatExtent(memory.Size()));
-    if (!call.Has(Opt::Force))
-        RequireBlank(memory);
-    const std::vector<Type5Tag::BlockWrite> writes =
-        Type5Tag::PlanFormat(memory.Known(), Tag15693::BlockSize, memory.Size());
-    memory.Write(writes, QStringLiteral("The format"));
-    const CapabilityContainer cc = CapabilityContainer::ForMemory(memory.Size());
-    return {{{QStringLiteral("uid"), HexText(memory.uid)},
+    return OnTag(session, call, QStringLiteral("The format"), [&call](TagNdef &tag) -> CommandResult {
+        const std::vector<std::size_t> blocks = tag.Format(call.Has(Opt::Force));
+        const CapabilityContainer cc = CapabilityContainer::ForMemory(tag.Size());
+        return {
+            {{QStringLiteral("uid"), HexText(tag.Uid())},
              {QStringLiteral("capabilityContainer"), HexText(cc.bytes)},
-             {QStringLiteral("verified"), NumberArray(WrittenBlocks(writes))}},
+             {QStringLiteral("verified"), NumberArray(blocks)}},
             {QStringLiteral("%1 formatted: capability container %2 (%3 bytes, %4 for data), an empty NDEF message; %5")
-                 .arg(memory.Name(), HexText(cc.bytes))
+                 .arg(TagName(tag.Uid()), HexText(cc.bytes))
                  .arg(cc.MemoryBytes())
                  .arg(cc.DataAreaBytes())
-                 .arg(WrittenText(writes))}};
+                 .arg(WrittenText(blocks))}};
+    });
 }
 
 CommandResult Show(const CommandCall &call) {

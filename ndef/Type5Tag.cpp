@@ -70,15 +70,17 @@ std::optional<Contents> ReadAsNeeded(Bytes &known, std::size_t memoryBytes,
     return contents;
 }
 
+std::vector<NdefRecord> MessageAt(ByteView memory, const std::optional<Tlv::Block> &tlv) {
+    if (!tlv || tlv->length == 0)
+        return {};
+    return NdefMessage::Parse(memory.subspan(tlv->valueOffset, tlv->length), tlv->valueOffset);
+}
+
 std::optional<Found> Decode(ByteView memory) {
     const std::optional<Contents> contents = Read(memory, memory.size());
     if (!contents)
         return std::nullopt;
-    Found found{contents->cc, contents->walk.ndef, {}};
-    if (found.tlv && found.tlv->length > 0)
-        found.records =
-            NdefMessage::Parse(memory.subspan(found.tlv->valueOffset, found.tlv->length), found.tlv->valueOffset);
-    return found;
+    return Found{contents->cc, contents->walk.ndef, MessageAt(memory, contents->walk.ndef)};
 }
 
 std::size_t MessageOffset(const Contents &contents) {

@@ -36,6 +36,10 @@ std::optional<Contents> Read(ByteView known, std::size_t memoryBytes);
 std::optional<Contents> ReadAsNeeded(Bytes &known, std::size_t memoryBytes,
                                      const std::function<void(std::size_t bytes)> &readMore);
 
+// The records of the message in the memory at the TLV; none where there is no TLV or an empty one. Throws NdefError
+// for a malformed message.
+std::vector<NdefRecord> MessageAt(ByteView memory, const std::optional<Tlv::Block> &tlv);
+
 // The message of a whole memory, or nothing when it holds no container; empty when it holds no NDEF message
 // or an empty one.
 struct Found {

@@ -38,8 +38,8 @@ void EndOnStop(QTimer &check, QEventLoop &wait) {
 }
 } // namespace
 
-QString StatusText(std::uint8_t status) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper();
+QString ByteText(std::uint8_t byte) {
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 Session::Session(BoardLink &link, Timing timing, std::function<void()> open, QObject *parent)
@@ -54,6 +54,10 @@ int Session::ReplyMs() const {
 
 int Session::QuietMs() const {
     return timing.quietMs + static_cast<int>(link.commBoard().ReplyAllowance().count());
+}
+
+QString Session::Device() const {
+    return link.commBoard().DevicePath();
 }
 
 void Session::Open() {
@@ -75,7 +79,8 @@ void Session::Finish() {
 
 void Session::ThrowIfLost() const {
     if (!lostMessage.isEmpty())
-        throw CliError(ExitCode::PortProblem, lostMessage);
+        throw ExchangeError(ExitCode::PortProblem, lostMessage,
+                            {ExchangeFailure::Kind::PortLost, Device(), 0, 0, 0, lostMessage});
 }
 
 void Session::Settle() {
@@ -97,16 +102,17 @@ void Session::WaitForQuietLine(const QString &heldBack) {
     QTimer stopCheck;
     EndOnStop(stopCheck, wait);
     quiet.start(QuietMs());
-    wait.exec();
+    wait.exec(waitFlags);
     if (Interruption::Requested())
         return;
     ThrowIfLost();
     if (quiet.isActive())
-        throw CliError(ExitCode::DamagedReply,
-                       QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; %3")
-                           .arg(link.commBoard().DevicePath())
-                           .arg(QuietTimesAtMost * QuietMs())
-                           .arg(heldBack));
+        throw ExchangeError(ExitCode::DamagedReply,
+                            QStringLiteral("%1 kept sending for %2 ms after a request went unanswered; %3")
+                                .arg(Device())
+                                .arg(QuietTimesAtMost * QuietMs())
+                                .arg(heldBack),
+                            {ExchangeFailure::Kind::KeptSending, Device(), 0, 0, QuietTimesAtMost * QuietMs(), {}});
 }
 
 Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
@@ -142,14 +148,16 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
         // Dropping what arrived or sending may be what finds the device gone, and closes the port on the way: the
         // loss is the cause, not the closed port the send then met.
         ThrowIfLost();
-        throw CliError(ExitCode::PortProblem, QString::fromStdString(error.what()));
+        const QString message = QString::fromStdString(error.what());
+        throw ExchangeError(ExitCode::PortProblem, message,
+                            {ExchangeFailure::Kind::SendFailed, Device(), cmd, 0, 0, message});
     }
     // The reply may already have come while the request was draining.
     if (!answer && lostMessage.isEmpty()) {
         deadline.start(ReplyMs());
         QTimer stopCheck;
         EndOnStop(stopCheck, wait);
-        wait.exec();
+        wait.exec(waitFlags);
     }
 
     if (answer)
@@ -158,13 +166,15 @@ Reply Session::Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload)
     replyMayBeLate = true;
     Interruption::EndWaitIfRequested();
     if (unfit)
-        throw CliError(ExitCode::DamagedReply,
-                       QStringLiteral("The reply to %1 arrived damaged (checksum or length) or did not fit the "
-                                      "request, and no good one followed within %2 ms")
-                           .arg(CommandText(cmd))
-                           .arg(ReplyMs()));
-    throw CliError(ExitCode::NoReply,
-                   QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(ReplyMs()));
+        throw ExchangeError(ExitCode::DamagedReply,
+                            QStringLiteral("The reply to %1 arrived damaged (checksum or length) or did not fit the "
+                                           "request, and no good one followed within %2 ms")
+                                .arg(CommandText(cmd))
+                                .arg(ReplyMs()),
+                            {ExchangeFailure::Kind::UnfitReply, Device(), cmd, 0, ReplyMs(), {}});
+    throw ExchangeError(ExitCode::NoReply,
+                        QStringLiteral("No reply to %1 within %2 ms").arg(CommandText(cmd)).arg(ReplyMs()),
+                        {ExchangeFailure::Kind::NoReply, Device(), cmd, 0, ReplyMs(), {}});
 }
 
 Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) {
@@ -173,9 +183,10 @@ Reply Session::Require(std::uint8_t cmd, std::span<const std::uint8_t> payload) 
     return reply;
 }
 
-void Session::RequireSuccess(std::uint8_t cmd, const Reply &reply) {
+void Session::RequireSuccess(std::uint8_t cmd, const Reply &reply) const {
     if (reply.status != Status::Ok)
-        throw CliError(
+        throw ExchangeError(
             ExitCode::BoardFailure,
-            QStringLiteral("The board answered %1 with status %2").arg(CommandText(cmd), StatusText(reply.status)));
+            QStringLiteral("The board answered %1 with status %2").arg(CommandText(cmd), ByteText(reply.status)),
+            {ExchangeFailure::Kind::FailureStatus, Device(), cmd, reply.status, 0, {}});
 }

@@ -1,14 +1,43 @@
 #pragma once
 
 #include "link/BoardLink.h"
+#include "operations/ExitCodes.h"
 #include "protocol/CommandSet.h"
 
+#include <QEventLoop>
 #include <QObject>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
+
+// What ended an exchange, as data beside the CLI's message.
+struct ExchangeFailure {
+    enum class Kind {
+        PortLost,     // `message` is the port's
+        SendFailed,   // the request could not be sent; `message` says why
+        NoReply,      // within `ms`
+        UnfitReply,   // only damaged or misfitting replies within `ms`
+        KeptSending,  // the line kept sending for `ms` after a request went unanswered
+        FailureStatus // the board answered `cmd` with `status`
+    };
+    Kind kind;
+    QString device;
+    std::uint8_t cmd = 0;
+    std::uint8_t status = 0;
+    int ms = 0;
+    QString message;
+};
+
+class ExchangeError : public CliError {
+public:
+    ExchangeError(ExitCode code, const QString &message, ExchangeFailure failure)
+        : CliError(code, message), failure(std::move(failure)) {}
+
+    ExchangeFailure failure;
+};
 
 // Request and reply, paired: sends a request and waits, with the event loop running, for the reply with
 // the same command code and, where the command set fixes it, the size the request asks for. The protocol
@@ -16,10 +45,13 @@
 // bytes nobody claimed are dropped before each request, and after a request went unanswered the next one
 // waits until the line has been quiet for a while.
 //
-// Failures throw CliError: no reply within the time-out (4), only damaged or misfitting replies (5), the
-// port lost (3), and, for Require, a failure status (1). A stop asked for by Ctrl+C (Interruption) is heard before a
-// request is sent, and ends every wait at once: for the port to open, the request to go out, its reply, or a quiet
-// line. A request whose reply was awaited then may have taken effect.
+// Failures throw ExchangeError: no reply within the time-out (4), only damaged or misfitting replies (5), the
+// port lost (3), and, for Require, a failure status (1), each with what happened as data for the window to word. A stop
+// asked for by Ctrl+C (Interruption) is heard before a request is sent, and ends every wait at once: for the port to
+// open, the request to go out, its reply, or a quiet line. A request whose reply was awaited then may have taken
+// effect.
+//
+// The CLI talks to the board in one session a run, the window in one a connection.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +65,10 @@ public:
     // and checks its files before it takes the port.
     Session(BoardLink &link, Timing timing, std::function<void()> open, QObject *parent = nullptr);
 
+    // Operator input waits while a request waits for its reply or a quiet line: the window's controls do nothing
+    // meanwhile.
+    void HoldOperatorInput() { waitFlags = QEventLoop::ExcludeUserInputEvents; }
+
     // Opens the port and greets the board, unless done already.
     void Open();
     // Before the port is closed: waits for a reply that may still be on its way, so that it does not reach
@@ -44,8 +80,8 @@ public:
     Reply Exchange(std::uint8_t cmd, std::span<const std::uint8_t> payload);
     // The reply of a request that must succeed.
     Reply Require(std::uint8_t cmd, std::span<const std::uint8_t> payload);
-    // Throws CliError (1) naming the command and the status, unless the reply is a success.
-    static void RequireSuccess(std::uint8_t cmd, const Reply &reply);
+    // Throws ExchangeError (1) naming the command and the status, unless the reply is a success.
+    void RequireSuccess(std::uint8_t cmd, const Reply &reply) const;
 
     // The most tag blocks one read asks for on this connection: as many as a reply frame holds, until the board
     // refuses a run as too long (TagAccess::ReadBlocks).
@@ -55,21 +91,23 @@ public:
 private:
     // Waits for quiet on the line when a reply may still be on its way, and drops whatever nobody claimed.
     void Settle();
-    // Returns once the line is quiet, the port lost or a stop asked for; throws CliError (5) when the line keeps
+    // Returns once the line is quiet, the port lost or a stop asked for; throws ExchangeError (5) when the line keeps
     // sending, saying what was held back for it.
     void WaitForQuietLine(const QString &heldBack);
     void ThrowIfLost() const;
     int ReplyMs() const;
     int QuietMs() const;
+    QString Device() const;
 
     BoardLink &link;
     Timing timing;
     std::function<void()> open;
+    QEventLoop::ProcessEventsFlags waitFlags = QEventLoop::AllEvents;
     bool opened = false;
     bool replyMayBeLate = false;
     QString lostMessage;
     std::size_t tagBlocksPerRead = ReplyLayout::MaxBlocksPerRead;
 };
 
-// The status byte as "0x07": its meaning is the board's own.
-QString StatusText(std::uint8_t status);
+// A command code or a status byte as the board's documents write it: 0x0A. A status's meaning is the board's own.
+QString ByteText(std::uint8_t byte);

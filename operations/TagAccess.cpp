@@ -9,12 +9,32 @@
 #include <optional>
 
 namespace TagAccess {
+QString NoUidText() {
+    return QStringLiteral("The board's %1 reply holds no %2-byte identifier")
+        .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
+        .arg(Tag15693::UidSize);
+}
+
+QString ReadBackText(std::size_t block, std::span<const std::uint8_t> readBack, std::span<const std::uint8_t> written) {
+    return QStringLiteral("Block %1 reads back %2, not the %3 written")
+        .arg(block)
+        .arg(HexText(readBack), HexText(written));
+}
+
+QString BlockSizeText(std::size_t blockSize) {
+    return QStringLiteral("The tag has %1-byte blocks; the board reads %2-byte ones")
+        .arg(blockSize)
+        .arg(Tag15693::BlockSize);
+}
+
+std::optional<Tag15693::Uid> UidIn(const Reply &serialReply) {
+    return ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(serialReply.payload));
+}
+
 Tag15693::Uid UidOf(const Reply &serialReply) {
-    const auto uid = ExactBytes<Tag15693::UidSize>(ReplyLayout::TagSerial(serialReply.payload));
+    const std::optional<Tag15693::Uid> uid = UidIn(serialReply);
     if (!uid)
-        throw CliError(ExitCode::BoardFailure, QStringLiteral("The board's %1 reply holds no %2-byte identifier")
-                                                   .arg(FrameTrace::CommandCode(Cmd::ReadSerial15693))
-                                                   .arg(Tag15693::UidSize));
+        throw CliError(ExitCode::BoardFailure, NoUidText());
     return *uid;
 }
 
@@ -35,7 +55,7 @@ std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::s
             session.SetTagBlocksPerRead(*shorter);
             continue;
         }
-        Session::RequireSuccess(TagBlocksRead::Code, reply);
+        session.RequireSuccess(TagBlocksRead::Code, reply);
         const auto data = ReplyLayout::TagBlocks(reply.payload);
         if (data.size() != run * Tag15693::BlockSize)
             throw CliError(ExitCode::BoardFailure,
@@ -53,12 +73,17 @@ void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, c
     session.Require(TagBlockWrite::Code, TagBlockWrite{uid, static_cast<std::uint8_t>(block), data}.Payload());
 }
 
+std::optional<Block> ReadBackDifference(Session &session, const Tag15693::Uid &uid, std::size_t block,
+                                        const Tag15693::Block &data) {
+    Block readBack = ReadBlocks(session, uid, block, 1).front();
+    if (std::ranges::equal(readBack, data))
+        return std::nullopt;
+    return readBack;
+}
+
 void ReadBack(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data) {
-    const Block readBack = ReadBlocks(session, uid, block, 1).front();
-    if (!std::ranges::equal(readBack, data))
-        throw CliError(ExitCode::BoardFailure, QStringLiteral("Block %1 reads back %2, not the %3 written")
-                                                   .arg(block)
-                                                   .arg(HexText(readBack), HexText(data)));
+    if (const std::optional<Block> readBack = ReadBackDifference(session, uid, block, data))
+        throw CliError(ExitCode::BoardFailure, ReadBackText(block, *readBack, data));
 }
 
 void RequireWritableBlocks(const TagDump &dump, const QString &path) {
@@ -82,12 +107,13 @@ TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid) {
     return {reply.payload, SystemInformation::Parse(reply.payload)};
 }
 
+bool ReadableBlocks(const TagInfo &info) {
+    return info.BlockSize() == Tag15693::BlockSize;
+}
+
 void RequireReadableBlocks(const TagInfo &info) {
-    if (info.BlockSize() != Tag15693::BlockSize)
-        throw CliError(ExitCode::BoardFailure,
-                       QStringLiteral("The tag has %1-byte blocks; the board reads %2-byte ones")
-                           .arg(info.BlockSize())
-                           .arg(Tag15693::BlockSize));
+    if (!ReadableBlocks(info))
+        throw CliError(ExitCode::BoardFailure, BlockSizeText(info.BlockSize()));
 }
 
 } // namespace TagAccess

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QString;
@@ -20,6 +21,8 @@ using Block = std::vector<std::uint8_t>;
 // The identifier of the tag in the field (A4), and the one a successful A4 reply carries.
 Tag15693::Uid ReadUid(Session &session);
 Tag15693::Uid UidOf(const Reply &serialReply);
+// The identifier a successful A4 reply carries, or nothing when it holds none of the identifier's size.
+std::optional<Tag15693::Uid> UidIn(const Reply &serialReply);
 
 // Blocks first .. first + count - 1, in as many requests as one reply frame's size, or the fewer blocks the board
 // reads at once, asks for.
@@ -29,6 +32,9 @@ std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::s
 void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data);
 // Reads the block just written back; throws CliError (1) when it reads back different.
 void ReadBack(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data);
+// Reads the block just written back: what it holds when that differs from `data`.
+std::optional<Block> ReadBackDifference(Session &session, const Tag15693::Uid &uid, std::size_t block,
+                                        const Tag15693::Block &data);
 
 // Refuses a dump whose blocks are not of the size the board's write request carries. Throws CliError (exit 2)
 // naming the file.
@@ -45,6 +51,13 @@ struct TagInfo {
 };
 
 TagInfo ReadInfo(Session &session, const Tag15693::Uid &uid);
-// Refuses (CliError, exit 1) a tag whose blocks are not of the size the board's read and write requests carry.
+// Whether the tag's blocks are of the size the board's read and write requests carry; refused (CliError, exit 1)
+// where not.
+bool ReadableBlocks(const TagInfo &info);
 void RequireReadableBlocks(const TagInfo &info);
+
+// What the failures above say.
+QString NoUidText();
+QString ReadBackText(std::size_t block, std::span<const std::uint8_t> readBack, std::span<const std::uint8_t> written);
+QString BlockSizeText(std::size_t blockSize);
 } // namespace TagAccess

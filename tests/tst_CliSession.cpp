@@ -5,8 +5,11 @@
 #include "operations/ExitCodes.h"
 #include "operations/Session.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/ReplyEncoder.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ExchangeFailure::Kind)
 
 class tst_CliSession : public QObject {
     Q_OBJECT
@@ -15,7 +18,16 @@ private slots:
     void boardGoneBetweenRequestsIsALostPort();
     void aLineThatKeepsSendingIsToldForWhatItHeldBack_data();
     void aLineThatKeepsSendingIsToldForWhatItHeldBack();
+    void aFailureCarriesWhatHappened_data();
+    void aFailureCarriesWhatHappened();
 };
+
+namespace {
+QByteArray ReplyFrame(std::uint8_t cmd, std::uint8_t status, ReplyChecksum checksum = ReplyChecksum::Correct) {
+    const std::vector<std::uint8_t> frame = BuildReply(cmd, status, {}, checksum);
+    return {reinterpret_cast<const char *>(frame.data()), static_cast<qsizetype>(frame.size())};
+}
+} // namespace
 
 // The board goes away after the port was opened and before the next request, and no event is handled in between:
 // dropping what arrived unclaimed is what finds the device gone, and the send then meets a closed port. The
@@ -69,6 +81,43 @@ void tst_CliSession::aLineThatKeepsSendingIsToldForWhatItHeldBack() {
         QCOMPARE(error.code, ExitCode::DamagedReply);
         QVERIFY2(error.message.endsWith(QStringLiteral("after a request went unanswered; ") + heldBack),
                  qPrintable(error.message));
+    }
+}
+
+void tst_CliSession::aFailureCarriesWhatHappened_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<ExchangeFailure::Kind>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("no reply") << QByteArray() << ExchangeFailure::Kind::NoReply << 0 << 300;
+    QTest::newRow("only a damaged reply") << ReplyFrame(Cmd::ReadSerial15693, 0x00, ReplyChecksum::Spoiled)
+                                          << ExchangeFailure::Kind::UnfitReply << 0 << 300;
+    QTest::newRow("a failure status") << ReplyFrame(Cmd::ReadSerial15693, 0x0A) << ExchangeFailure::Kind::FailureStatus
+                                      << 0x0A << 0;
+}
+
+// Beside the CLI's message, a failure carries what happened, for the window to say in its own words: the kind, the
+// device, the command, the status and the time waited.
+void tst_CliSession::aFailureCarriesWhatHappened() {
+    QFETCH(QByteArray, reply);
+    QFETCH(ExchangeFailure::Kind, kind);
+    QFETCH(int, status);
+    QFETCH(int, ms);
+    PseudoTerminal line;
+    BoardLink link(PortBindings{line.SlavePath(), {}});
+    Session session(link, Session::Timing{300, 300}, [&link] { link.OpenPort(1, QStringLiteral("19200")); });
+    session.Open();
+    if (!reply.isEmpty())
+        QTimer::singleShot(50, this, [&line, reply] { line.Write(reply); });
+    try {
+        session.Require(Cmd::ReadSerial15693, {});
+        QFAIL("The request succeeded");
+    } catch (const ExchangeError &error) {
+        QCOMPARE(error.failure.kind, kind);
+        QCOMPARE(error.failure.device, link.commBoard().DevicePath());
+        QCOMPARE(error.failure.cmd, Cmd::ReadSerial15693);
+        QCOMPARE(int{error.failure.status}, status);
+        QCOMPARE(error.failure.ms, ms);
     }
 }
 

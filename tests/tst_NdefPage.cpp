@@ -185,6 +185,21 @@ private slots:
         QCOMPARE(JournalledMemory(journal), before);
     }
 
+    // A container that denies writing is refused before any block is written, naming its write access.
+    void writeRefusedByItsContainerNamesTheWriteAccess() {
+        StartBoard({}, TagFile(QStringLiteral("E1430800"
+                                              "0300FE00"),
+                               16));
+        const Bytes before = JournalledMemory(journal);
+        w->edtNdefContent->setText(QStringLiteral("https://www.example.com"));
+        w->btnNdefWrite->click();
+        QCOMPARE(w->stStatus->text(), QStringLiteral("数据写入失败"));
+        QCOMPARE(boxes->shown.size(), 1);
+        QCOMPARE(boxes->shown[0].text,
+                 QStringLiteral("标签 %1 的能力容器禁止写入（写入权限 3）。未写入任何块.").arg(Uid));
+        QCOMPARE(JournalledMemory(journal), before);
+    }
+
     // Text from the tag is shown escaped: a line feed does not start a line that reads as another record, and an
     // escape sequence is not taken for one.
     void textFromTheTagIsShownEscaped() {
@@ -298,6 +313,43 @@ private slots:
         QCOMPARE(played.boxes.shown.size(), 1);
         QCOMPARE(played.boxes.shown[0].text,
                  QStringLiteral("标签 %1 的系统信息（A7）没有给出存储容量，无法写出能力容器。未写入任何块.").arg(Uid));
+    }
+
+    // A board that does not answer: the page says which device left which request unanswered, and for how long.
+    void aRequestWithoutReplyIsSaidWithItsDevice() {
+        cleanup();
+        PlayedBoardWindow played;
+        played.window.ShowNdefPage();
+        played.Connect();
+        played.window.btnNdefRead->click();
+        QCOMPARE(played.window.stStatus->text(), QStringLiteral("数据读取失败"));
+        QCOMPARE(played.boxes.shown.size(), 1);
+        const QString report = played.boxes.shown[0].text;
+        QVERIFY2(report.startsWith(played.window.Link().commBoard().DevicePath() + QStringLiteral("：请求 0xA4 在 ")) &&
+                     report.endsWith(QStringLiteral(" 毫秒内无应答.")),
+                 qPrintable(report));
+    }
+
+    // After a request went unanswered, a line that keeps sending holds the next request back, and the page says so.
+    void aLineThatKeepsSendingHoldsTheNextRequestBack() {
+        cleanup();
+        PlayedBoardWindow played;
+        played.window.ShowNdefPage();
+        played.Connect();
+        played.window.btnNdefRead->click();
+        QVERIFY(!played.board.Drain(100).isEmpty()); // the request left unanswered
+        QTimer noise;
+        connect(&noise, &QTimer::timeout, [&played] { played.board.Write(QByteArray(4, '\x55')); });
+        noise.start(10);
+        played.window.btnNdefRead->click();
+        noise.stop();
+        QCOMPARE(played.boxes.shown.size(), 2);
+        const QString report = played.boxes.shown[1].text;
+        QVERIFY2(report.startsWith(played.window.Link().commBoard().DevicePath() +
+                                   QStringLiteral("：请求无应答后，线路持续发送了 ")) &&
+                     report.endsWith(QStringLiteral(" 毫秒，未发送下一个请求.")),
+                 qPrintable(report));
+        QCOMPARE(played.board.Drain(100), QByteArray());
     }
 
     // The tag is taken away after each block the write sends, in turn. Put back, the page reads the old message,

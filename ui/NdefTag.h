@@ -1,26 +1,23 @@
 #pragma once
 
 #include "ndef/RecordTypes.h"
-#include "ndef/Type5Tag.h"
-#include "protocol/CommandSet.h"
+#include "operations/TagNdef.h"
 
 #include <QCoreApplication>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
-class NdefError;
-class TagConversation;
+class Session;
 
-// The NDEF message of the ISO15693 tag in the field, for the window's NDEF page. Every request names the tag by
-// its identifier, so no other tag answers for it. Failures throw std::runtime_error naming the tag and, for a write
-// cut short, the blocks it verified.
+// The NDEF message of the ISO15693 tag in the field, for the window's NDEF page: the procedure of TagNdef, its
+// failures said in the window's language. Failures throw std::runtime_error naming the tag and, for a write cut
+// short, the blocks it verified.
 class NdefTag {
     Q_DECLARE_TR_FUNCTIONS(NdefTag)
 public:
     // Finds the tag in the field and the size of its memory.
-    explicit NdefTag(TagConversation &conversation);
+    explicit NdefTag(Session &session);
 
     QString Name() const;
 
@@ -36,17 +33,8 @@ public:
     std::vector<std::size_t> Format();
 
 private:
-    [[noreturn]] void FailMalformed(const NdefError &error) const;
-    std::size_t Size() const { return blockCount * Tag15693::BlockSize; }
-    // Reads the blocks that hold the first `bytes` bytes, beyond those read already.
-    void Need(std::size_t bytes);
-    std::optional<Type5Tag::Contents> Contents();
-    void WriteBlocks(const std::vector<Type5Tag::BlockWrite> &writes, const QString &what);
-    void WriteAndVerify(const Type5Tag::BlockWrite &write);
+    // Runs a step of the procedure, saying its failures; `what` names its writes ("格式化").
+    template <typename Step> auto Said(const QString &what, Step &&step);
 
-    TagConversation &conversation;
-    Tag15693::Uid uid{};
-    std::size_t blockCount = 0;
-    bool sizeGiven = false;
-    Bytes known;
+    TagNdef tag;
 };

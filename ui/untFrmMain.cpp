@@ -150,7 +150,7 @@ void TFrmMain::SetStatus(const char *text) {
 }
 
 void TFrmMain::HandleResponse(const Reply &reply) {
-    if (conversation.Busy())
+    if (ndefRunning)
         return; // the NDEF page's request awaits it
     const ReplyRoutes::Route *route = ReplyRoutes::Of(reply.cmd);
     if (route == nullptr)
@@ -161,5 +161,6 @@ void TFrmMain::HandleResponse(const Reply &reply) {
 
 void TFrmMain::HandleConnectReply(const Reply &reply) {
     IsConnected = reply.status == Status::Ok;
+    StartNdefSession();
     SetStatus(IsConnected ? StatusText::Connected : StatusText::ConnectFailed);
 }

@@ -2,8 +2,8 @@
 
 #include "link/BoardLink.h"
 #include "ndef/Bytes.h"
+#include "operations/Session.h"
 #include "protocol/CommandSet.h"
-#include "ui/TagConversation.h"
 
 #include "ui_untFrmMain.h"
 
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 
 class NdefTag;
 
@@ -71,6 +72,8 @@ private:
     void HandleTagWriteReply(const Reply &reply);
     void HandleTagInfoReply(const Reply &reply);
     // The NDEF page.
+    // A connect reply starts a connection, perhaps to another board: the page's requests go in a session of its own.
+    void StartNdefSession();
     void RunNdefOperation(bool writes, const std::function<QString(NdefTag &)> &operation);
     void btnNdefReadClick();
     void btnNdefWriteClick();
@@ -91,7 +94,10 @@ private:
     void SetStatus(const char *text);
 
     BoardLink *link;
-    TagConversation conversation{*link};
+    // The NDEF page's requests paired with their replies, which the window otherwise shows by command code alone.
+    std::optional<Session> ndefSession;
+    // While an NDEF operation runs, the replies that arrive are its own.
+    bool ndefRunning = false;
     bool IsConnected = false;
 };
 

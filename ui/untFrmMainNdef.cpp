@@ -3,6 +3,7 @@
 #include "ui/untFrmMain.h"
 
 #include "ndef/EscapedText.h"
+#include "protocol/WireTime.h"
 #include "ui/HexText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NdefTag.h"
@@ -10,6 +11,7 @@
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
@@ -122,13 +124,22 @@ void TFrmMain::CompleteNdefPage() {
         caption->adjustSize();
 }
 
+// Within the time a board at the line's speed takes; operator input waits meanwhile. A connection has no stops.
+void TFrmMain::StartNdefSession() {
+    const int replyMs = static_cast<int>(WireTime::ReplyTimeLimit(link->commBoard().Line().baudRate).count());
+    ndefSession.emplace(*link, Session::Timing{replyMs, replyMs}, [] {});
+    ndefSession->HoldOperatorInput();
+}
+
 // Each operation clears the page's result first, so that what it shows always comes from this operation's tag; a
 // failure sets the status line and leaves the error report to say why.
 void TFrmMain::RunNdefOperation(bool writes, const std::function<QString(NdefTag &)> &operation) {
     SetStatus(writes ? StatusText::Writing : StatusText::Reading);
     memNdef->clear();
+    ndefRunning = true;
+    const auto done = qScopeGuard([this] { ndefRunning = false; });
     try {
-        NdefTag tag(conversation);
+        NdefTag tag(*ndefSession);
         memNdef->setPlainText(operation(tag));
     } catch (...) {
         SetStatus(writes ? StatusText::WriteFailed : StatusText::ReadFailed);

@@ -33,107 +33,107 @@
 <context>
     <name>NdefPage</name>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="28"/>
+        <location filename="../untFrmMainNdef.cpp" line="30"/>
         <source>网址</source>
         <translation>URL</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="29"/>
+        <location filename="../untFrmMainNdef.cpp" line="31"/>
         <source>文本</source>
         <translation>Text</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="30"/>
+        <location filename="../untFrmMainNdef.cpp" line="32"/>
         <source>智能海报</source>
         <translation>Smart poster</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="31"/>
+        <location filename="../untFrmMainNdef.cpp" line="33"/>
         <source>MIME 数据</source>
         <translation>MIME data</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="32"/>
+        <location filename="../untFrmMainNdef.cpp" line="34"/>
         <source>绝对 URI</source>
         <translation>Absolute URI</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="33"/>
+        <location filename="../untFrmMainNdef.cpp" line="35"/>
         <source>外部类型</source>
         <translation>External type</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="34"/>
+        <location filename="../untFrmMainNdef.cpp" line="36"/>
         <source>空记录</source>
         <translation>Empty record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="35"/>
+        <location filename="../untFrmMainNdef.cpp" line="37"/>
         <source>其他记录</source>
         <translation>Other record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="46"/>
+        <location filename="../untFrmMainNdef.cpp" line="48"/>
         <source>语言</source>
         <translation>language</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="47"/>
+        <location filename="../untFrmMainNdef.cpp" line="49"/>
         <source>编码</source>
         <translation>encoding</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="48"/>
+        <location filename="../untFrmMainNdef.cpp" line="50"/>
         <source>标题</source>
         <translation>title</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="79"/>
+        <location filename="../untFrmMainNdef.cpp" line="81"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="82"/>
+        <location filename="../untFrmMainNdef.cpp" line="84"/>
         <source>（%1）</source>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="83"/>
+        <location filename="../untFrmMainNdef.cpp" line="85"/>
         <source>，</source>
         <translation>, </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="89"/>
+        <location filename="../untFrmMainNdef.cpp" line="91"/>
         <source>：</source>
         <translation>: </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="91"/>
+        <location filename="../untFrmMainNdef.cpp" line="93"/>
         <source> [TNF %1，类型 %2，内容 %3]</source>
         <translation> [TNF %1, type %2, payload %3]</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="101"/>
+        <location filename="../untFrmMainNdef.cpp" line="103"/>
         <source>%1 没有 NDEF 能力容器：未格式化</source>
         <translation>%1 holds no NDEF capability container: not formatted</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="103"/>
+        <location filename="../untFrmMainNdef.cpp" line="105"/>
         <source>%1 的 NDEF 消息为空</source>
         <translation>The NDEF message of %1 is empty</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="104"/>
+        <location filename="../untFrmMainNdef.cpp" line="106"/>
         <source>%1 的 NDEF 消息：</source>
         <translation>NDEF message of %1:</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="112"/>
+        <location filename="../untFrmMainNdef.cpp" line="114"/>
         <source>%1 已有此内容：未写入任何块</source>
         <translation>%1 held it already: nothing written</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="116"/>
+        <location filename="../untFrmMainNdef.cpp" line="118"/>
         <source>%1：第 %2 块已按此顺序写入并校验</source>
         <translation>%1: blocks %2 written and verified, in that order</translation>
     </message>
@@ -314,72 +314,92 @@
 <context>
     <name>NdefTag</name>
     <message>
-        <location filename="../NdefTag.cpp" line="40"/>
+        <location filename="../NdefTag.cpp" line="37"/>
         <source>开发板的 %1 应答中没有 8 字节的标签ID</source>
         <translation>The board&apos;s %1 reply holds no 8-byte tag ID</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="45"/>
+        <location filename="../NdefTag.cpp" line="40"/>
         <source>%1 的块为 %2 字节，开发板只读写 %3 字节的块</source>
         <translation>%1 has blocks of %2 bytes; the board reads and writes blocks of %3 bytes</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="59"/>
+        <location filename="../NdefTag.cpp" line="22"/>
         <source>标签 %1</source>
         <translation>tag %1</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="55"/>
+        <location filename="../NdefTag.cpp" line="132"/>
         <source>%1 的 NDEF 数据有误，偏移 %2：%3</source>
         <translation>Malformed NDEF on %1 at offset %2: %3</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="102"/>
+        <location filename="../NdefTag.cpp" line="46"/>
         <source>%1 的第0块没有 NDEF 能力容器（%2），请先格式化。未写入任何块</source>
         <translation>%1 holds no NDEF capability container in block 0 (%2); format it first. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="105"/>
-        <source>%1 的能力容器禁止写入。未写入任何块</source>
-        <translation>The capability container of %1 denies writing. Nothing was written</translation>
-    </message>
-    <message>
-        <location filename="../NdefTag.cpp" line="109"/>
+        <location filename="../NdefTag.cpp" line="53"/>
         <source>消息连同 TLV 头需要 %1 字节，%2 从偏移 %3 起只有 %4 字节。未写入任何块</source>
         <translation>The message takes %1 bytes with its TLV header; %2 has %4 from offset %3. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="116"/>
+        <location filename="../NdefTag.cpp" line="153"/>
         <source>NDEF写入</source>
         <translation>The NDEF write</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="122"/>
+        <location filename="../NdefTag.cpp" line="60"/>
         <source>%1 的系统信息（%2）没有给出存储容量，无法写出能力容器。未写入任何块</source>
         <translation>The system information of %1 (%2) does not give its memory size, which the capability container must name. Nothing was written</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="125"/>
+        <location filename="../NdefTag.cpp" line="50"/>
+        <source>%1 的能力容器禁止写入（写入权限 %2）。未写入任何块</source>
+        <translation>%1: its capability container denies writing (write access %2). Nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../NdefTag.cpp" line="64"/>
         <source>%1 只有 %2 字节，放不下能力容器和消息</source>
         <translation>%1 has %2 bytes: too few for a capability container and a message</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="128"/>
+        <location filename="../NdefTag.cpp" line="67"/>
         <source>%1 的第%2块不是空白的（%3），未格式化</source>
         <translation>Block %2 of %1 is not blank (%3): not formatted</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="133"/>
+        <location filename="../NdefTag.cpp" line="83"/>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location filename="../NdefTag.cpp" line="88"/>
+        <source>%1：请求 %2 在 %3 毫秒内无应答</source>
+        <translation>%1: no reply to request %2 within %3 ms</translation>
+    </message>
+    <message>
+        <location filename="../NdefTag.cpp" line="90"/>
+        <source>%1：请求无应答后，线路持续发送了 %2 毫秒，未发送下一个请求</source>
+        <translation>%1 kept sending for %2 ms after a request went unanswered; the next request was not sent</translation>
+    </message>
+    <message>
+        <location filename="../NdefTag.cpp" line="94"/>
+        <source>%1：请求 %2 失败，状态 %3</source>
+        <translation>%1: request %2 failed with status %3</translation>
+    </message>
+    <message>
+        <location filename="../NdefTag.cpp" line="157"/>
         <source>格式化</source>
         <translation>Format</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="143"/>
+        <location filename="../NdefTag.cpp" line="138"/>
         <source>%1：%2。%3在第%4块停止。已写入并校验的块：%5。未校验的块（第%4块可能已写入）：%6</source>
         <translation>%1: %2. %3 stopped at block %4. Written and verified: %5. Not verified (block %4 may be written or not): %6</translation>
     </message>
     <message>
-        <location filename="../NdefTag.cpp" line="158"/>
+        <location filename="../NdefTag.cpp" line="73"/>
         <source>第%1块读回 %2，而非写入的 %3</source>
         <translation>Block %1 reads back %2, not the %3 written</translation>
     </message>
@@ -628,32 +648,14 @@
         <translation>Not connected to the board!</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="152"/>
+        <location filename="../untFrmMainNdef.cpp" line="163"/>
         <source>请输入要写入的网址或文本</source>
         <translation>Enter the URL or the text to write</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="156"/>
+        <location filename="../untFrmMainNdef.cpp" line="167"/>
         <source>语言代码最长 %1 字节（UTF-8）</source>
         <translation>A language code is at most %1 bytes long (UTF-8)</translation>
-    </message>
-</context>
-<context>
-    <name>TagConversation</name>
-    <message>
-        <location filename="../TagConversation.cpp" line="81"/>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
-        <location filename="../TagConversation.cpp" line="84"/>
-        <source>%1：请求 %2 在 %3 毫秒内无应答</source>
-        <translation>%1: no reply to request %2 within %3 ms</translation>
-    </message>
-    <message>
-        <location filename="../TagConversation.cpp" line="87"/>
-        <source>%1：请求 %2 失败，状态 %3</source>
-        <translation>%1: request %2 failed with status %3</translation>
     </message>
 </context>
 </TS>

@@ -46,10 +46,7 @@ void SerialControl::MakeChannel() {
     else
         channel = new NetworkChannel(path, this);
     channel->SetWaitCheck(waitCheck);
-    connect(channel, &PortChannel::ReadyRead, this, [this] {
-        commEvent = EventReceive;
-        emit OnComm();
-    });
+    connect(channel, &PortChannel::ReadyRead, this, &SerialControl::OnComm);
     connect(channel, &PortChannel::BytesWritten, this, &SerialControl::OutputProgress);
     connect(channel, &PortChannel::Lost, this, [this](const QString &message) {
         emit OutputProgress();

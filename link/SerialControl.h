@@ -17,8 +17,6 @@
 class SerialControl : public QObject {
     Q_OBJECT
 public:
-    static constexpr int EventReceive = 2;
-
     explicit SerialControl(PortBindings bindings, QObject *parent = nullptr);
 
     int CommPort() const { return commPort; }
@@ -42,7 +40,6 @@ public:
     // Drops every received byte waiting, in the port and in the driver, and as `reach` says on the far side.
     void DiscardInput(InputDiscard reach);
 
-    int CommEvent() const { return commEvent; }
     qint64 InBufferCount() const;
     QByteArray Input();
 
@@ -58,7 +55,7 @@ public:
     }
 
 signals:
-    // Raised with CommEvent() == EventReceive whenever received bytes are waiting.
+    // Raised whenever received bytes are waiting.
     void OnComm();
     // Output was written on, or the port closed: a wait on OutBufferCount() may look again.
     void OutputProgress();
@@ -75,6 +72,5 @@ private:
     int commPort = 1;
     QString settings = QStringLiteral("9600,n,8,1");
     LineSettings line = LineSettings::Parse(settings);
-    int commEvent = 0;
     std::function<void()> waitCheck;
 };

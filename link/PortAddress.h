@@ -16,6 +16,7 @@ struct PortAddress {
     quint16 port = 0;
 
     bool IsNetwork() const { return scheme != nullptr; }
+    // The same port, as the operator wrote it.
     friend bool operator==(const PortAddress &a, const PortAddress &b) { return a.text == b.text; }
 
     // A channel of the kind that opens this address.

@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "dumps/DumpFormatTable.h"
+#include "link/PortAddress.h"
 
 #include <QStringList>
 
@@ -27,18 +28,19 @@ QString ValueAction(const OptionDeclaration &option) {
     case ValueKind::File:
         return QStringLiteral("        _filedir\n        return\n");
     case ValueKind::Device:
-        return QStringLiteral(
-            "        # Serial devices: /dev/tty* unless the user starts another path, such as /dev/pts/; a word\n"
-            "        # begun with a letter is a network address.\n"
-            "        _get_comp_words_by_ref -n : cur\n"
-            "        if [[ $cur == [[:alpha:]]* ]]; then\n"
-            "            COMPREPLY=($(compgen -W 'socket:// rfc2217://' -- \"$cur\"))\n"
-            "            __ltrim_colon_completions \"$cur\"\n"
-            "            compopt -o nospace 2>/dev/null\n"
-            "        else\n"
-            "            COMPREPLY=($(compgen -f -- \"${cur:-/dev/tty}\"))\n"
-            "        fi\n"
-            "        return\n");
+        return QStringLiteral("        # Serial devices: /dev/tty* unless the user starts another path, such as "
+                              "/dev/pts/; a word\n"
+                              "        # begun with a letter is a network address.\n"
+                              "        _get_comp_words_by_ref -n : cur\n"
+                              "        if [[ $cur == [[:alpha:]]* ]]; then\n"
+                              "            COMPREPLY=($(compgen -W '%1' -- \"$cur\"))\n"
+                              "            __ltrim_colon_completions \"$cur\"\n"
+                              "            compopt -o nospace 2>/dev/null\n"
+                              "        else\n"
+                              "            COMPREPLY=($(compgen -f -- \"${cur:-/dev/tty}\"))\n"
+                              "        fi\n"
+                              "        return\n")
+            .arg(PortAddress::NetworkPrefixes().join(u' '));
     case ValueKind::Choice:
         return QStringLiteral("        COMPREPLY=($(compgen -W '%1' -- \"$cur\"))\n        return\n")
             .arg(option.values.join(u' '));

@@ -7,12 +7,8 @@
 
 #include "BuildSettings.h"
 
-namespace {
-constexpr int OnlyPort = 1; // the link's one port, the one given
-} // namespace
-
-BoardConnection::BoardConnection(const QString &port, const GlobalOptions &options, TraceWriter *trace)
-    : options(options), link(PortBindings{port, {}}),
+BoardConnection::BoardConnection(const PortAddress &port, const GlobalOptions &options, TraceWriter *trace)
+    : options(options), port(port),
       session(link, Session::Timing{options.timeoutMs, DefaultTimeoutMs(options.baud)}, [this] { OpenAndGreet(); }) {
     link.SetTrace(trace);
     link.commBoard().SetWaitCheck(Interruption::EndWaitIfRequested);
@@ -20,7 +16,7 @@ BoardConnection::BoardConnection(const QString &port, const GlobalOptions &optio
 
 void BoardConnection::OpenAndGreet() {
     try {
-        link.OpenPort(OnlyPort, QString::number(options.baud));
+        link.Open(port, LineSettings{.baudRate = options.baud});
     } catch (const SerialError &error) {
         throw CliError(ExitCode::PortProblem, QString::fromStdString(error.what()));
     }

@@ -9,7 +9,7 @@
 class BoardConnection {
 public:
     // `trace`, when given, must outlive the connection.
-    BoardConnection(const QString &port, const GlobalOptions &options, TraceWriter *trace);
+    BoardConnection(const PortAddress &port, const GlobalOptions &options, TraceWriter *trace);
 
     Session &Board() { return session; }
     // Waits for a reply that may still be on its way before the port is closed; throws CliError.
@@ -19,6 +19,7 @@ private:
     void OpenAndGreet();
 
     const GlobalOptions &options;
+    const PortAddress port;
     BoardLink link;
     Session session;
 };

@@ -13,6 +13,7 @@
 #include "cli/TagCommands.h"
 #include "dumps/DumpFormats.h"
 #include "link/FrameTrace.h"
+#include "link/PortAddress.h"
 #include "operations/FieldWatch.h"
 #include "operations/Session.h"
 #include "protocol/CommandSet.h"
@@ -167,9 +168,9 @@ QString Alternatives(const QStringList &values) {
 const QList<OptionDeclaration> &ProgramOptions() {
     static const QList<OptionDeclaration> options{
         {Opt::Port, QStringLiteral("p"), ValueKind::Device, QStringLiteral("PATH"),
-         QStringLiteral("The serial device, or socket://HOST:PORT or rfc2217://HOST:PORT for one on the "
-                        "network (default: $%1); given again, program and watch drive a reader on each.")
-             .arg(PortVariable)},
+         QStringLiteral("The serial device, or %1 for one on the network (default: $%2); given again, program and "
+                        "watch drive a reader on each.")
+             .arg(PortAddress::NetworkForms(), PortVariable)},
         {Opt::Baud, QStringLiteral("b"), ValueKind::Choice, QStringLiteral("N"),
          QStringLiteral("%1; 8 data bits, no parity, 1 stop bit.")
              .arg(Choices(SpeedValues(), QString::number(GlobalOptions::DefaultBaud))),

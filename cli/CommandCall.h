@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/PortAddress.h"
 #include "protocol/LineSpeeds.h"
 #include "protocol/WireTime.h"
 
@@ -26,13 +27,21 @@ inline int DefaultTimeoutMs(int baud) {
 struct GlobalOptions {
     static constexpr int DefaultBaud = LineSpeeds::Default;
 
-    QStringList ports; // as given, one a reader; program and watch take several, other commands one
+    QList<PortAddress> ports; // one a reader; program and watch take several, other commands one
     int baud = DefaultBaud;
     int timeoutMs = 0; // the default worked out from the speed unless --timeout was given
     bool json = false;
     bool trace = false;
     bool noConnect = false;
     QStringList command; // the command's name and its arguments
+
+    // The ports as given, the readers' names.
+    QStringList PortNames() const {
+        QStringList names;
+        for (const PortAddress &port : ports)
+            names << port.text;
+        return names;
+    }
 };
 
 // One command with its own options and arguments, as typed on the command line or in a batch file.

@@ -55,11 +55,10 @@ QString Description() {
                             "ndef read --json. quorvan-cli COMMAND --help tells what each of its options does.")
           << QStringLiteral("Dump files by extension: %1; FORMAT names one: %2.")
                  .arg(DumpExtensionsDescribed(), DumpFormatNames().join(QStringLiteral(", ")))
-          << QStringLiteral("The port is a serial device, or a serial port on the network: socket://HOST:PORT (raw "
-                            "TCP) or rfc2217://HOST:PORT (Telnet with the COM-port option, which sets the speed on "
-                            "the far side). Over the network the time-out grows by %1 the round trip measured on "
-                            "connecting, and at least %2 ms.")
-                 .arg(QLatin1String(RoundTripsInWords[NetworkAllowance::RoundTrips]))
+          << QStringLiteral("The port is a serial device, or a serial port on the network: %1. Over the network the "
+                            "time-out grows by %2 the round trip measured on connecting, and at least %3 ms.")
+                 .arg(PortAddress::NetworkFormsDescribed(),
+                      QLatin1String(RoundTripsInWords[NetworkAllowance::RoundTrips]))
                  .arg(NetworkAllowance::Floor.count())
           << QStringLiteral("Exit codes:");
     for (const ExitCodeMeaning &exit : ExitCodeMeanings())
@@ -112,19 +111,20 @@ struct GlobalParser {
     QString Value(const QString &option) const { return parser.value(option); }
 };
 
-// A malformed network address is a usage error, told before anything runs.
-void CheckNetworkAddress(const QString &port) {
+// The ports given; a malformed network address is a usage error, told before anything runs.
+QList<PortAddress> Addresses(const QStringList &ports) {
+    QList<PortAddress> addresses;
     try {
-        PortAddress::Parse(port);
+        for (const QString &port : ports)
+            addresses << PortAddress::Parse(port);
     } catch (const SerialError &error) {
         BadInput(QString::fromStdString(error.what()));
     }
+    return addresses;
 }
 
 // Several ports are several readers, for the commands that drive them at once; each a port of its own.
-void CheckReaders(const QStringList &ports, const QStringList &command) {
-    for (const QString &port : ports)
-        CheckNetworkAddress(port);
+void CheckReaders(const QList<PortAddress> &ports, const QStringList &command) {
     if (ports.size() < 2)
         return;
     const CommandDeclaration *declaration = CliCommands::FindIn(command);
@@ -138,10 +138,10 @@ void CheckReaders(const QStringList &ports, const QStringList &command) {
                      .arg(ports.size())
                      .arg(several.join(QStringLiteral(" and "))));
     }
-    for (const QString &port : ports)
+    for (const PortAddress &port : ports)
         if (ports.count(port) > 1)
             BadInput(QStringLiteral("%1 %2 is given twice: each reader needs a port of its own")
-                         .arg(Opt::Dashed(Opt::Port), port));
+                         .arg(Opt::Dashed(Opt::Port), port.text));
 }
 
 // The option that a word of a command line names, among those given: --name, --name=value, -n or -nvalue. The word
@@ -273,9 +273,9 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
         BadInput(QStringLiteral("No command given"));
     if (AsksForHelp(options.command))
         return {Action::Help, options};
-    options.ports = p.parser.values(Opt::Port);
-    if (options.ports.isEmpty() && QProcessEnvironment::systemEnvironment().contains(PortVariable))
-        options.ports << QProcessEnvironment::systemEnvironment().value(PortVariable);
+    QStringList ports = p.parser.values(Opt::Port);
+    if (ports.isEmpty() && QProcessEnvironment::systemEnvironment().contains(PortVariable))
+        ports << QProcessEnvironment::systemEnvironment().value(PortVariable);
     if (p.IsSet(Opt::Baud))
         options.baud = Chosen(CliCommands::ProgramOption(Opt::Baud), p.Value(Opt::Baud)).toInt();
     options.timeoutMs = p.IsSet(Opt::Timeout)
@@ -284,9 +284,10 @@ std::pair<CommandLine::Action, GlobalOptions> CommandLine::Parse(const QStringLi
     options.json = p.IsSet(Opt::Json);
     options.trace = p.IsSet(Opt::Trace);
     options.noConnect = p.IsSet(Opt::NoConnect);
-    if (NeedsPort(options.command) && options.ports.value(0).isEmpty())
+    if (NeedsPort(options.command) && ports.value(0).isEmpty())
         BadInput(QStringLiteral("No serial port: give %1 or set %2")
                      .arg(CliCommands::ProgramOption(Opt::Port).WithValue(), PortVariable));
+    options.ports = Addresses(ports);
     CheckReaders(options.ports, options.command);
     return {Action::Run, options};
 }

@@ -19,14 +19,14 @@ struct Endings {
     std::exception_ptr untold; // the first failure no reader could report
 };
 
-void RunOneReader(const QString &port, const GlobalOptions &options, ReaderGroup &group, Endings &endings) {
+void RunOneReader(const PortAddress &port, const GlobalOptions &options, ReaderGroup &group, Endings &endings) {
     try {
         std::optional<TraceWriter> trace;
         if (options.trace)
-            trace.emplace(port); // the readers' traces share standard error
+            trace.emplace(port.text); // the readers' traces share standard error
         BoardConnection connection(port, options, trace ? &*trace : nullptr);
         try {
-            group.RunReader(port, connection.Board());
+            group.RunReader(port.text, connection.Board());
         } catch (const CliError &error) {
             if (!Interruption::IsStop(error.code))
                 throw;
@@ -35,7 +35,7 @@ void RunOneReader(const QString &port, const GlobalOptions &options, ReaderGroup
         }
         connection.Finish(); // stopped or done, a reply still on its way must not reach the next program
     } catch (const CliError &error) {
-        group.ReaderFailed(port, error);
+        group.ReaderFailed(port.text, error);
     } catch (...) {
         {
             const std::lock_guard lock(endings.mutex);
@@ -50,7 +50,7 @@ void RunOneReader(const QString &port, const GlobalOptions &options, ReaderGroup
 std::optional<ExitCode> RunReaders(const GlobalOptions &options, ReaderGroup &group) {
     Endings endings;
     std::vector<std::unique_ptr<QThread>> threads;
-    for (const QString &port : options.ports) {
+    for (const PortAddress &port : options.ports) {
         threads.emplace_back(QThread::create([&, port] { RunOneReader(port, options, group, endings); }));
         threads.back()->start();
     }

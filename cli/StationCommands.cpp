@@ -37,19 +37,19 @@ template <typename Loop> std::optional<ExitCode> UntilStopped(Loop loop) {
 std::optional<ExitCode> RunOnReaders(const CommandContext &context, ReaderGroup &group) {
     if (context.options.ports.size() > 1)
         return RunReaders(context.options, group);
-    return UntilStopped([&] { group.RunReader(context.options.ports.value(0), context.board()); });
+    return UntilStopped([&] { group.RunReader(context.options.ports.value(0).text, context.board()); });
 }
 } // namespace
 
 CommandResult Watch(const CommandContext &context) {
     FieldWatches watches(context.call.Has(Opt::Card) ? FieldWatch::Kind::Card : FieldWatch::Kind::Tag,
-                         Interval(context.call), context.options.ports, context.events);
+                         Interval(context.call), context.options.PortNames(), context.events);
     const std::optional<ExitCode> stop = RunOnReaders(context, watches);
     return watches.Summary(stop);
 }
 
 CommandResult Program(const CommandContext &context) {
-    ProgrammingStation station(context.call, Interval(context.call), context.options.ports, context.events);
+    ProgrammingStation station(context.call, Interval(context.call), context.options.PortNames(), context.events);
     const auto fail = [&](const CliError &error) {
         if (station.AnySeen()) { // what was done before the run failed, as the result of a command reads
             CommandResult summary = station.Summary(std::nullopt);

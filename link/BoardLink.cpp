@@ -25,6 +25,11 @@ void BoardLink::SetTrace(TraceWriter *newTrace) {
     assembler.SetObserver(newTrace);
 }
 
+void BoardLink::Open(const PortAddress &address, const LineSettings &line) {
+    ClosePort();
+    control.Open(address, line);
+}
+
 void BoardLink::OpenPort(int portNumber, const QString &speed) {
     ClosePort();
     control.setCommPort(portNumber);

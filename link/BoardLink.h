@@ -16,12 +16,15 @@ class TraceWriter;
 class BoardLink : public QObject {
     Q_OBJECT
 public:
-    explicit BoardLink(PortBindings bindings, QObject *parent = nullptr);
+    // The bindings give the window's port numbers their devices; a link opened by address needs none.
+    explicit BoardLink(PortBindings bindings = {}, QObject *parent = nullptr);
 
     SerialControl &commBoard() { return control; }
     // The trace to write to, or none; it must outlive the link or be replaced first.
     void SetTrace(TraceWriter *newTrace);
 
+    // Closes the port if open, then opens the address with the settings.
+    void Open(const PortAddress &address, const LineSettings &line);
     // Closes the port if open, then opens port 1 or 2 at the given speed, no parity, 8 data bits, 1 stop bit.
     void OpenPort(int portNumber, const QString &speed);
     void ClosePort();

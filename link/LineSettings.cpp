@@ -4,11 +4,52 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace {
+// How the settings text writes parity and stop bits.
+struct ParityLetter {
+    QLatin1String letter;
+    QSerialPort::Parity parity;
+};
+constexpr ParityLetter ParityLetters[] = {
+    {QLatin1String("n"), QSerialPort::NoParity},    {QLatin1String("e"), QSerialPort::EvenParity},
+    {QLatin1String("o"), QSerialPort::OddParity},   {QLatin1String("m"), QSerialPort::MarkParity},
+    {QLatin1String("s"), QSerialPort::SpaceParity},
+};
+
+struct StopBitsText {
+    QLatin1String text;
+    QSerialPort::StopBits stopBits;
+};
+constexpr StopBitsText StopBitsTexts[] = {
+    {QLatin1String("1"), QSerialPort::OneStop},
+    {QLatin1String("1.5"), QSerialPort::OneAndHalfStop},
+    {QLatin1String("2"), QSerialPort::TwoStop},
+};
+
 [[noreturn]] void Reject(const QString &text) {
     throw SerialError(QStringLiteral("Invalid port settings \"%1\": expected speed,parity,data bits,stop bits "
                                      "such as 19200,n,8,1")
                           .arg(text));
+}
+
+// The value of the row whose text is `text`, none when no row's is.
+template <typename Row, std::size_t Count, typename Value, typename Text>
+std::optional<Value> Find(const Row (&rows)[Count], Value Row::*value, Text Row::*name, const QString &text) {
+    for (const Row &row : rows)
+        if (row.*name == text)
+            return row.*value;
+    return std::nullopt;
+}
+
+// The text of the row whose value is `value`.
+template <typename Row, std::size_t Count, typename Value, typename Text>
+QString TextOf(const Row (&rows)[Count], Value Row::*value, Text Row::*name, Value wanted) {
+    for (const Row &row : rows)
+        if (row.*value == wanted)
+            return row.*name;
+    return {};
 }
 } // namespace
 
@@ -23,35 +64,29 @@ LineSettings LineSettings::Parse(const QString &text) {
     if (!ok || settings.baudRate <= 0)
         Reject(text);
 
-    const QString parity = parts[1].trimmed().toLower();
-    if (parity == QLatin1String("n"))
-        settings.parity = QSerialPort::NoParity;
-    else if (parity == QLatin1String("e"))
-        settings.parity = QSerialPort::EvenParity;
-    else if (parity == QLatin1String("o"))
-        settings.parity = QSerialPort::OddParity;
-    else if (parity == QLatin1String("m"))
-        settings.parity = QSerialPort::MarkParity;
-    else if (parity == QLatin1String("s"))
-        settings.parity = QSerialPort::SpaceParity;
-    else
+    const auto parity = Find(ParityLetters, &ParityLetter::parity, &ParityLetter::letter, parts[1].trimmed().toLower());
+    if (!parity)
         Reject(text);
+    settings.parity = *parity;
 
     const int dataBits = parts[2].trimmed().toInt(&ok);
     if (!ok || dataBits < 5 || dataBits > 8)
         Reject(text);
     settings.dataBits = static_cast<QSerialPort::DataBits>(dataBits);
 
-    const QString stopBits = parts[3].trimmed();
-    if (stopBits == QLatin1String("1"))
-        settings.stopBits = QSerialPort::OneStop;
-    else if (stopBits == QLatin1String("1.5"))
-        settings.stopBits = QSerialPort::OneAndHalfStop;
-    else if (stopBits == QLatin1String("2"))
-        settings.stopBits = QSerialPort::TwoStop;
-    else
+    const auto stopBits = Find(StopBitsTexts, &StopBitsText::stopBits, &StopBitsText::text, parts[3].trimmed());
+    if (!stopBits)
         Reject(text);
+    settings.stopBits = *stopBits;
     return settings;
+}
+
+QString LineSettings::Text() const {
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(baudRate)
+        .arg(TextOf(ParityLetters, &ParityLetter::parity, &ParityLetter::letter, parity))
+        .arg(static_cast<int>(dataBits))
+        .arg(TextOf(StopBitsTexts, &StopBitsText::stopBits, &StopBitsText::text, stopBits));
 }
 
 int LineSettings::BitsPerCharacter() const {

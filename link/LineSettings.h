@@ -15,4 +15,6 @@ struct LineSettings {
 
     // Throws SerialError when the text is not a settings text.
     static LineSettings Parse(const QString &text);
+    // The settings as a settings text, parity in lower case: "19200,n,8,1".
+    QString Text() const;
 };

@@ -2,62 +2,68 @@
 
 #include "link/PortAddress.h"
 #include "link/PortChannel.h"
-#include "link/TelnetCodec.h"
+#include "link/TcpSocket.h"
 
 #include <QDeadlineTimer>
-#include <QTcpSocket>
 
-#include <bitset>
-#include <functional>
-#include <map>
+#include <algorithm>
 
-// A serial port served over TCP: raw (socket://), or Telnet with the COM-port option (rfc2217://), through
-// which the line's speed and format are set, and its buffers purged, on the far side. The round trip measured
-// while connecting is the allowance a reply's time-out adds.
+// A serial port served over TCP, raw: the bytes on the connection are the bytes on the line, whose speed and
+// format are the server's. The round trip measured while connecting is the allowance a reply's time-out adds.
+// Protocols over the connection build on it (Rfc2217Channel).
 class NetworkChannel : public PortChannel {
     Q_OBJECT
 public:
-    // `text` is a network address as PortAddress reads it; opening checks it.
-    NetworkChannel(const QString &text, QObject *parent);
+    static constexpr QLatin1String Scheme{"socket://"};
 
-    void Open(const LineSettings &line) override;
+    explicit NetworkChannel(QObject *parent);
+
+    void Open(const PortAddress &target, const LineSettings &line) override;
     void Close() override;
     bool IsOpen() const override { return opened; }
     void Write(const QByteArray &bytes) override;
-    qint64 BytesToWrite() const override { return socket.bytesToWrite(); }
+    qint64 BytesToWrite() const override { return socket.BytesToWrite(); }
     void DiscardOutput() override;
     void DiscardInput(InputDiscard reach) override;
     qint64 BytesAvailable() const override { return received.size(); }
     QByteArray ReadAll() override;
     std::chrono::milliseconds Allowance() const override;
 
-private:
-    bool IsTelnet() const { return address.kind == PortAddress::Kind::Rfc2217; }
-    void Connect();
-    void SetUpComPort(const LineSettings &line);
-    void CheckComPortAnswers(const LineSettings &line);
-    void WaitFor(const std::function<bool()> &done, const QString &what);
+protected:
+    // How long connecting, and each answer of the server while setting up, may take.
+    static constexpr std::chrono::milliseconds AnswerLimit{5000};
+
+    // What a protocol over the connection does: sets the line up once connected, takes what arrived and returns the
+    // data in it, wraps data for the line, and drops what the server received and has not sent.
+    virtual void SetUpLine(const LineSettings &) {}
+    virtual QByteArray TakeArrived(const QByteArray &chunk) { return chunk; }
+    virtual QByteArray Wrapped(const QByteArray &data) { return data; }
+    virtual void PurgeServerInput() {}
+    // Forgets what the connection that ended negotiated.
+    virtual void Reset() {}
+
+    bool Connected() const { return socket.CurrentState() == TcpSocket::State::Connected; }
     // Runs the event loop until the socket has news, the deadline passes or a step of the wait check is up,
     // calling the wait check first.
     void WaitAStep(const QDeadlineTimer &deadline);
-    void Send(const Telnet::Bytes &bytes);
+    // Throws SerialError when the server closed the connection.
+    void Send(const QByteArray &bytes);
+    // A round trip measured while setting the line up; the allowance takes the longest.
+    void MeasuredRoundTrip(std::chrono::milliseconds taken) { roundTrip = std::max(roundTrip, taken); }
 
+    PortAddress address; // the one opened last
+
+private:
+    void Connect();
     // The socket's notification: reads what arrived and says so when it holds data.
-    void TakeArrived();
-    // Reads what arrived: the data kept for ReadAll, the Telnet commands answered or noted.
+    void HandleArrived();
+    // Reads what arrived into the data kept for ReadAll.
     void ReadArrived();
-    void Answer(const Telnet::Negotiation &negotiation);
     void DropConnection(const QString &reason);
 
-    PortAddress address;
-    QTcpSocket socket;
+    TcpSocket socket;
+    QString connectFailure; // why the last connect failed
     bool opened = false;
     std::chrono::milliseconds roundTrip{};
     QByteArray received; // data that arrived and was not read yet
-
-    Telnet::Decoder decoder;
-    std::bitset<256> localOn, remoteOn;  // options in force on our side and on the server's
-    std::bitset<256> willAsked, doAsked; // our requests not answered yet
-    bool comPortRefused = false;
-    std::map<std::uint8_t, Telnet::Bytes> comPortAnswers; // the server's last answer to each COM-port command
 };

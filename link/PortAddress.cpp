@@ -1,38 +1,65 @@
 #include "link/PortAddress.h"
 
+#include "link/NetworkChannel.h"
+#include "link/Rfc2217Channel.h"
+#include "link/SerialChannel.h"
 #include "link/SerialError.h"
 
 #include <QUrl>
 
-namespace {
-struct Scheme {
+// A kind of address on the network: its prefix, what the help says it is, and the channel that opens it.
+struct PortScheme {
     QLatin1String prefix;
-    PortAddress::Kind kind;
+    QLatin1String described;
+    PortChannel *(*newChannel)(QObject *parent);
 };
 
-constexpr Scheme NetworkSchemes[] = {
-    {QLatin1String("socket://"), PortAddress::Kind::Socket},
-    {QLatin1String("rfc2217://"), PortAddress::Kind::Rfc2217},
+namespace {
+template <typename Channel> PortChannel *New(QObject *parent) {
+    return new Channel(parent);
+}
+
+const PortScheme Schemes[] = {
+    {NetworkChannel::Scheme, QLatin1String("raw TCP"), New<NetworkChannel>},
+    {Rfc2217Channel::Scheme, QLatin1String("Telnet with the COM-port option, which sets the speed on the far side"),
+     New<Rfc2217Channel>},
 };
+
+// The address the messages give as an example, on the table's last scheme.
+constexpr QLatin1String ExampleHostAndPort("192.168.1.20:3333");
+
+QString Form(const PortScheme &scheme) {
+    return scheme.prefix + QLatin1String("HOST:PORT");
+}
+
+// "a, b or c"
+QString Alternatives(const QStringList &each) {
+    return each.size() < 2
+               ? each.join(QString())
+               : each.first(each.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + each.last();
+}
 
 [[noreturn]] void Reject(const QString &text) {
-    throw SerialError(QStringLiteral("Invalid network port \"%1\": expected socket://HOST:PORT or "
-                                     "rfc2217://HOST:PORT, such as rfc2217://192.168.1.20:3333")
-                          .arg(text));
+    throw SerialError(QStringLiteral("Invalid network port \"%1\": expected %2, such as %3%4")
+                          .arg(text, PortAddress::NetworkForms(), std::end(Schemes)[-1].prefix, ExampleHostAndPort));
 }
 } // namespace
 
-PortAddress::Kind PortAddress::KindOf(const QString &text) {
-    for (const Scheme &scheme : NetworkSchemes)
-        if (text.startsWith(scheme.prefix, Qt::CaseInsensitive))
-            return scheme.kind;
-    return Kind::Device;
+PortChannel *PortAddress::NewChannel(QObject *parent) const {
+    return scheme ? scheme->newChannel(parent) : new SerialChannel(parent);
+}
+
+PortAddress PortAddress::Named(const QString &text) {
+    PortAddress address;
+    address.text = text;
+    for (const PortScheme &each : Schemes)
+        if (text.startsWith(each.prefix, Qt::CaseInsensitive))
+            address.scheme = &each;
+    return address;
 }
 
 PortAddress PortAddress::Parse(const QString &text) {
-    PortAddress address;
-    address.text = text;
-    address.kind = KindOf(text);
+    PortAddress address = Named(text);
     if (!address.IsNetwork())
         return address;
     const QUrl url(text, QUrl::StrictMode);
@@ -42,4 +69,25 @@ PortAddress PortAddress::Parse(const QString &text) {
     address.host = url.host();
     address.port = static_cast<quint16>(url.port());
     return address;
+}
+
+QString PortAddress::NetworkForms() {
+    QStringList forms;
+    for (const PortScheme &each : Schemes)
+        forms << Form(each);
+    return Alternatives(forms);
+}
+
+QString PortAddress::NetworkFormsDescribed() {
+    QStringList forms;
+    for (const PortScheme &each : Schemes)
+        forms << QStringLiteral("%1 (%2)").arg(Form(each), each.described);
+    return Alternatives(forms);
+}
+
+QStringList PortAddress::NetworkPrefixes() {
+    QStringList prefixes;
+    for (const PortScheme &each : Schemes)
+        prefixes << each.prefix;
+    return prefixes;
 }

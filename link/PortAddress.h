@@ -1,22 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// What a port text names: a local serial device, or a serial port served over the network, as
-// "socket://HOST:PORT" (raw TCP) or "rfc2217://HOST:PORT" (Telnet with the COM-port option, through which the
-// line's speed and format are set on the far side).
+class PortChannel;
+class QObject;
+struct PortScheme;
+
+// What a port text names: a local serial device, or a serial port served over the network, as SCHEME://HOST:PORT
+// with one of the schemes of the table in PortAddress.cpp, each with its own channel.
 struct PortAddress {
-    enum class Kind { Device, Socket, Rfc2217 };
-
-    Kind kind = Kind::Device;
-    QString text; // as given
+    QString text;                       // as given
+    const PortScheme *scheme = nullptr; // none for a local device
     QString host;
     quint16 port = 0;
 
-    bool IsNetwork() const { return kind != Kind::Device; }
+    bool IsNetwork() const { return scheme != nullptr; }
+    // The same port, as the operator wrote it.
+    friend bool operator==(const PortAddress &a, const PortAddress &b) { return a.text == b.text; }
 
-    // The kind the text's scheme names, without checking the rest.
-    static Kind KindOf(const QString &text);
+    // A channel of the kind that opens this address.
+    PortChannel *NewChannel(QObject *parent) const;
+
+    // The device or scheme the text names, without reading the host and port.
+    static PortAddress Named(const QString &text);
     // Throws SerialError for a network address without a host or a port number from 1 to 65535.
     static PortAddress Parse(const QString &text);
+
+    // The schemes' forms as the help writes them, "socket://HOST:PORT or ...", with or without what each is.
+    static QString NetworkForms();
+    static QString NetworkFormsDescribed();
+    // The schemes as typed, "socket://", for completing a word.
+    static QStringList NetworkPrefixes();
 };

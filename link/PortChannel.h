@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LineSettings.h"
+#include "link/PortAddress.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -21,8 +22,9 @@ class PortChannel : public QObject {
 public:
     using QObject::QObject;
 
-    // Opens and sets the line's speed and format; bytes waiting from before are dropped.
-    virtual void Open(const LineSettings &line) = 0;
+    // Opens the address, of the channel's kind, and sets the line's speed and format; bytes waiting from before are
+    // dropped.
+    virtual void Open(const PortAddress &address, const LineSettings &line) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 

@@ -30,13 +30,14 @@ bool IsTerminalOrUnknown(const QString &path) {
 }
 } // namespace
 
-SerialChannel::SerialChannel(const QString &path, QObject *parent) : PortChannel(parent), path(path), port(this) {
+SerialChannel::SerialChannel(QObject *parent) : PortChannel(parent), port(this) {
     connect(&port, &QSerialPort::readyRead, this, &PortChannel::ReadyRead);
     connect(&port, &QSerialPort::bytesWritten, this, &PortChannel::BytesWritten);
     connect(&port, &QSerialPort::errorOccurred, this, &SerialChannel::HandleError);
 }
 
-void SerialChannel::Open(const LineSettings &line) {
+void SerialChannel::Open(const PortAddress &address, const LineSettings &line) {
+    path = address.text;
     port.setPortName(path);
     if (!port.open(QIODevice::ReadWrite))
         throw SerialError(OpenFailureText());

@@ -8,9 +8,9 @@
 class SerialChannel : public PortChannel {
     Q_OBJECT
 public:
-    SerialChannel(const QString &path, QObject *parent);
+    explicit SerialChannel(QObject *parent);
 
-    void Open(const LineSettings &line) override;
+    void Open(const PortAddress &address, const LineSettings &line) override;
     void Close() override;
     bool IsOpen() const override { return port.isOpen(); }
     void Write(const QByteArray &bytes) override;
@@ -25,6 +25,6 @@ private:
     bool DeviceGone() const;
     QString OpenFailureText() const;
 
-    QString path;
+    QString path; // the device opened last
     QSerialPort port;
 };

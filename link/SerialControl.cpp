@@ -1,55 +1,19 @@
 #include "link/SerialControl.h"
 
-#include "link/PortAddress.h"
-#include "link/SerialChannel.h"
 #include "link/SerialError.h"
 
-#ifdef QUORVAN_NETWORK_PORTS
-#include "link/NetworkChannel.h"
-#else
-namespace {
-// The channel of a network address in a build without Qt Network: it says so when it is opened.
-class NetworkChannel : public PortChannel {
-public:
-    NetworkChannel(const QString &address, QObject *parent) : PortChannel(parent), address(address) {}
-
-    void Open(const LineSettings &) override {
-        throw SerialError(QStringLiteral("Cannot connect to %1: this build has no ports on the network (it was "
-                                         "built without Qt Network)")
-                              .arg(address));
-    }
-    void Close() override {}
-    bool IsOpen() const override { return false; }
-    void Write(const QByteArray &) override {}
-    qint64 BytesToWrite() const override { return 0; }
-    void DiscardOutput() override {}
-    void DiscardInput(InputDiscard) override {}
-    qint64 BytesAvailable() const override { return 0; }
-    QByteArray ReadAll() override { return {}; }
-
-private:
-    QString address;
-};
-} // namespace
-#endif
-
 SerialControl::SerialControl(PortBindings bindings, QObject *parent) : QObject(parent), bindings(std::move(bindings)) {
-    MakeChannel();
+    TakeChannelFor(PortAddress::Named(path));
 }
 
-void SerialControl::MakeChannel() {
+void SerialControl::TakeChannelFor(const PortAddress &address) {
+    if (channel && address.scheme == channelScheme)
+        return;
     delete channel;
-    channel = nullptr;
-    const QString path = DevicePath();
-    if (PortAddress::KindOf(path) == PortAddress::Kind::Device)
-        channel = new SerialChannel(path, this);
-    else
-        channel = new NetworkChannel(path, this);
+    channel = address.NewChannel(this);
+    channelScheme = address.scheme;
     channel->SetWaitCheck(waitCheck);
-    connect(channel, &PortChannel::ReadyRead, this, [this] {
-        commEvent = EventReceive;
-        emit OnComm();
-    });
+    connect(channel, &PortChannel::ReadyRead, this, &SerialControl::OnComm);
     connect(channel, &PortChannel::BytesWritten, this, &SerialControl::OutputProgress);
     connect(channel, &PortChannel::Lost, this, [this](const QString &message) {
         emit OutputProgress();
@@ -67,15 +31,13 @@ void SerialControl::setCommPort(int portNumber) {
         throw SerialError(QStringLiteral("The port number cannot be changed while the port is open"));
     if (bindings.PathOf(portNumber).isEmpty())
         throw SerialError(QStringLiteral("There is no serial port number %1").arg(portNumber));
-    if (portNumber == commPort)
-        return;
     commPort = portNumber;
-    MakeChannel();
+    path = bindings.PathOf(commPort);
+    TakeChannelFor(PortAddress::Named(path));
 }
 
 void SerialControl::setSettings(const QString &text) {
     line = LineSettings::Parse(text);
-    settings = text;
 }
 
 void SerialControl::setPortOpen(bool open) {
@@ -88,7 +50,16 @@ void SerialControl::setPortOpen(bool open) {
         Close();
         return;
     }
-    channel->Open(line);
+    Open(PortAddress::Parse(bindings.PathOf(commPort)), line);
+}
+
+void SerialControl::Open(const PortAddress &address, const LineSettings &settings) {
+    if (PortOpen())
+        throw SerialError(QStringLiteral("The port %1 is already open").arg(path));
+    path = address.text;
+    line = settings;
+    TakeChannelFor(address);
+    channel->Open(address, line);
 }
 
 void SerialControl::Close() {

@@ -10,29 +10,29 @@
 #include <chrono>
 #include <functional>
 
-// The serial control the window talks to the board through: a port number and a settings text,
-// open/close, an output written in one piece, the count still queued, a notification when bytes
-// arrive, and a read of everything waiting. Failures throw SerialError. A port number stands for a local
-// serial device or for a serial port on the network (see PortAddress).
+// The serial control the programs talk to the board through: an address and line settings to open, or the window's
+// port number and settings text; open/close, an output written in one piece, the count still queued, a notification
+// when bytes arrive, and a read of everything waiting. Failures throw SerialError. An address, and a port number,
+// stands for a local serial device or for a serial port on the network (see PortAddress).
 class SerialControl : public QObject {
     Q_OBJECT
 public:
-    static constexpr int EventReceive = 2;
-
     explicit SerialControl(PortBindings bindings, QObject *parent = nullptr);
 
     int CommPort() const { return commPort; }
     void setCommPort(int portNumber);
-    QString Settings() const { return settings; }
+    QString Settings() const { return line.Text(); }
     // Throws SerialError, changing nothing, when the text is not a settings text.
     void setSettings(const QString &text);
-    // The settings text as a value.
     const LineSettings &Line() const { return line; }
-    // The device or network address the current port number stands for.
-    QString DevicePath() const { return bindings.PathOf(commPort); }
+    // The device or network address opened last, or the current port number stands for.
+    QString DevicePath() const { return path; }
 
     bool PortOpen() const { return channel->IsOpen(); }
+    // Opens the current port number's device or address with the current settings, or closes it.
     void setPortOpen(bool open);
+    // Opens the address with the settings, which become the current ones.
+    void Open(const PortAddress &address, const LineSettings &settings);
 
     void Output(const QByteArray &bytes);
     qint64 OutBufferCount() const;
@@ -42,7 +42,6 @@ public:
     // Drops every received byte waiting, in the port and in the driver, and as `reach` says on the far side.
     void DiscardInput(InputDiscard reach);
 
-    int CommEvent() const { return commEvent; }
     qint64 InBufferCount() const;
     QByteArray Input();
 
@@ -58,7 +57,7 @@ public:
     }
 
 signals:
-    // Raised with CommEvent() == EventReceive whenever received bytes are waiting.
+    // Raised whenever received bytes are waiting.
     void OnComm();
     // Output was written on, or the port closed: a wait on OutBufferCount() may look again.
     void OutputProgress();
@@ -66,15 +65,15 @@ signals:
     void PortLost(const QString &message);
 
 private:
-    // Makes the channel for the current port number's device or address, replacing the previous one.
-    void MakeChannel();
+    // Makes a channel of the kind the address needs, unless the one there is of that kind.
+    void TakeChannelFor(const PortAddress &address);
     void Close();
 
     PortBindings bindings;
     PortChannel *channel = nullptr;
+    const PortScheme *channelScheme = nullptr; // the kind of address the channel opens
     int commPort = 1;
-    QString settings = QStringLiteral("9600,n,8,1");
-    LineSettings line = LineSettings::Parse(settings);
-    int commEvent = 0;
+    QString path = bindings.PathOf(commPort);
+    LineSettings line;
     std::function<void()> waitCheck;
 };

@@ -17,3 +17,8 @@ quorvan_add_test(tst_CliSession tst_CliSession.cpp LIBRARIES cli_commands pseudo
 # The same against the board behind ser2net, on 127.0.0.1.
 quorvan_add_test(tst_NetworkPort tst_NetworkPort.cpp CliSupport.h LIBRARIES pty_board ser2net_server
     RUNS quorvan-cli TIMEOUT 240)
+# A program on a local port loads no network library: the maps of quorvan-cli and of the window, on Linux.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    quorvan_add_test(tst_LocalPortLibraries tst_LocalPortLibraries.cpp CliSupport.h LIBRARIES pty_board
+        RUNS quorvan-cli quorvan-host)
+endif()

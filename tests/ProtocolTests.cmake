@@ -1,5 +1,5 @@
 # Tests of the board frame code (encoder, decoder and receive assembler), the command set's layouts and the frame
-# trace, and the Telnet codec of network ports. Included from tests/CMakeLists.txt.
+# trace, and the Telnet and RFC 2217 codecs of network ports. Included from tests/CMakeLists.txt.
 foreach(test tst_FrameProtocol tst_ReceiveAssembler tst_ReceiveProperties)
     quorvan_add_test(${test} ${test}.cpp FrameTestSupport.h WorkedFrames.h LIBRARIES receive_assembler protocol)
 endforeach()
@@ -9,3 +9,4 @@ quorvan_add_test(tst_FrameTrace tst_FrameTrace.cpp LIBRARIES link)
 quorvan_add_test(tst_NdefLayouts tst_NdefLayouts.cpp DocTables.h LIBRARIES ndef)
 target_compile_definitions(tst_NdefLayouts PRIVATE QUORVAN_CLI_DOC="${QUORVAN_CLI_DOC}")
 quorvan_add_test(tst_TelnetCodec tst_TelnetCodec.cpp LIBRARIES telnet_codec)
+quorvan_add_test(tst_Rfc2217Codec tst_Rfc2217Codec.cpp LIBRARIES telnet_codec Qt6::Core)

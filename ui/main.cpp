@@ -1,4 +1,5 @@
 #include "BuildSettings.h"
+#include "link/PortAddress.h"
 #include "link/TraceWriter.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/DisplayCheck.h"
@@ -46,16 +47,14 @@ WindowOptions ParseOptions(const QApplication &app) {
     parser.setApplicationDescription(QStringLiteral("Host tool for the Quorvan-1 RFID reader development board."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption com1(
-        QStringLiteral("com1"),
-        QStringLiteral("Serial device, or socket://HOST:PORT or rfc2217://HOST:PORT on the network, "
-                       "used for port COM1."),
-        QStringLiteral("PATH"));
-    const QCommandLineOption com2(
-        QStringLiteral("com2"),
-        QStringLiteral("Serial device, or socket://HOST:PORT or rfc2217://HOST:PORT on the network, "
-                       "used for port COM2."),
-        QStringLiteral("PATH"));
+    const auto portOption = [](const QString &name, const QString &port) {
+        return QCommandLineOption(name,
+                                  QStringLiteral("Serial device, or %1 on the network, used for port %2.")
+                                      .arg(PortAddress::NetworkForms(), port),
+                                  QStringLiteral("PATH"));
+    };
+    const QCommandLineOption com1 = portOption(QStringLiteral("com1"), QStringLiteral("COM1"));
+    const QCommandLineOption com2 = portOption(QStringLiteral("com2"), QStringLiteral("COM2"));
     const QCommandLineOption cardPage(QStringLiteral("card-page"),
                                       QStringLiteral("Also offer the ISO14443 card page, as the first tab."));
     const QCommandLineOption ndefPage(

@@ -13,15 +13,15 @@ class Session;
 
 // Card blocks written and read back, for the commands that write many.
 namespace CardAccess {
+// Throws CliError 1, with "cardChanged" in its details, when the card in the field is no longer the one whose serial
+// number is `serial`: the blocks `read` since it was last seen may then be another card's.
+void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, const std::vector<std::size_t> &read);
+
 // Writes blocks to one card, each (A3) read back (A2), and counts a block verified on that card only once the card's
 // serial number (A1), read again after the block was read back, is still the one read before it was written. The card
 // commands carry no identifier: a card swapped for another between two requests would take the writes that follow
 // without a word. So the serial number is asked for before the first block of every sector after the first and once
 // more at the end.
-// Throws CliError 1, with "cardChanged" in its details, when the card in the field is no longer the one whose serial
-// number is `serial`: the blocks `read` since it was last seen may then be another card's.
-void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, const std::vector<std::size_t> &read);
-
 class CardWriter {
 public:
     // `serial` is the card's serial number as just read, before any block is written. `progress` receives each block

@@ -1,11 +1,11 @@
 #include "operations/CardAccess.h"
 
+#include "dumps/BlockRanges.h"
 #include "operations/ExitCodes.h"
 #include "operations/HexText.h"
 #include "operations/Interruption.h"
 #include "operations/RestoreReport.h"
 #include "operations/Session.h"
-#include "dumps/BlockRanges.h"
 
 #include <QJsonObject>
 

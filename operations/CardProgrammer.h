@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/Programmer.h"
 #include "dumps/CardDump.h"
+#include "operations/Programmer.h"
 
 // The template is a sector card dump, written with one key to every card: its data blocks only. Block 0 is the
 // maker's, the sector trailers would change the keys, and blocks unknown in the dump have nothing to write, so

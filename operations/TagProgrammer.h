@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/Programmer.h"
 #include "dumps/TagDump.h"
+#include "operations/Programmer.h"
 
 // The template is an ISO15693 tag dump, written to tags of the same memory; a serial number takes a whole block.
 // Each block is written, then the blocks are read back in runs of as many as one reply holds: the least traffic

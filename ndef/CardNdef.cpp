@@ -49,12 +49,11 @@ Contents Read(const BlockSource &block, bool unreadWhenMissing) {
         contents.noDirectory = NoDirectory::Unread;
         return contents;
     }
-    Bytes directory = first ? Bytes(first->begin(), first->end()) : Bytes{};
-    for (std::size_t number = first ? FirstDirectoryBlock + 1 : FirstDirectoryBlock; number <= FirstDirectoryBlock + 1;
-         ++number) {
-        const Card14443::Block data = Required(block, number, false);
-        directory.insert(directory.end(), data.begin(), data.end());
-    }
+    if (!first)
+        throw MissingBlock{FirstDirectoryBlock};
+    Bytes directory(first->begin(), first->end());
+    const Card14443::Block second = Required(block, FirstDirectoryBlock + 1, false);
+    directory.insert(directory.end(), second.begin(), second.end());
     std::optional<std::uint8_t> generalPurposeByte;
     if (const std::optional<Card14443::Block> trailer =
             block(Card14443::AbsoluteBlock(0, Card14443::TrailerInSector), false))

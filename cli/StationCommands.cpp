@@ -215,7 +215,10 @@ private:
     void Tell(const StationEvents::Left &left) const {
         TellField(QStringLiteral("left"), left.time, left.port, left.identifier);
     }
+    // What a window shows as it happens, the lines leave to the tag's result.
     void Tell(const StationEvents::Found &) const {}
+    void Tell(const StationEvents::Written &) const {}
+    void Tell(const StationEvents::Verified &) const {}
     void Tell(const StationEvents::Skipped &skipped) const {
         events(names.Named(
             {{{QStringLiteral("time"), skipped.time},

@@ -107,8 +107,9 @@ void CardReader::Confirm() {
 }
 
 CardWriter::CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial,
-                       WriteProgress &progress)
-    : session(session), access(access), serial(std::move(serial)), progress(progress) {}
+                       WriteProgress &progress, std::function<void()> progressed)
+    : session(session), access(access), serial(std::move(serial)), progress(progress),
+      progressed(std::move(progressed)) {}
 
 void CardWriter::WriteAll(const std::vector<std::size_t> &blocks,
                           const std::function<Card14443::Block(std::size_t)> &content) {
@@ -135,6 +136,7 @@ void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
         SendWrite(progress, block, [&] {
             session.Require(CardBlockWrite::Code, CardBlockWrite{request, data}.Payload());
         });
+        progressed();
         ReadBack(session, request, data);
     } catch (const CliError &error) {
         if (error.code != ExitCode::BoardFailure)
@@ -178,5 +180,6 @@ void CardWriter::TellUnconfirmed(CliError &error) const {
 void CardWriter::CountVerified() {
     progress.verified.insert(progress.verified.end(), unconfirmed.begin(), unconfirmed.end());
     unconfirmed.clear();
+    progressed();
 }
 } // namespace CardAccess

@@ -43,9 +43,11 @@ class CardWriter {
 public:
     // `serial` is the card's serial number as just read, before any block is written. `progress` receives each block
     // once the board acknowledged its write, or once its request went out without a good reply (SendWrite), and in
-    // `verified` once it counts as verified on that card. A trailer is read back with the key it sets, and compared
-    // without key A, which no card gives out.
-    CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial, WriteProgress &progress);
+    // `verified` once it counts as verified on that card; `progressed`, when given, is told each time it grows. A
+    // trailer is read back with the key it sets, and compared without key A, which no card gives out.
+    CardWriter(
+        Session &session, CardBlockRead access, std::vector<std::uint8_t> serial, WriteProgress &progress,
+        std::function<void()> progressed = [] {});
 
     // Writes `blocks` in their order, each with the `content` given for it, a stop asked for by Ctrl+C coming only
     // between two of them, and asks for the serial number once more at the end, so that the last blocks count.
@@ -72,6 +74,7 @@ private:
     CardBlockRead access;
     std::vector<std::uint8_t> serial;
     WriteProgress &progress;
+    std::function<void()> progressed;
     std::vector<std::size_t> unconfirmed;
 };
 } // namespace CardAccess

@@ -92,8 +92,18 @@ ProgrammingStation::Turn ProgrammingStation::Begin(StationRun &run, const QStrin
 // The number is the tag's, and recorded with it, once its block was written or may be.
 void ProgrammingStation::Program(const QString &port, Session &session, const Identifier &identifier,
                                  const std::optional<Numbered> &serial) {
+    std::size_t toldWritten = 0;
+    std::size_t toldVerified = 0;
+    const auto progressed = [&](const WriteProgress &progress) {
+        shared.With([&](StationRun &) {
+            for (; toldWritten < progress.written.size(); ++toldWritten)
+                listener(StationEvents::Written{port, progress.written[toldWritten]});
+            for (; toldVerified < progress.verified.size(); ++toldVerified)
+                listener(StationEvents::Verified{port, progress.verified[toldVerified]});
+        });
+    };
     const Programmer::Outcome outcome =
-        programmer->Program(session, identifier, serial ? std::optional(serial->block) : std::nullopt);
+        programmer->Program(session, identifier, serial ? std::optional(serial->block) : std::nullopt, progressed);
     const bool used = serial && outcome.Reached(serial->block.block);
     const StationRecords::Record record{StationTime(),
                                         HexText(identifier),

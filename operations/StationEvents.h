@@ -34,6 +34,16 @@ struct Found {
     QString uid;
     QString serial;
 };
+// The board acknowledged a block's write to the tag being programmed on the reader.
+struct Written {
+    QString port;
+    std::size_t block;
+};
+// A block written to it read back the same (on a card: the card was seen again after it).
+struct Verified {
+    QString port;
+    std::size_t block;
+};
 // The records say the tag was programmed already.
 struct Skipped {
     QString time;
@@ -66,8 +76,9 @@ struct UsedUp {
 } // namespace StationEvents
 
 using StationEvent =
-    std::variant<StationEvents::Arrived, StationEvents::Left, StationEvents::Found, StationEvents::Skipped,
-                 StationEvents::Finished, StationEvents::Unkept, StationEvents::ReaderLost, StationEvents::UsedUp>;
+    std::variant<StationEvents::Arrived, StationEvents::Left, StationEvents::Found, StationEvents::Written,
+                 StationEvents::Verified, StationEvents::Skipped, StationEvents::Finished, StationEvents::Unkept,
+                 StationEvents::ReaderLost, StationEvents::UsedUp>;
 // Called from the reader's thread, one event at a time.
 using StationListener = std::function<void(const StationEvent &event)>;
 

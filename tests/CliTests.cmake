@@ -17,3 +17,5 @@ quorvan_add_test(tst_CliSession tst_CliSession.cpp LIBRARIES cli_commands pseudo
 # The same against the board behind ser2net, on 127.0.0.1.
 quorvan_add_test(tst_NetworkPort tst_NetworkPort.cpp CliSupport.h LIBRARIES pty_board ser2net_server
     RUNS quorvan-cli TIMEOUT 240)
+quorvan_add_test(tst_StationEngine tst_StationEngine.cpp ControlledBoard.h LIBRARIES board_operations pty_board
+    RUNS quorvan-board TIMEOUT 180)

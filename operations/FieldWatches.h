@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+// What the readers of a watch share.
 struct FieldWatchRun : RunEnd {
     int arrivals = 0;
 };

@@ -4,6 +4,7 @@
 #include "operations/Programmer.h"
 #include "operations/SerialNumbers.h"
 #include "operations/SharedRun.h"
+#include "operations/StationEvents.h"
 #include "operations/StationRecords.h"
 #include "operations/StationTally.h"
 
@@ -44,8 +45,6 @@ struct StationRun : RunEnd {
 class ProgrammingStation : public SharedRun<StationRun> {
 public:
     ProgrammingStation(StationSettings settings, const QStringList &ports, StationListener listener);
-
-    FieldWatch::Kind Kind() const { return programmer->Kind(); }
 
     // Programs the tags put on the reader until the run is over: `count` succeeded, the serial numbers are used up,
     // or a record could not be kept.

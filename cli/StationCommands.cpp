@@ -107,17 +107,6 @@ QString FormatText(const SerialNumbers &serials) {
     return Opt::Dashed(Opt::SerialFormat) + u' ' + SerialNumbers::FormatName(serials.NumberFormat());
 }
 
-// The number of a serial number's text in the log.
-std::uint64_t LoggedNumber(const SerialNumbers &serials, const QString &text) {
-    const std::optional<std::uint64_t> number = serials.Number(text);
-    if (!number)
-        BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of %3")
-                     .arg(text)
-                     .arg(SerialDigits)
-                     .arg(FormatText(serials)));
-    return *number;
-}
-
 // Refuses a run whose tags the numbers left cannot serve.
 void RequireSerialsFor(const SerialNumbers &serials, int tags) {
     if (serials.Serve(tags))
@@ -146,12 +135,11 @@ void OpenLog(const QString &path, std::optional<StationLog> &log, StationSetting
                                 "its %2 bytes were cut off")
                      .arg(log->Path())
                      .arg(log->CutBytes())}});
-    if (!settings.serials)
-        return;
-    for (const QString &used : log->SerialsUsed())
-        settings.serials->ContinueAfter(LoggedNumber(*settings.serials, used));
-    for (auto own = log->SerialsHeld().begin(); own != log->SerialsHeld().end(); ++own)
-        settings.held.insert(own.key(), LoggedNumber(*settings.serials, own.value()));
+    if (const std::optional<QString> text = settings.GoOnAfter(log->SerialsUsed(), log->SerialsHeld()))
+        BadInput(QStringLiteral("The log holds serial number '%1', which is not %2 digits of %3")
+                     .arg(*text)
+                     .arg(SerialDigits)
+                     .arg(FormatText(*settings.serials)));
 }
 
 // The run the command line asks for, checked; the log it names is opened into `log`. Throws CliError.

@@ -6,6 +6,24 @@
 #include <algorithm>
 #include <numeric>
 
+std::optional<QString> StationSettings::GoOnAfter(const QStringList &used, const QHash<QString, QString> &held) {
+    if (!serials)
+        return std::nullopt;
+    for (const QString &text : used) {
+        const std::optional<std::uint64_t> number = serials->Number(text);
+        if (!number)
+            return text;
+        serials->ContinueAfter(*number);
+    }
+    for (auto own = held.begin(); own != held.end(); ++own) {
+        const std::optional<std::uint64_t> number = serials->Number(own.value());
+        if (!number)
+            return own.value();
+        this->held.insert(own.key(), *number);
+    }
+    return std::nullopt;
+}
+
 ProgrammingStation::ProgrammingStation(StationSettings settings, const QStringList &ports, StationListener listener)
     : SharedRun(ports, std::move(listener)), programmer(std::move(settings.programmer)), count(settings.count),
       again(settings.again), interval(settings.interval) {

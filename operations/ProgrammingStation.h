@@ -9,6 +9,7 @@
 #include "operations/StationTally.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +27,11 @@ struct StationSettings {
     bool again = false; // a tag the records say was programmed is programmed again
     std::chrono::milliseconds interval = FieldWatch::DefaultInterval;
     StationRecords *records = nullptr; // where each tag tried is recorded, if anywhere; it must outlive the run
+
+    // Goes on from the records of earlier runs: after the serial numbers they `used`, and with the number each tag
+    // that failed may hold (`held`, by identifier), as the records write them. Says the first text that is no number
+    // of the serial numbers' format, if any.
+    std::optional<QString> GoOnAfter(const QStringList &used, const QHash<QString, QString> &held);
 };
 
 // What the readers of a programming run share.

@@ -56,23 +56,18 @@ void KeepKeyA(CardDump &dump, const CardBlockRead &access) {
 // Every block the key opens, with the card's serial number read again after each sector, so that a dump never mixes
 // the blocks of two cards.
 void ReadBlocksOfOneCard(Session &session, const CardBlockRead &head, CardDump &dump) {
-    std::vector<std::size_t> sinceSeen;
-    for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
-        CardBlockRead request = head;
-        request.block = static_cast<std::uint8_t>(block);
-        const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
-        if (reply.status == Status::Ok)
-            dump.blocks[block] = ExactBytes<Card14443::BlockSize>(reply.payload);
-        sinceSeen.push_back(block);
-        if (Card14443::IsTrailer(block)) {
-            try {
-                CardAccess::RequireCard(session, dump.serial, sinceSeen);
-            } catch (CliError &error) {
-                error.message += QStringLiteral(". No dump was written");
-                throw;
-            }
-            sinceSeen.clear();
+    CardAccess::CardReader reader(session, dump.serial);
+    try {
+        for (std::size_t block = 0; block < Card14443::BlockCount; ++block) {
+            CardBlockRead request = head;
+            request.block = static_cast<std::uint8_t>(block);
+            dump.blocks[block] = reader.Read(request);
         }
+        reader.Confirm();
+    } catch (CliError &error) {
+        if (error.details.contains(QStringLiteral("cardChanged")))
+            error.message += QStringLiteral(". No dump was written");
+        throw;
     }
 }
 } // namespace

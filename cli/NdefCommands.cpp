@@ -10,6 +10,7 @@
 #include "dumps/DumpFormats.h"
 #include "link/FrameTrace.h"
 #include "ndef/ApplicationDirectory.h"
+#include "ndef/CardNdef.h"
 #include "ndef/NdefError.h"
 #include "ndef/Type5Tag.h"
 #include "operations/CardAccess.h"
@@ -145,70 +146,40 @@ std::vector<RecordTypes::Decoded> DecodedRecords(const QString &source, ByteView
     }
 }
 
-// The card's NDEF sectors' data blocks, back to back, as the directory in sector 0 names them; `block` gives a
-// block's 16 bytes, or nothing where they are not known, and `unknown` says why. `locked`, when given, says why a
-// sector 0 whose block 1 is not given holds no directory that can be read.
-using CardBlock = std::function<std::optional<Card14443::Block>(std::size_t block, bool ndefSector)>;
+QString NoDirectoryText(CardNdef::NoDirectory why, std::uint8_t generalPurposeByte, const QString &unread) {
+    switch (why) {
+    case CardNdef::NoDirectory::Unread:
+        return unread;
+    case CardNdef::NoDirectory::Blank:
+        return QStringLiteral("blocks 1 and 2 are blank");
+    case CardNdef::NoDirectory::SaysNone:
+        return QStringLiteral("its general-purpose byte %1 says none, and blocks 1 and 2 do not check")
+            .arg(HexText(ByteView(&generalPurposeByte, 1)));
+    }
+    return {};
+}
 
-NdefFindings CardFindings(const QString &source, const CardBlock &block, const QString &unknown,
-                          const QString &locked = {}) {
-    const auto required = [&](std::size_t number, bool ndefSector) {
-        const std::optional<Card14443::Block> data = block(number, ndefSector);
-        if (!data)
-            throw CliError(ExitCode::BoardFailure,
-                           QStringLiteral("%1: block %2 %3").arg(source).arg(number).arg(unknown));
-        return *data;
-    };
-    NdefFindings findings{source, std::nullopt, std::nullopt, {}, true, {}};
-    const std::size_t firstBlock = Card14443::AbsoluteBlock(0, 1);
-    const std::optional<Card14443::Block> first = block(firstBlock, false);
-    if (!first && !locked.isEmpty()) {
-        findings.noDirectory = locked;
-        return findings;
-    }
-    Bytes directory = first ? Bytes(first->begin(), first->end()) : Bytes{};
-    for (std::size_t number = first ? firstBlock + 1 : firstBlock; number <= firstBlock + 1; ++number) {
-        const Card14443::Block data = required(number, false);
-        directory.insert(directory.end(), data.begin(), data.end());
-    }
-    std::optional<std::uint8_t> generalPurposeByte;
-    if (const std::optional<Card14443::Block> trailer =
-            block(Card14443::AbsoluteBlock(0, Card14443::TrailerInSector), false))
-        generalPurposeByte = (*trailer)[ApplicationDirectory::GeneralPurposeByte];
-    if (ApplicationDirectory::Absent(directory, generalPurposeByte)) {
-        findings.noDirectory =
-            std::ranges::all_of(directory, [](std::uint8_t b) { return b == 0; })
-                ? QStringLiteral("blocks 1 and 2 are blank")
-                : QStringLiteral("its general-purpose byte %1 says none, and blocks 1 and 2 do not check")
-                      .arg(HexText(ByteView(&*generalPurposeByte, 1)));
-        return findings;
-    }
-    std::vector<std::size_t> sectors;
-    try {
-        sectors = ApplicationDirectory::Parse(directory).NdefSectors();
-    } catch (const NdefError &error) {
-        ThrowMalformed(source + QStringLiteral(" (offsets from the card's start)"), error);
-    }
+// The card's NDEF as its blocks hold it; `unknown` says why a block needed is not known. `unread`, when given, says
+// why a sector 0 whose block 1 is not given holds no directory that can be read.
+NdefFindings CardFindings(const QString &source, const CardNdef::BlockSource &block, const QString &unknown,
+                          const QString &unread = {}) {
     const QString inData = source + QStringLiteral(" (offsets in its NDEF sectors' data)");
+    CardNdef::Contents contents;
     try {
-        std::vector<std::size_t> blocks;
-        for (const std::size_t sector : sectors)
-            for (std::size_t i = 0; i < ApplicationDirectory::DataBlocksPerSector; ++i)
-                blocks.push_back(Card14443::AbsoluteBlock(sector, i));
-        Bytes area;
-        const std::size_t areaEnd = blocks.size() * Card14443::BlockSize;
-        Tlv::Walk walk = Tlv::WalkArea(area, 0, areaEnd);
-        for (std::size_t next = 0; walk.needed > area.size(); walk = Tlv::WalkArea(area, 0, areaEnd)) {
-            while (area.size() < walk.needed) {
-                const Card14443::Block data = required(blocks[next++], true);
-                area.insert(area.end(), data.begin(), data.end());
-            }
-        }
-        findings.tlv = walk.ndef;
-        findings.records = DecodedRecords(inData, area, walk.ndef);
+        contents = CardNdef::Read(block, !unread.isEmpty());
+    } catch (const CardNdef::MissingBlock &missing) {
+        throw CliError(ExitCode::BoardFailure,
+                       QStringLiteral("%1: block %2 %3").arg(source).arg(missing.block).arg(unknown));
+    } catch (const CardNdef::DirectoryError &error) {
+        ThrowMalformed(source + QStringLiteral(" (offsets from the card's start)"), error);
     } catch (const NdefError &error) {
         ThrowMalformed(inData, error);
     }
+    NdefFindings findings{source, std::nullopt, contents.ndef, {}, true, {}};
+    if (contents.noDirectory)
+        findings.noDirectory = NoDirectoryText(*contents.noDirectory, contents.generalPurposeByte, unread);
+    else
+        findings.records = DecodedRecords(inData, contents.area, contents.ndef);
     return findings;
 }
 
@@ -229,22 +200,14 @@ NdefFindings TagFindings(const QString &source, const Bytes &memory) {
 CommandResult ReadCard(Session &session) {
     const std::vector<std::uint8_t> serial = CardCommands::CardSerial(session);
     const QString source = QStringLiteral("card ") + HexText(serial);
-    std::vector<std::size_t> sinceSeen; // the blocks read since the serial number was last read
-    const auto confirm = [&] {
-        CardAccess::RequireCard(session, serial, sinceSeen);
-        sinceSeen.clear();
-    };
-    const auto read = [&](std::size_t block, bool ndefSector) -> std::optional<Card14443::Block> {
-        if (!sinceSeen.empty() && Card14443::SectorOf(sinceSeen.back()) != Card14443::SectorOf(block))
-            confirm();
-        sinceSeen.push_back(block);
-        const CardBlockRead request{static_cast<std::uint8_t>(block), Card14443::KeyTypeA,
-                                    ndefSector ? ApplicationDirectory::NdefKeyA : ApplicationDirectory::DirectoryKeyA};
-        const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
-        if (reply.status == Status::Ok)
-            return ExactBytes<Card14443::BlockSize>(reply.payload);
-        confirm();
-        return std::nullopt;
+    CardAccess::CardReader reader(session, serial);
+    const auto read = [&](std::size_t block, bool ndefSector) {
+        const std::optional<Card14443::Block> data =
+            reader.Read({static_cast<std::uint8_t>(block), Card14443::KeyTypeA,
+                         ndefSector ? ApplicationDirectory::NdefKeyA : ApplicationDirectory::DirectoryKeyA});
+        if (!data)
+            reader.Confirm();
+        return data;
     };
     try {
         const NdefFindings findings = CardFindings(
@@ -253,12 +216,12 @@ CommandResult ReadCard(Session &session) {
                 .arg(HexText(ApplicationDirectory::DirectoryKeyA), HexText(ApplicationDirectory::NdefKeyA)),
             QStringLiteral("block 1 does not open with the directory's public key A %1")
                 .arg(HexText(ApplicationDirectory::DirectoryKeyA)));
-        confirm();
+        reader.Confirm();
         return NdefReport(findings);
     } catch (const CliError &error) {
         // What the last blocks read seemed to hold may be another card's; a lost port or reply is told as it is.
         if (error.code == ExitCode::BoardFailure && !error.details.contains(QStringLiteral("cardChanged")))
-            confirm();
+            reader.Confirm();
         throw;
     }
 }

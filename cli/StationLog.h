@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/FileLock.h"
+#include "operations/StationRecords.h"
 
 #include <QFile>
 #include <QHash>
@@ -16,7 +17,7 @@ class QFileDevice;
 // a time, so that a crash loses at most the record being written. Read again when a run starts on the same file,
 // it tells which tags were programmed and which serial numbers are used. One run at a time holds it: the file itself
 // is locked, and a second run is told the process that holds it; the run's readers share it.
-class StationLog {
+class StationLog : public StationRecords {
 public:
     static constexpr const char *Header = "time,identifier,serial,result,verified,reason,reader,mayBeWritten";
     // The headers of logs written before the reader, then the blocks that may be written, were logged. Such a log is
@@ -24,17 +25,6 @@ public:
     // place only once it is whole.
     static constexpr std::array<const char *, 2> OlderHeaders{"time,identifier,serial,result,verified,reason",
                                                               "time,identifier,serial,result,verified,reason,reader"};
-
-    struct Record {
-        QString time;
-        QString uid;
-        QString serial; // the number the tag may hold; empty when the run writes none or its block was never sent
-        bool ok = false;
-        QString verified;     // the blocks written and read back, as ranges
-        QString reason;       // why it failed
-        QString reader;       // the port as given
-        QString mayBeWritten; // the blocks whose write went out without a good reply, as ranges
-    };
 
     // Takes the log for this run, reads it, cuts off a last record a crash or a full disk left unfinished, or starts
     // it with its header when it is new or empty. Throws CliError: exit 2 for a file that is no such log or that
@@ -44,7 +34,7 @@ public:
     const QString &Path() const { return path; }
     // How many bytes of an unfinished last record were cut off; 0 when the log ended whole.
     qint64 CutBytes() const { return cutBytes; }
-    bool Programmed(const QString &uid) const { return programmed.contains(uid); }
+    bool Programmed(const QString &uid) const override { return programmed.contains(uid); }
     // The serial numbers used, as the log writes them: by the tags programmed, and by the tags that failed with
     // their number's block written or maybe written.
     const QStringList &SerialsUsed() const { return serialsUsed; }
@@ -52,7 +42,7 @@ public:
     const QHash<QString, QString> &SerialsHeld() const { return serialsHeld; }
 
     // Throws CliError (exit 6) when the record cannot be written whole.
-    void Append(const Record &record);
+    void Append(const Record &record) override;
 
 private:
     void Open();

@@ -53,23 +53,27 @@ QString BlocksSince(const std::vector<std::size_t> &blocks, const QString &done,
         .arg(blocks.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"), BlockRanges(blocks), done, card);
 }
 
-QString CardGone(const QString &was, const std::optional<std::vector<std::uint8_t>> &now) {
-    const QString where = now ? QStringLiteral("card %1 is in the field instead").arg(HexText(*now))
-                              : QStringLiteral("no card answers in the field");
-    return QStringLiteral("Card %1 was taken away: %2").arg(was, where);
-}
-
+// The card `was` is no longer in the field: the blocks `done` since it was last seen ("read", "written") are then
+// `fate`, which says where they went.
 [[noreturn]] void ThrowCardChanged(const std::vector<std::uint8_t> &was,
                                    const std::optional<std::vector<std::uint8_t>> &now,
-                                   const std::vector<std::size_t> &unconfirmed) {
+                                   const std::vector<std::size_t> &blocks, const QString &done, const QString &fate) {
     const QString wasText = HexText(was);
-    QString message = CardGone(wasText, now);
-    if (!unconfirmed.empty())
-        message += QStringLiteral("; %1, went to it, to %2 or nowhere, and count as verified on none")
-                       .arg(BlocksSince(unconfirmed, QStringLiteral("written"), wasText),
-                            now ? QStringLiteral("card %1").arg(HexText(*now)) : QStringLiteral("another card"));
+    QString message = QStringLiteral("Card %1 was taken away: %2")
+                          .arg(wasText, now ? QStringLiteral("card %1 is in the field instead").arg(HexText(*now))
+                                            : QStringLiteral("no card answers in the field"));
+    if (!blocks.empty())
+        message += QStringLiteral("; %1, %2").arg(BlocksSince(blocks, done, wasText), fate);
     throw CliError(ExitCode::BoardFailure, message,
-                   {{QStringLiteral("cardChanged"), CardChange(wasText, now, unconfirmed)}});
+                   {{QStringLiteral("cardChanged"), CardChange(wasText, now, blocks)}});
+}
+
+[[noreturn]] void ThrowWrittenElsewhere(const std::vector<std::uint8_t> &was,
+                                        const std::optional<std::vector<std::uint8_t>> &now,
+                                        const std::vector<std::size_t> &unconfirmed) {
+    ThrowCardChanged(was, now, unconfirmed, QStringLiteral("written"),
+                     QStringLiteral("went to it, to %1 or nowhere, and count as verified on none")
+                         .arg(now ? QStringLiteral("card %1").arg(HexText(*now)) : QStringLiteral("another card")));
 }
 
 // Reads the block just written back (A2), with the key it opens with now; throws CliError (1) when it differs.
@@ -83,21 +87,29 @@ void ReadBack(Session &session, CardBlockRead access, const Card14443::Block &da
 }
 } // namespace
 
-void RequireCard(Session &session, const std::vector<std::uint8_t> &serial, const std::vector<std::size_t> &read) {
-    const auto now = SerialInField(session);
-    if (now == serial)
-        return;
-    const QString wasText = HexText(serial);
-    QString message = CardGone(wasText, now);
-    if (!read.empty())
-        message +=
-            QStringLiteral("; %1, may be another card's").arg(BlocksSince(read, QStringLiteral("read"), wasText));
-    throw CliError(ExitCode::BoardFailure, message, {{QStringLiteral("cardChanged"), CardChange(wasText, now, read)}});
+CardReader::CardReader(Session &session, std::vector<std::uint8_t> serial)
+    : session(session), serial(std::move(serial)) {}
+
+std::optional<Card14443::Block> CardReader::Read(const CardBlockRead &request) {
+    if (!sinceSeen.empty() && Card14443::SectorOf(sinceSeen.back()) != Card14443::SectorOf(request.block))
+        Confirm();
+    sinceSeen.push_back(request.block);
+    const Reply reply = session.Exchange(CardBlockRead::Code, request.Payload());
+    if (reply.status != Status::Ok)
+        return std::nullopt;
+    return ExactBytes<Card14443::BlockSize>(reply.payload);
+}
+
+void CardReader::Confirm() {
+    if (const auto now = SerialInField(session); now != serial)
+        ThrowCardChanged(serial, now, sinceSeen, QStringLiteral("read"), QStringLiteral("may be another card's"));
+    sinceSeen.clear();
 }
 
 CardWriter::CardWriter(Session &session, CardBlockRead access, std::vector<std::uint8_t> serial,
-                       WriteProgress &progress)
-    : session(session), access(access), serial(std::move(serial)), progress(progress) {}
+                       WriteProgress &progress, std::function<void()> progressed)
+    : session(session), access(access), serial(std::move(serial)), progress(progress),
+      progressed(std::move(progressed)) {}
 
 void CardWriter::WriteAll(const std::vector<std::size_t> &blocks,
                           const std::function<Card14443::Block(std::size_t)> &content) {
@@ -124,6 +136,7 @@ void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
         SendWrite(progress, block, [&] {
             session.Require(CardBlockWrite::Code, CardBlockWrite{request, data}.Payload());
         });
+        progressed();
         ReadBack(session, request, data);
     } catch (const CliError &error) {
         if (error.code != ExitCode::BoardFailure)
@@ -131,7 +144,7 @@ void CardWriter::Write(std::size_t block, const Card14443::Block &data) {
         // A card swapped between the write and its read-back fails them as well: say which it was. Seen still in
         // the field, the card failed the block itself, and those before it count.
         if (const auto now = SerialInField(session); now != serial)
-            ThrowCardChanged(serial, now, unconfirmed);
+            ThrowWrittenElsewhere(serial, now, unconfirmed);
         unconfirmed.pop_back();
         CountVerified();
         throw;
@@ -145,7 +158,7 @@ void CardWriter::Finish() {
 
 void CardWriter::ConfirmCard() {
     if (const auto now = SerialInField(session); now != serial)
-        ThrowCardChanged(serial, now, unconfirmed);
+        ThrowWrittenElsewhere(serial, now, unconfirmed);
     CountVerified();
 }
 
@@ -167,5 +180,6 @@ void CardWriter::TellUnconfirmed(CliError &error) const {
 void CardWriter::CountVerified() {
     progress.verified.insert(progress.verified.end(), unconfirmed.begin(), unconfirmed.end());
     unconfirmed.clear();
+    progressed();
 }
 } // namespace CardAccess

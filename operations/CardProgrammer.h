@@ -19,7 +19,7 @@ public:
 
 private:
     void WriteAll(Session &session, const FieldWatch::Identifier &identifier, const std::optional<SerialBlock> &serial,
-                  Outcome &progress) const override;
+                  Outcome &progress, const Progressed &progressed) const override;
     Card14443::Block Content(std::size_t block, const std::optional<SerialBlock> &serial) const;
 
     CardDump dump;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
         bool EndsRun() const { return code == ExitCode::PortProblem || Interruption::IsStop(code); }
     };
 
+    // Told the blocks written, maybe written and verified so far, each time they grow.
+    using Progressed = std::function<void(const WriteProgress &progress)>;
+
     virtual ~Programmer() = default;
 
     // What the template is for, and how many blocks it has, of which a serial number may take one.
@@ -46,10 +50,10 @@ public:
     // blocks written and verified so far. A stop asked for by Ctrl+C fails it at once, the block whose reply was
     // awaited as may be written.
     Outcome Program(Session &session, const FieldWatch::Identifier &identifier,
-                    const std::optional<SerialBlock> &serial) const {
+                    const std::optional<SerialBlock> &serial, const Progressed &progressed) const {
         Outcome outcome;
         try {
-            WriteAll(session, identifier, serial, outcome);
+            WriteAll(session, identifier, serial, outcome, progressed);
         } catch (const CliError &error) {
             outcome.code = error.code;
             outcome.reason = error.message;
@@ -59,8 +63,9 @@ public:
     }
 
 private:
-    // Writes every block, each through SendWrite, and adds each one read back the same to the outcome's `verified`;
-    // throws CliError on a failure.
+    // Writes every block, each through SendWrite, and adds each one read back the same to the outcome's `verified`,
+    // telling `progressed` each time; throws CliError on a failure.
     virtual void WriteAll(Session &session, const FieldWatch::Identifier &identifier,
-                          const std::optional<SerialBlock> &serial, Outcome &progress) const = 0;
+                          const std::optional<SerialBlock> &serial, Outcome &progress,
+                          const Progressed &progressed) const = 0;
 };

@@ -42,9 +42,8 @@ Tag15693::Uid ReadUid(Session &session) {
     return UidOf(session.Require(Cmd::ReadSerial15693, {}));
 }
 
-// Blocks first .. first + count - 1, in runs as long as the connection's board reads at once. A run it refuses as
-// too long is halved, and the shorter length kept for the connection, until a run is answered: a board with the
-// room of a full reply frame costs no request more.
+// A run the board refuses as too long is halved, and the shorter length kept for the connection, until a run is
+// answered: a board with the room of a full reply frame costs no request more.
 std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count) {
     std::vector<Block> blocks;
     while (count > 0) {

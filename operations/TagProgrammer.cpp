@@ -11,7 +11,8 @@ TagProgrammer::TagProgrammer(TagDump templateDump, const QString &path) : dump(s
 }
 
 void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,
-                             const std::optional<SerialBlock> &serial, Outcome &progress) const {
+                             const std::optional<SerialBlock> &serial, Outcome &progress,
+                             const Progressed &progressed) const {
     const Tag15693::Uid uid = *ExactBytes<Tag15693::UidSize>(identifier);
     const TagAccess::TagInfo info = TagAccess::ReadInfo(session, uid);
     if (info.BlockSize() != dump.blockSize || info.BlockCount() != dump.blocks.size())
@@ -24,9 +25,11 @@ void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &ide
     const std::vector<Tag15693::Block> contents = Contents(serial);
     for (std::size_t first = 0; first < contents.size(); first += ReplyLayout::MaxBlocksPerRead) {
         const std::size_t end = std::min(first + ReplyLayout::MaxBlocksPerRead, contents.size());
-        for (std::size_t block = first; block < end; ++block)
+        for (std::size_t block = first; block < end; ++block) {
             SendWrite(progress, block, [&] { TagAccess::WriteBlock(session, uid, block, contents[block]); });
-        ReadBack(session, uid, contents, first, end, progress);
+            progressed(progress);
+        }
+        ReadBack(session, uid, contents, first, end, progress, progressed);
     }
 }
 
@@ -39,7 +42,7 @@ std::vector<Tag15693::Block> TagProgrammer::Contents(const std::optional<SerialB
 }
 
 void TagProgrammer::ReadBack(Session &session, const Tag15693::Uid &uid, const std::vector<Tag15693::Block> &contents,
-                             std::size_t first, std::size_t end, Outcome &progress) {
+                             std::size_t first, std::size_t end, Outcome &progress, const Progressed &progressed) {
     const std::vector<TagAccess::Block> readBack = TagAccess::ReadBlocks(session, uid, first, end - first);
     std::optional<std::size_t> firstDifferent;
     for (std::size_t block = first; block < end; ++block) {
@@ -48,6 +51,7 @@ void TagProgrammer::ReadBack(Session &session, const Tag15693::Uid &uid, const s
         else if (!firstDifferent)
             firstDifferent = block;
     }
+    progressed(progress);
     if (firstDifferent)
         throw CliError(ExitCode::BoardFailure,
                        QStringLiteral("Block %1 reads back %2, not the %3 written")

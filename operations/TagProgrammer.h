@@ -16,13 +16,13 @@ public:
 
 private:
     void WriteAll(Session &session, const FieldWatch::Identifier &identifier, const std::optional<SerialBlock> &serial,
-                  Outcome &progress) const override;
+                  Outcome &progress, const Progressed &progressed) const override;
 
     // What each block of the tag is given: the template's, or the serial number.
     std::vector<Tag15693::Block> Contents(const std::optional<SerialBlock> &serial) const;
     // Blocks first .. end - 1, each read back and compared with what was written.
     static void ReadBack(Session &session, const Tag15693::Uid &uid, const std::vector<Tag15693::Block> &contents,
-                         std::size_t first, std::size_t end, Outcome &progress);
+                         std::size_t first, std::size_t end, Outcome &progress, const Progressed &progressed);
 
     TagDump dump;
 };

@@ -22,3 +22,5 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     quorvan_add_test(tst_LocalPortLibraries tst_LocalPortLibraries.cpp CliSupport.h LIBRARIES pty_board
         RUNS quorvan-cli quorvan-host)
 endif()
+quorvan_add_test(tst_StationEngine tst_StationEngine.cpp ControlledBoard.h LIBRARIES board_operations pty_board
+    RUNS quorvan-board TIMEOUT 180)

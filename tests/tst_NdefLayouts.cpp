@@ -4,6 +4,7 @@
 
 #include "ndef/ApplicationDirectory.h"
 #include "ndef/CapabilityContainer.h"
+#include "ndef/CardNdef.h"
 #include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"
 #include "ndef/NdefMessage.h"
@@ -13,9 +14,13 @@
 
 #include <QTest>
 
+#include <map>
 #include <numeric>
 
 namespace {
+// A card's known blocks, by number.
+using CardBlocks = std::map<std::size_t, Bytes>;
+
 Bytes Hex(const char *text) {
     std::string digits(text);
     std::erase(digits, ' ');
@@ -61,6 +66,7 @@ QStringList ReadingsAfterEachWrite(Bytes memory, const std::vector<Type5Tag::Blo
 } // namespace
 
 Q_DECLARE_METATYPE(Bytes)
+Q_DECLARE_METATYPE(CardBlocks)
 
 class tst_NdefLayouts : public QObject {
     Q_OBJECT
@@ -88,6 +94,8 @@ private slots:
     void theCardDirectoryNamesTheNdefSectors();
     void aCardWithoutDirectoryIsToldFromAMalformedOne_data();
     void aCardWithoutDirectoryIsToldFromAMalformedOne();
+    void aCardIsReadAsFarAsItsNdefNeeds_data();
+    void aCardIsReadAsFarAsItsNdefNeeds();
 };
 
 void tst_NdefLayouts::recordsDecodeAsDocumented_data() {
@@ -578,6 +586,82 @@ void tst_NdefLayouts::aCardWithoutDirectoryIsToldFromAMalformedOne() {
         generalPurposeByte < 0 ? std::nullopt
                                : std::optional<std::uint8_t>(static_cast<std::uint8_t>(generalPurposeByte));
     QCOMPARE(ApplicationDirectory::Absent(blocks, byte), absent);
+}
+
+// The directory is read first, then the NDEF sectors' data blocks one at a time, only as far as the TLV walk needs:
+// what is found, or why nothing is, and the blocks asked for (* for an NDEF sector's key).
+void tst_NdefLayouts::aCardIsReadAsFarAsItsNdefNeeds_data() {
+    QTest::addColumn<CardBlocks>("card");
+    QTest::addColumn<bool>("unreadWhenMissing");
+    QTest::addColumn<QString>("found");
+    const Bytes directory = Hex("14 01 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1"
+                                "03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1 03 E1");
+    const Bytes trailer = Hex("00 00 00 00 00 00 78 77 88 C1 00 00 00 00 00 00");
+    const auto sector0 = [&](const Bytes &blocks) {
+        return CardBlocks{{1, Bytes(blocks.begin(), blocks.begin() + 16)},
+                          {2, Bytes(blocks.begin() + 16, blocks.end())},
+                          {3, trailer}};
+    };
+    CardBlocks uri = sector0(directory);
+    uri[4] = Hex("00 00 03 11 D1 01 0D 55 01 61 64 61 66 72 75 69");
+    uri[5] = Hex("74 2E 63 6F 6D FE 00 00 00 00 00 00 00 00 00 00");
+    uri[6] = Bytes(16, 0);
+    QTest::newRow("a message in the first sector") << uri << true << "TLV at 2, 17 bytes; asked 1 2 3 4* 5*";
+    CardBlocks acrossSectors = sector0(directory);
+    acrossSectors[4] = Bytes(16, 0);
+    acrossSectors[5] = Bytes(16, 0);
+    acrossSectors[6] = Hex("00 00 00 00 00 00 00 00 00 00 00 00 00 00 03 03");
+    acrossSectors[8] = Hex("D0 00 00 FE 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("a message across two sectors")
+        << acrossSectors << true << "TLV at 46, 3 bytes; asked 1 2 3 4* 5* 6* 8*";
+    CardBlocks cutShort = acrossSectors;
+    cutShort.erase(8);
+    QTest::newRow("an NDEF block not known") << cutShort << true << "block 8 missing; asked 1 2 3 4* 5* 6* 8*";
+    QTest::newRow("sector 0 closed") << CardBlocks{} << true << "no directory (unread); asked 1";
+    QTest::newRow("sector 0 not known") << CardBlocks{} << false << "block 1 missing; asked 1";
+    QTest::newRow("blank") << sector0(Bytes(32, 0)) << true << "no directory (blank); asked 1 2 3";
+    CardBlocks delivered = sector0(Hex("00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF"
+                                       "02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02"));
+    delivered[3][9] = 0x69;
+    QTest::newRow("the general-purpose byte says none") << delivered << true << "no directory (byte 69); asked 1 2 3";
+    Bytes badCheck = directory;
+    badCheck[0] ^= 1;
+    QTest::newRow("a directory that does not check")
+        << sector0(badCheck) << true << "directory malformed at 16; asked 1 2 3";
+    CardBlocks pastArea = sector0(directory);
+    pastArea[4] = Hex("03 FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("a TLV past the NDEF sectors") << pastArea << true << "TLV malformed at 1; asked 1 2 3 4*";
+}
+
+void tst_NdefLayouts::aCardIsReadAsFarAsItsNdefNeeds() {
+    QFETCH(CardBlocks, card);
+    QFETCH(bool, unreadWhenMissing);
+    QFETCH(QString, found);
+    QStringList asked;
+    const auto block = [&](std::size_t number, bool ndefSector) -> std::optional<Card14443::Block> {
+        asked << QString::number(number) + (ndefSector ? QStringLiteral("*") : QString());
+        const auto known = card.find(number);
+        return known == card.end() ? std::nullopt : ExactBytes<Card14443::BlockSize>(known->second);
+    };
+    QString what;
+    try {
+        const CardNdef::Contents contents = CardNdef::Read(block, unreadWhenMissing);
+        if (contents.noDirectory == CardNdef::NoDirectory::Unread)
+            what = QStringLiteral("no directory (unread)");
+        else if (contents.noDirectory == CardNdef::NoDirectory::Blank)
+            what = QStringLiteral("no directory (blank)");
+        else if (contents.noDirectory == CardNdef::NoDirectory::SaysNone)
+            what = QStringLiteral("no directory (byte %1)").arg(contents.generalPurposeByte, 2, 16);
+        else if (contents.ndef)
+            what = QStringLiteral("TLV at %1, %2 bytes").arg(contents.ndef->offset).arg(contents.ndef->length);
+    } catch (const CardNdef::MissingBlock &missing) {
+        what = QStringLiteral("block %1 missing").arg(missing.block);
+    } catch (const CardNdef::DirectoryError &error) {
+        what = QStringLiteral("directory malformed at %1").arg(error.offset);
+    } catch (const NdefError &error) {
+        what = QStringLiteral("TLV malformed at %1").arg(error.offset);
+    }
+    QCOMPARE(what + QStringLiteral("; asked ") + asked.join(u' '), found);
 }
 
 QTEST_APPLESS_MAIN(tst_NdefLayouts)

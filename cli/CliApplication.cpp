@@ -1,9 +1,9 @@
 #include "cli/CliApplication.h"
 
-#include "cli/CliCommands.h"
-#include "cli/CommandLine.h"
-#include "cli/InputFile.h"
-#include "cli/OptionNames.h"
+#include "cli/parsing/CliCommands.h"
+#include "cli/parsing/CommandLine.h"
+#include "cli/parsing/OptionNames.h"
+#include "operations/InputFile.h"
 #include "operations/Interruption.h"
 
 #include <QProcess>

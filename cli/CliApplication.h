@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/BoardConnection.h"
-#include "cli/CommandCall.h"
-#include "cli/Output.h"
+#include "cli/access/BoardConnection.h"
+#include "cli/output/Output.h"
+#include "cli/parsing/CommandCall.h"
 #include "link/TraceWriter.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 // quorvan-cli: the reader board's operations from a shell or a script.
 
 #include "cli/CliApplication.h"
-#include "cli/CommandLine.h"
-#include "cli/OptionNames.h"
-#include "cli/Output.h"
-#include "cli/StandardStreams.h"
+#include "cli/output/Output.h"
+#include "cli/output/StandardStreams.h"
+#include "cli/parsing/CommandLine.h"
+#include "cli/parsing/OptionNames.h"
 #include "operations/ExitCodes.h"
 
 #include "BuildSettings.h"

@@ -5,7 +5,7 @@
 #include "PseudoTerminal.h"
 #include "PtyBoard.h"
 
-#include "cli/CommandCall.h"
+#include "cli/parsing/CommandCall.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

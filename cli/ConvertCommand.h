@@ -1,6 +1,0 @@
-#pragma once
-
-#include "cli/CommandResult.h"
-
-// convert IN OUT: a dump file into another format, without the board.
-CommandResult Convert(const CommandCall &call);

@@ -1,6 +1,0 @@
-#pragma once
-
-#include "cli/CommandResult.h"
-
-// The serial ports the system knows, with what it knows of each.
-CommandResult ListPorts();

@@ -69,7 +69,6 @@ VirtualBoard::Answer VirtualBoard::AnswerFor(std::uint8_t cmd) {
         Handler{Cmd::ReadBlocks15693, &VirtualBoard::ReadBlocks15693},
         Handler{Cmd::WriteBlock15693, &VirtualBoard::WriteBlock15693},
         Handler{Cmd::TagInfo15693, &VirtualBoard::TagInfo15693},
-        Handler{Cmd::FieldReset, &VirtualBoard::FieldReset},
     };
     static_assert(std::ranges::all_of(CommandTable::Entries,
                                       [](const CommandTable::Entry &command) {
@@ -173,8 +172,4 @@ BoardAnswer VirtualBoard::TagInfo15693(Payload payload) {
     if (const std::uint8_t access = TagAccessStatus(TagInfoRead::From(payload).uid); access != Status::Ok)
         return Failure(access);
     return Success(tagsAndCards.Tag()->SystemInformation());
-}
-
-BoardAnswer VirtualBoard::FieldReset(Payload) {
-    return Success();
 }

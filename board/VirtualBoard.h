@@ -55,7 +55,6 @@ private:
     BoardAnswer ReadBlocks15693(Payload payload);
     BoardAnswer WriteBlock15693(Payload payload);
     BoardAnswer TagInfo15693(Payload payload);
-    BoardAnswer FieldReset(Payload payload);
     // Ok when a card is in the field, the block of the request exists and the request's key opens its sector.
     std::uint8_t CardAccessStatus(const CardBlockRead &access) const;
     // Ok when a tag is in the field and the request names it.

@@ -12,7 +12,6 @@ inline constexpr std::uint8_t ReadSerial15693 = 0xA4;
 inline constexpr std::uint8_t ReadBlocks15693 = 0xA5;
 inline constexpr std::uint8_t WriteBlock15693 = 0xA6;
 inline constexpr std::uint8_t TagInfo15693 = 0xA7;
-inline constexpr std::uint8_t FieldReset = 0xA8;
 } // namespace Cmd
 
 namespace Status {

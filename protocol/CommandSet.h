@@ -179,14 +179,6 @@ struct TagInfoRead {
     static TagInfoRead From(std::span<const std::uint8_t> payload);
 };
 
-// 0xA8: the reader's field turned off and on again, which resets every tag and card in it; no payload.
-struct FieldResetRequest {
-    static constexpr std::uint8_t Code = Cmd::FieldReset;
-    static constexpr std::size_t Size = 0;
-
-    std::vector<std::uint8_t> Payload() const { return {}; }
-};
-
 // 0xA1 and 0xA4: the serial number of the card or tag in the field; no payload.
 template <std::uint8_t Command> struct SerialRead {
     static constexpr std::uint8_t Code = Command;

@@ -42,11 +42,10 @@ template <typename Request> constexpr Entry EntryOf(std::string_view name, Succe
 
 // In the order of the codes.
 inline constexpr std::array Entries{
-    EntryOf<ConnectRequest>("connect", Rule::Varies),       EntryOf<CardSerialRead>("card serial", Rule::Varies),
-    EntryOf<CardBlockRead>("card read", Rule::CardBlock),   EntryOf<CardBlockWrite>("card write", Rule::Empty),
-    EntryOf<TagSerialRead>("tag serial", Rule::Varies),     EntryOf<TagBlocksRead>("tag read", Rule::TagBlocks),
-    EntryOf<TagBlockWrite>("tag write", Rule::Empty),       EntryOf<TagInfoRead>("tag info", Rule::Varies),
-    EntryOf<FieldResetRequest>("field reset", Rule::Empty),
+    EntryOf<ConnectRequest>("connect", Rule::Varies),     EntryOf<CardSerialRead>("card serial", Rule::Varies),
+    EntryOf<CardBlockRead>("card read", Rule::CardBlock), EntryOf<CardBlockWrite>("card write", Rule::Empty),
+    EntryOf<TagSerialRead>("tag serial", Rule::Varies),   EntryOf<TagBlocksRead>("tag read", Rule::TagBlocks),
+    EntryOf<TagBlockWrite>("tag write", Rule::Empty),     EntryOf<TagInfoRead>("tag info", Rule::Varies),
 };
 static_assert(std::ranges::is_sorted(Entries, {}, &Entry::code), "the command table is in the order of the codes");
 

@@ -118,8 +118,6 @@ void tst_CliCommands::mainPaths_data() {
     QTest::addColumn<QString>("expected"); // the whole standard output
     QTest::newRow("connect") << "connect"
                              << "connected\n";
-    QTest::newRow("field reset") << "field-reset"
-                                 << "field reset\n";
     QTest::newRow("connect without the handshake first") << "--no-connect connect"
                                                          << "connected\n";
     QTest::newRow("serial") << "serial" << Uid + u'\n';

@@ -76,11 +76,6 @@ CommandResult Serial(Session &session, const CommandCall &) {
     return {{{QStringLiteral("uid"), uid}}, {uid}};
 }
 
-CommandResult FieldReset(Session &session, const CommandCall &) {
-    session.Require(FieldResetRequest::Code, FieldResetRequest{}.Payload());
-    return {{}, {QStringLiteral("field reset")}};
-}
-
 CommandResult Info(Session &session, const CommandCall &call) {
     const TagInfo info = ReadInfo(session, TargetUid(session, call));
     CommandResult result{{{QStringLiteral("bytes"), HexText(info.raw)}}, {HexText(info.raw)}};

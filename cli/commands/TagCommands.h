@@ -9,7 +9,6 @@ inline constexpr int DefaultReadCount = 1;
 
 CommandResult Serial(Session &session, const CommandCall &call);
 CommandResult Info(Session &session, const CommandCall &call);
-CommandResult FieldReset(Session &session, const CommandCall &call);
 CommandResult Read(Session &session, const CommandCall &call);
 CommandResult Write(Session &session, const CommandCall &call);
 CommandResult Dump(Session &session, const CommandCall &call);

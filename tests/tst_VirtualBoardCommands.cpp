@@ -12,6 +12,7 @@
 #include "board/VirtualBoard.h"
 #include "link/ReceiveAssembler.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandTable.h"
 #include "protocol/FrameEncoder.h"
 #include "protocol/ReplyEncoder.h"
 #include "protocol/RequestAssembler.h"
@@ -299,6 +300,14 @@ void tst_VirtualBoardCommands::trailerWriteChangesKeys() {
     QCOMPARE(Hex(readBack.payload), "00 00 00 00 00 00 FF 07 80 69 " + newKeyB); // key A never reads back
 }
 
+namespace {
+// The command set's codes as the control's errors name them: "A0 to A7".
+QString CodeRange() {
+    return QString::fromStdString(CommandTable::CodeText(CommandTable::Entries.front().code) + " to " +
+                                  CommandTable::CodeText(CommandTable::Entries.back().code));
+}
+} // namespace
+
 void tst_VirtualBoardCommands::controlLines_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("answer"); // to the last line; null for none
@@ -360,13 +369,13 @@ void tst_VirtualBoardCommands::controlLines_data() {
         << "field: empty";
     QTest::newRow("a fault of no known kind")
         << QStringList{"fault break A6 1"}
-        << "error: fault takes a fault (corrupt, lose, silent, weak, fail or hangup) and a command code from A0 to A7 "
-           "or 'request', then a count from 1, not 'break A6 1'"
+        << "error: fault takes a fault (corrupt, lose, silent, weak, fail or hangup) and a command code from " +
+               CodeRange() + " or 'request', then a count from 1, not 'break A6 1'"
         << "field: empty";
     QTest::newRow("a fault for request 0")
         << QStringList{"fault lose request 0"}
-        << "error: fault takes a fault (corrupt, lose, silent, weak, fail or hangup) and a command code from A0 to A7 "
-           "or 'request', then a count from 1, not 'lose request 0'"
+        << "error: fault takes a fault (corrupt, lose, silent, weak, fail or hangup) and a command code from " +
+               CodeRange() + " or 'request', then a count from 1, not 'lose request 0'"
         << "field: empty";
     QTest::newRow("an action armed, the field left as it is")
         << QStringList{tag, "after A3 4 card 01020304"} << "ok 'card 01020304' armed after A3 request 4 from now"
@@ -377,8 +386,8 @@ void tst_VirtualBoardCommands::controlLines_data() {
         << "field: empty";
     QTest::newRow("an action that is no field command")
         << QStringList{"after request 1 list"}
-        << "error: after takes a command code from A0 to A7 or 'request', then a count from 1, then a tag, card or "
-           "remove command, not 'request 1 list'"
+        << "error: after takes a command code from " + CodeRange() +
+               " or 'request', then a count from 1, then a tag, card or remove command, not 'request 1 list'"
         << "field: empty";
 }
 

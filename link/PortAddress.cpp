@@ -21,7 +21,6 @@ template <typename Channel> PortChannel *New(QObject *parent) {
 
 const PortScheme Schemes[] = {
     {NetworkChannel::Scheme, QLatin1String("raw TCP"), New<NetworkChannel>},
-    {QLatin1String("tcp://"), QLatin1String("raw TCP, as socket://"), New<NetworkChannel>},
     {Rfc2217Channel::Scheme, QLatin1String("Telnet with the COM-port option, which sets the speed on the far side"),
      New<Rfc2217Channel>},
 };

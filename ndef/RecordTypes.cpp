@@ -10,7 +10,6 @@ namespace {
 const std::string UriType = "U";
 const std::string TextType = "T";
 const std::string SmartPosterType = "Sp";
-const std::string HandoverSelectType = "Hs";
 constexpr std::uint8_t Utf16Flag = 0x80;
 constexpr std::uint8_t LanguageLengthMask = MaxLanguageBytes;
 constexpr std::size_t MaxTypeLength = 0xFF;
@@ -169,11 +168,6 @@ Decoded DecodeAt(const NdefRecord &record, std::size_t posterDepth) {
         return DecodeText(record);
     if (HasType(record, NdefRecord::WellKnown, SmartPosterType))
         return DecodeSmartPoster(record, posterDepth + 1);
-    if (HasType(record, NdefRecord::WellKnown, HandoverSelectType) && !record.payload.empty())
-        return {Kind::HandoverSelect,
-                {{"version", std::to_string(record.payload[0] >> 4) + "." + std::to_string(record.payload[0] & 0x0F)}},
-                {},
-                record};
     switch (record.tnf) {
     case NdefRecord::Empty:
         return {Kind::Empty, {}, {}, record};

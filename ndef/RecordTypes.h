@@ -13,7 +13,7 @@
 namespace RecordTypes {
 // The kinds of record told apart. Each has its name, as JSON gives it, in the table below; "other" is any record of a
 // type not known by name.
-enum class Kind { Uri, Text, SmartPoster, Mime, AbsoluteUri, External, Empty, HandoverSelect, Other };
+enum class Kind { Uri, Text, SmartPoster, Mime, AbsoluteUri, External, Empty, Other };
 
 struct KindName {
     Kind kind;
@@ -28,7 +28,6 @@ inline constexpr KindName KindNames[] = {
     {Kind::AbsoluteUri, "absolute-uri"},
     {Kind::External, "external"},
     {Kind::Empty, "empty"},
-    {Kind::HandoverSelect, "handover-select"},
     {Kind::Other, "other"},
 };
 inline constexpr std::size_t KindCount = std::size(KindNames);

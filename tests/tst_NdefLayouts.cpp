@@ -157,9 +157,6 @@ void tst_NdefLayouts::recordsDecodeAsDocumented_data() {
     QTest::newRow("absolute URI") << Hex("D3 13 00 687474703A2F2F6578616D706C652E636F6D2F") << "absolute-uri"
                                   << "uri"
                                   << "http://example.com/";
-    QTest::newRow("handover select") << Hex("D1 02 01 4873 12") << "handover-select"
-                                     << "version"
-                                     << "1.2";
     QTest::newRow("the empty record") << Hex("D0 00 00") << "empty"
                                       << "none"
                                       << "(no none)";

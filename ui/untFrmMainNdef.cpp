@@ -34,7 +34,6 @@ constexpr KindShown KindsShown[] = {
     {RecordTypes::Kind::AbsoluteUri, QT_TRANSLATE_NOOP("NdefPage", "绝对 URI"), false},
     {RecordTypes::Kind::External, QT_TRANSLATE_NOOP("NdefPage", "外部类型"), false},
     {RecordTypes::Kind::Empty, QT_TRANSLATE_NOOP("NdefPage", "空记录"), true},
-    {RecordTypes::Kind::HandoverSelect, QT_TRANSLATE_NOOP("NdefPage", "连接切换选择"), false},
     {RecordTypes::Kind::Other, QT_TRANSLATE_NOOP("NdefPage", "其他记录"), false},
 };
 static_assert(std::size(KindsShown) == RecordTypes::KindCount && RecordTypes::InKindOrder(KindsShown),

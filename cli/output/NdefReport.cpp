@@ -55,8 +55,6 @@ QString Summary(const RecordTypes::Decoded &decoded) {
             .arg(Field(decoded, "externalType"), bytes, Hex(record.payload));
     case RecordTypes::Kind::Empty:
         return QStringLiteral("empty record");
-    case RecordTypes::Kind::HandoverSelect:
-        return QStringLiteral("handover select, version %1").arg(Field(decoded, "version"));
     case RecordTypes::Kind::Other:
         break;
     }

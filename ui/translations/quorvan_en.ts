@@ -69,76 +69,71 @@
     </message>
     <message>
         <location filename="../untFrmMainNdef.cpp" line="37"/>
-        <source>连接切换选择</source>
-        <translation>Handover select</translation>
-    </message>
-    <message>
-        <location filename="../untFrmMainNdef.cpp" line="38"/>
         <source>其他记录</source>
         <translation>Other record</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="51"/>
+        <location filename="../untFrmMainNdef.cpp" line="50"/>
         <source>语言</source>
         <translation>language</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="52"/>
+        <location filename="../untFrmMainNdef.cpp" line="51"/>
         <source>编码</source>
         <translation>encoding</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="53"/>
+        <location filename="../untFrmMainNdef.cpp" line="52"/>
         <source>标题</source>
         <translation>title</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="78"/>
+        <location filename="../untFrmMainNdef.cpp" line="77"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="81"/>
+        <location filename="../untFrmMainNdef.cpp" line="80"/>
         <source>（%1）</source>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="82"/>
+        <location filename="../untFrmMainNdef.cpp" line="81"/>
         <source>，</source>
         <translation>, </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="89"/>
+        <location filename="../untFrmMainNdef.cpp" line="88"/>
         <source>：</source>
         <translation>: </translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="91"/>
+        <location filename="../untFrmMainNdef.cpp" line="90"/>
         <source> [TNF %1，类型 %2，内容 %3]</source>
         <translation> [TNF %1, type %2, payload %3]</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="101"/>
+        <location filename="../untFrmMainNdef.cpp" line="100"/>
         <source>%1 没有 NDEF 能力容器：未格式化</source>
         <translation>%1 holds no NDEF capability container: not formatted</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="103"/>
+        <location filename="../untFrmMainNdef.cpp" line="102"/>
         <source>%1 的 NDEF 消息为空</source>
         <translation>The NDEF message of %1 is empty</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="104"/>
+        <location filename="../untFrmMainNdef.cpp" line="103"/>
         <source>%1 的 NDEF 消息：</source>
         <translation>NDEF message of %1:</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="112"/>
+        <location filename="../untFrmMainNdef.cpp" line="111"/>
         <source>%1 已有此内容：未写入任何块</source>
         <translation>%1 held it already: nothing written</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="116"/>
+        <location filename="../untFrmMainNdef.cpp" line="115"/>
         <source>%1：第 %2 块已按此顺序写入并校验</source>
         <translation>%1: blocks %2 written and verified, in that order</translation>
     </message>
@@ -653,12 +648,12 @@
         <translation>Not connected to the board!</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="161"/>
+        <location filename="../untFrmMainNdef.cpp" line="160"/>
         <source>请输入要写入的网址或文本</source>
         <translation>Enter the URL or the text to write</translation>
     </message>
     <message>
-        <location filename="../untFrmMainNdef.cpp" line="165"/>
+        <location filename="../untFrmMainNdef.cpp" line="164"/>
         <source>语言代码最长 %1 字节（UTF-8）</source>
         <translation>A language code is at most %1 bytes long (UTF-8)</translation>
     </message>

@@ -67,26 +67,24 @@ QByteArray WriteRawTag(const TagDump &dump) {
 }
 
 constexpr DumpFormatEntry Table[]{
-    {DumpFormat::Quorvan, "quorvan", ".json", "ours", &ReadJson, &ReadJson, &ReadJson, &WithIdentifier<&WriteOurTag>,
+    {DumpFormat::Quorvan, "quorvan", ".json", "ours", &ReadJson, &ReadJson, ReadJson, &WithIdentifier<&WriteOurTag>,
      &WriteOurCard},
-    {DumpFormat::Proxmark, "proxmark", ".json", "the Proxmark3 client's", &ReadJson, &ReadJson, &ReadJson,
+    {DumpFormat::Proxmark, "proxmark", ".json", "the Proxmark3 client's", &ReadJson, &ReadJson, ReadJson,
      &WithIdentifier<&ProxmarkJsonFormat::Write>, &ProxmarkJsonFormat::Write},
     {DumpFormat::Flipper, "flipper", ".nfc", "Flipper Zero's", &FlipperNfcFormat::Read, &FlipperNfcFormat::Read,
-     &FlipperNfcFormat::Read, &WithIdentifier<&FlipperNfcFormat::Write>, &FlipperNfcFormat::Write},
-    {DumpFormat::Raw, "bin", ".bin", "raw blocks", &ReadRawTag, &ReadCardImage, &ReadRawBlocks, &WriteRawTag,
+     FlipperNfcFormat::Read, &WithIdentifier<&FlipperNfcFormat::Write>, &FlipperNfcFormat::Write},
+    {DumpFormat::Raw, "bin", ".bin", "raw blocks", &ReadRawTag, &ReadCardImage, ReadRawBlocks, &WriteRawTag,
      &RawCardFormats::ToImage},
-    {DumpFormat::CardImage, "mfd", ".mfd", "a raw card image", nullptr, &ReadCardImage, &ReadCardImage, nullptr,
+    {DumpFormat::CardImage, "mfd", ".mfd", "a raw card image", nullptr, &ReadCardImage, ReadCardImage, nullptr,
      &RawCardFormats::ToImage},
-    {DumpFormat::Eml, "eml", ".eml", "a card image in text", nullptr, &ReadEml, &ReadEml, nullptr,
+    {DumpFormat::Eml, "eml", ".eml", "a card image in text", nullptr, &ReadEml, ReadEml, nullptr,
      &RawCardFormats::ToEml},
-    {DumpFormat::RawTag, "tag", "", "a tag's raw blocks", &ReadRawTag, nullptr, &ReadRawTag, &WriteRawTag, nullptr},
+    {DumpFormat::RawTag, "tag", "", "a tag's raw blocks", &ReadRawTag, nullptr, ReadRawTag, &WriteRawTag, nullptr},
 };
 
 static_assert(std::ranges::none_of(Table,
                                    [](const DumpFormatEntry &format) { return format.extension == LogExtension; }),
               "a dump format may not take the name of the station's log");
-static_assert(std::ranges::none_of(Table, [](const DumpFormatEntry &format) { return format.readEither == nullptr; }),
-              "every dump format reads a file of either kind");
 } // namespace
 
 std::span<const DumpFormatEntry> DumpFormatTable() {

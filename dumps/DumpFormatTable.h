@@ -21,7 +21,7 @@ struct DumpFormatEntry {
     std::string_view label;     // what its files are, as help describes them
     AnyDump (*readTag)(const QByteArray &content);
     AnyDump (*readCard)(const QByteArray &content);
-    AnyDump (*readEither)(const QByteArray &content);
+    AnyDump (&readEither)(const QByteArray &content); // every format has one
     QByteArray (*writeTag)(const TagDump &dump);
     QByteArray (*writeCard)(const CardDump &dump);
 };

@@ -15,6 +15,8 @@
  * completion packets for serial event waits. */
 #include <windows.h>
 
+#include "import-patch.h"
+
 #include <string.h>
 #include <winternl.h>
 
@@ -141,14 +143,13 @@ static BOOL WINAPI CloseHandlePosted(HANDLE handle) {
     return closed;
 }
 
-/* Points the module's imported function NAME from KERNEL32.dll at REPLACEMENT. */
-static void PatchImport(HMODULE module, const char *name, void *replacement) {
+void PatchImport(HMODULE module, const char *library, const char *name, void *replacement) {
     BYTE *base = (BYTE *)module;
     const IMAGE_NT_HEADERS *headers = (const IMAGE_NT_HEADERS *)(base + ((IMAGE_DOS_HEADER *)base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (IMAGE_IMPORT_DESCRIPTOR *import = (IMAGE_IMPORT_DESCRIPTOR *)(base + directory.VirtualAddress);
-         import->Name; ++import) {
-        if (_stricmp((const char *)(base + import->Name), "KERNEL32.dll") != 0)
+    for (IMAGE_IMPORT_DESCRIPTOR *import = (IMAGE_IMPORT_DESCRIPTOR *)(base + directory.VirtualAddress); import->Name;
+         ++import) {
+        if (_stricmp((const char *)(base + import->Name), library) != 0)
             continue;
         IMAGE_THUNK_DATA *names = (IMAGE_THUNK_DATA *)(base + import->OriginalFirstThunk);
         IMAGE_THUNK_DATA *addresses = (IMAGE_THUNK_DATA *)(base + import->FirstThunk);
@@ -175,9 +176,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void *reserved) {
     /* The programs import Qt6SerialPort.dll, so it is mapped, its imports bound, before any DLL starts. */
     HMODULE serialPort = GetModuleHandleW(L"Qt6SerialPort.dll");
     if (serialPort) {
-        PatchImport(serialPort, "CreateIoCompletionPort", (void *)CreateIoCompletionPortRemembered);
-        PatchImport(serialPort, "WaitCommEvent", (void *)WaitCommEventPosted);
-        PatchImport(serialPort, "CloseHandle", (void *)CloseHandlePosted);
+        PatchImport(serialPort, "KERNEL32.dll", "CreateIoCompletionPort", (void *)CreateIoCompletionPortRemembered);
+        PatchImport(serialPort, "KERNEL32.dll", "WaitCommEvent", (void *)WaitCommEventPosted);
+        PatchImport(serialPort, "KERNEL32.dll", "CloseHandle", (void *)CloseHandlePosted);
     }
+    PatchSocketEvents();
     return TRUE;
 }

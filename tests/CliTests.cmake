@@ -6,6 +6,8 @@ quorvan_add_test(tst_CliTrace tst_CliTrace.cpp CliSupport.h LIBRARIES pty_board 
     RUNS quorvan-cli TIMEOUT 180)
 quorvan_add_test(tst_CliStation tst_CliStation.cpp CliSupport.h ControlledBoard.h LIBRARIES pty_board pseudo_terminal virtual_board ser2net_server
     RUNS quorvan-cli TIMEOUT 180)
+quorvan_add_test(tst_CliStationNdef tst_CliStationNdef.cpp CliSupport.h ControlledBoard.h LIBRARIES pty_board
+    RUNS quorvan-cli TIMEOUT 180)
 target_compile_definitions(tst_CliFaults PRIVATE QUORVAN_NDEF_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/ndef")
 target_compile_definitions(tst_CliCommands PRIVATE QUORVAN_DUMP_DATA="${QUORVAN_DUMP_DATA}"
     QUORVAN_CLI_DOC="${QUORVAN_CLI_DOC}")

@@ -42,41 +42,6 @@ QByteArray AsByteArray(const std::vector<std::uint8_t> &bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
-// A quorvan-cli that runs on; the test reads its lines as they come.
-class RunningCli {
-public:
-    explicit RunningCli(const QStringList &arguments) { StartCli(process, arguments); }
-
-    // Waits for the next line of standard output; empty when none came.
-    QString NextLine() {
-        const QDeadlineTimer deadline(WaitMs);
-        while (!process.canReadLine() && process.state() == QProcess::Running &&
-               process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
-        return QString::fromUtf8(process.readLine()).trimmed();
-    }
-    // Signals the program while it runs.
-    void Signal(int signal) {
-        if (const qint64 id = process.processId(); id > 0)
-            ::kill(static_cast<pid_t>(id), signal);
-    }
-    CliRun End() { return Finished(process); }
-    QProcess &Process() { return process; }
-    // Waits until the run, given --trace, polls a reader's field for a tag: it holds its log by then.
-    bool Polls() {
-        QByteArray trace;
-        const QDeadlineTimer deadline(WaitMs);
-        process.setReadChannel(QProcess::StandardError);
-        while (!(trace += process.readAllStandardError()).contains("| A4 tag serial") && !deadline.hasExpired())
-            process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-        process.setReadChannel(QProcess::StandardOutput);
-        return trace.contains("| A4 tag serial");
-    }
-
-private:
-    QProcess process;
-};
-
 // A block of the card template: its number in every byte.
 QString CardBlockOf(int block) {
     return QStringLiteral("%1").arg(block, 2, 16, QLatin1Char('0')).toUpper().repeated(16);

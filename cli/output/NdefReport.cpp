@@ -1,14 +1,11 @@
 #include "cli/output/NdefReport.h"
 
 #include "cli/parsing/HexArgument.h"
-#include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"
 #include "operations/ExitCodes.h"
 #include "operations/RecordSummary.h"
 
 #include <QJsonArray>
-
-#include <algorithm>
 
 namespace {
 QString FromUtf8(const std::string &text) {

@@ -223,6 +223,7 @@ std::vector<Row> NdefProgramRows(const std::vector<NdefProgramFigures> &programs
                                  " tags, ";
         const double least = WireSeconds(program.leastBytes, program.baud);
         const double withRead = WireSeconds(program.leastBytes + program.readBeforeBytes, program.baud);
+        const double traced = WireSeconds(program.tracedBytes, program.baud);
         const double limit = MaxProgramTimeOverWire * least + program.intervalSeconds;
         const double limitWithRead = MaxProgramTimeOverWire * withRead + program.intervalSeconds;
         rows.push_back({what + "tag put in the field → its OK line, ms", Milliseconds(program.tagSeconds),
@@ -234,16 +235,16 @@ std::vector<Row> NdefProgramRows(const std::vector<NdefProgramFigures> &programs
                         "≤ 1.05 × the least wire time + the interval = " + Milliseconds(limit) +
                             " (with the read before writing " + Milliseconds(limitWithRead) + ")",
                         Met(program.tagSeconds <= limit)});
-        const std::string traced = program.difference.empty()
-                                       ? "the least traffic and the read before writing, " +
-                                             std::to_string(program.tagsAsComputed) + " tags of " +
-                                             std::to_string(program.tags)
-                                       : "**" + std::to_string(program.tags - program.tagsAsComputed) + " tags of " +
-                                             std::to_string(program.tags) + " differ**: " + program.difference;
-        rows.push_back(
-            {what + "poll that found the tag → last block read back (trace), ms", Milliseconds(program.exchangeSeconds),
-             "trace " + WireFigure(WireSeconds(program.tracedBytes, program.baud), program.tracedBytes) + ": " + traced,
-             Fixed(program.exchangeSeconds / withRead, 3) + " × the wire time with the read"});
+        const std::string check = program.difference.empty()
+                                      ? "the least traffic and the read before writing, " +
+                                            std::to_string(program.tagsAsComputed) + " tags of " +
+                                            std::to_string(program.tags)
+                                      : "**" + std::to_string(program.tags - program.tagsAsComputed) + " tags of " +
+                                            std::to_string(program.tags) + " differ**: " + program.difference;
+        rows.push_back({what + "poll that found the tag → last block read back (trace), ms",
+                        Milliseconds(program.exchangeSeconds),
+                        "trace " + WireFigure(traced, program.tracedBytes) + ": " + check,
+                        Fixed(program.exchangeSeconds / traced, 3) + " × the trace's wire time"});
     }
     return rows;
 }

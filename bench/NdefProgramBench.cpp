@@ -1,6 +1,5 @@
 #include "NdefProgramBench.h"
 
-#include "BlankTags.h"
 #include "NdefTraffic.h"
 #include "StationTiming.h"
 #include "Statistics.h"
@@ -30,11 +29,11 @@ template <typename Value> std::size_t MedianOf(const std::vector<Value> &values)
 
 NdefProgramFigures MeasureAt(int baud) {
     ControlledBoard board;
-    BlankTags({&board}, TagByTag::Tags);
     const TagByTag::Run run =
         TagByTag::Program(board, baud,
                           {QStringLiteral("--ndef-uri"), QString::fromLatin1(NdefUriTemplate),
-                           QStringLiteral("--serial-start"), QString::number(TagByTag::SerialStart)});
+                           QStringLiteral("--serial-start"), QString::number(TagByTag::SerialStart)},
+                          ControlledBoard::Memory::Blank);
 
     NdefProgramFigures figures{.baud = baud, .tags = TagByTag::Tags, .intervalSeconds = Seconds(PollInterval)};
     std::vector<double> exchanges;

@@ -1,6 +1,5 @@
 #include "StationRateBench.h"
 
-#include "BlankTags.h"
 #include "ControlledBoard.h"
 #include "LineProcess.h"
 #include "NdefProgramBench.h"
@@ -73,8 +72,9 @@ std::size_t ReaderOf(const QString &line, const std::vector<Reader> &readers) {
 
 // One run of `quorvan-cli program ARGUMENTS` on the readers, each worked on its own as a person at it would: a tag
 // put, and once its OK line came, taken away, the next one an interval and a margin later; `TagsPerReader` tags a
-// reader, tag n of reader r being TagUid(r × TagsPerReader + n).
-double TagsPerMinute(const std::vector<Reader> &readers, const QStringList &programArguments) {
+// reader, tag n of reader r being TagUid(r × TagsPerReader + n), each put with that memory.
+double TagsPerMinute(const std::vector<Reader> &readers, const QStringList &programArguments,
+                     ControlledBoard::Memory memory) {
     const int tags = static_cast<int>(readers.size()) * TagsPerReader;
     QStringList arguments;
     for (const Reader &reader : readers)
@@ -94,7 +94,8 @@ double TagsPerMinute(const std::vector<Reader> &readers, const QStringList &prog
     for (int done = 0; done < tags;) {
         for (std::size_t reader = 0; reader < readers.size(); ++reader)
             if (nextPut[reader] && Clock::now() >= *nextPut[reader]) {
-                readers[reader].board->PutTag(TagUid(static_cast<int>(reader) * TagsPerReader + programmed[reader]));
+                readers[reader].board->PutTag(TagUid(static_cast<int>(reader) * TagsPerReader + programmed[reader]),
+                                              memory);
                 nextPut[reader].reset();
             }
         const std::optional<LineProcess::Line> line = cli.LineWithin(PutStep);
@@ -124,14 +125,15 @@ double TemplateTagsPerMinute(int readers) {
     std::vector<Reader> local;
     for (ControlledBoard *board : BoardsOf(boards))
         local.push_back({board, board->path()});
-    return TagsPerMinute(local, {templatePath, QStringLiteral("--serial-block"), QStringLiteral("5"),
-                                 QStringLiteral("--serial-start"), QString::number(SerialStart)});
+    return TagsPerMinute(local,
+                         {templatePath, QStringLiteral("--serial-block"), QStringLiteral("5"),
+                          QStringLiteral("--serial-start"), QString::number(SerialStart)},
+                         ControlledBoard::Memory::Kept);
 }
 
 // The local readers come first, then those behind ser2net.
 double NdefTagsPerMinute(int localReaders, int networkReaders) {
     const Boards boards = MakeBoards(localReaders + networkReaders);
-    BlankTags(BoardsOf(boards), TagsPerReader);
     std::vector<Reader> readers;
     QStringList networkDevices;
     for (ControlledBoard *board : BoardsOf(boards)) {
@@ -145,8 +147,10 @@ double NdefTagsPerMinute(int localReaders, int networkReaders) {
         for (int reader = 0; reader < networkReaders; ++reader)
             readers[static_cast<std::size_t>(localReaders + reader)].port = front->addresses()[reader];
     }
-    return TagsPerMinute(readers, {QStringLiteral("--ndef-uri"), QString::fromLatin1(NdefUriTemplate),
-                                   QStringLiteral("--serial-start"), QString::number(SerialStart)});
+    return TagsPerMinute(readers,
+                         {QStringLiteral("--ndef-uri"), QString::fromLatin1(NdefUriTemplate),
+                          QStringLiteral("--serial-start"), QString::number(SerialStart)},
+                         ControlledBoard::Memory::Blank);
 }
 } // namespace
 

@@ -44,7 +44,7 @@ QString SerialText(int tag) {
     return QStringLiteral("%1").arg(SerialStart + tag, SerialDigits, HexBase, QLatin1Char('0')).toUpper();
 }
 
-Run Program(ControlledBoard &board, int baud, const QStringList &programArguments) {
+Run Program(ControlledBoard &board, int baud, const QStringList &programArguments, ControlledBoard::Memory memory) {
     LineProcess cli;
     cli.Start(QStringLiteral(QUORVAN_CLI_EXECUTABLE),
               QStringList{QStringLiteral("-p"), board.path(), QStringLiteral("-b"), QString::number(baud),
@@ -59,7 +59,7 @@ Run Program(ControlledBoard &board, int baud, const QStringList &programArgument
     Run run;
     for (int tag = 0; tag < Tags; ++tag) {
         Pause(PollInterval + DepartureMargin + delays[tag]);
-        const LineProcess::Clock::time_point put = board.PutTag(TagUid(tag));
+        const LineProcess::Clock::time_point put = board.PutTag(TagUid(tag), memory);
         const LineProcess::Line done = cli.NextLine(LineLimit);
         if (done.text != ExpectedOk(tag))
             throw std::runtime_error("quorvan-cli program printed '" + done.text.toStdString() + "', not '" +

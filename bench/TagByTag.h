@@ -22,9 +22,10 @@ struct Run {
     std::vector<std::vector<TracedFrame>> framesPerTag;
 };
 
-// Runs `quorvan-cli -p BOARD -b BAUD --trace program ARGUMENTS --count 5 --interval 200` on tags 0 to 4 and checks
-// that each gets its OK line with the serial number SerialStart + n; throws otherwise.
-Run Program(ControlledBoard &board, int baud, const QStringList &programArguments);
+// Runs `quorvan-cli -p BOARD -b BAUD --trace program ARGUMENTS --count 5 --interval 200` on tags 0 to 4, each put
+// with that memory, and checks that each gets its OK line with the serial number SerialStart + n; throws otherwise.
+Run Program(ControlledBoard &board, int baud, const QStringList &programArguments,
+            ControlledBoard::Memory memory = ControlledBoard::Memory::Kept);
 
 // The serial number of the nth tag (from 0), as the OK line prints it: 8 hexadecimal digits.
 QString SerialText(int tag);

@@ -15,8 +15,8 @@ public:
 
     // The serial device to open to talk to the board.
     QString path() const { return devicePath; }
-    // What a tag put in the field holds: what it held when it was last there, or a new tag's blocks (block n holding
-    // the byte n four times); or all zeros, as tags come from the factory, whatever it held before.
+    // What a tag put in the field holds. Kept: what it held when it was last there; the first time, block n holds the
+    // byte n four times. Blank: all zeros, as tags come from the factory, whatever it held before.
     enum class Memory { Kept, Blank };
 
     // Puts the tag in the field and returns the moment the command was written; throws unless the board

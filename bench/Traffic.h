@@ -23,7 +23,7 @@ struct Traffic {
     bool operator==(const Traffic &) const = default;
 
     std::size_t Bytes() const;
-    // Such as "A4 ×1, A7 ×1, A6 ×14, A5 ×1: 640 bytes".
+    // Such as "A4 ×1, A5 ×2, A6 ×14, A7 ×1: 568 bytes", by command code.
     std::string Text() const;
 };
 

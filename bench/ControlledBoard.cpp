@@ -11,8 +11,9 @@ ControlledBoard::ControlledBoard() {
     devicePath = board.NextLine(AnswerLimit).text.trimmed();
 }
 
-ControlledBoard::Clock::time_point ControlledBoard::PutTag(const QString &uid) {
-    const Clock::time_point written = board.WriteLine(QStringLiteral("tag ") + uid);
+ControlledBoard::Clock::time_point ControlledBoard::PutTag(const QString &uid, Memory memory) {
+    const Clock::time_point written = board.WriteLine(QStringLiteral("tag ") + uid +
+                                                      (memory == Memory::Blank ? QStringLiteral(" blank") : QString()));
     ExpectAnswer(QStringLiteral("ok tag %1 in the field").arg(uid));
     return written;
 }

@@ -15,9 +15,13 @@ public:
 
     // The serial device to open to talk to the board.
     QString path() const { return devicePath; }
+    // What a tag put in the field holds. Kept: what it held when it was last there; the first time, block n holds the
+    // byte n four times. Blank: all zeros, as tags come from the factory, whatever it held before.
+    enum class Memory { Kept, Blank };
+
     // Puts the tag in the field and returns the moment the command was written; throws unless the board
     // says it is done.
-    Clock::time_point PutTag(const QString &uid);
+    Clock::time_point PutTag(const QString &uid, Memory memory = Memory::Kept);
     void RemoveTag();
 
 private:

@@ -1,6 +1,7 @@
 #include "ResultTable.h"
 
 #include "Statistics.h"
+#include "protocol/WireTime.h"
 
 #include <iomanip>
 #include <sstream>
@@ -14,6 +15,7 @@ constexpr double MaxDumpTimeOverWire = 1.05;
 constexpr double MaxNetworkDumpOverLocal = 1.10;
 constexpr double MaxProgramTimeOverWire = 1.05;
 constexpr double MinStationRateOverOneReader = 3.8;
+constexpr double MinNdefStationRateOverOneReader = 7.5;
 constexpr double MaxMedianLatencyMs = 0.5;
 constexpr double MaxP99LatencyMs = 2;
 constexpr double MaxIdleSecondsPerMinute = 0.1;
@@ -180,13 +182,71 @@ std::vector<Row> ProgramRows(const std::vector<ProgramFigures> &programs) {
     return rows;
 }
 
-std::vector<Row> StationRateRows(const StationRateFigures &station) {
+std::string Readers(const StationRateFigures &station) {
+    const std::string readers = std::to_string(station.readers) + " readers";
+    if (station.networkReaders == 0)
+        return readers;
+    return readers + " (" + std::to_string(station.networkReaders) + " behind one ser2net on 127.0.0.1, rfc2217://)";
+}
+
+Row StationRateRow(const StationRateFigures &station, const std::string &what, double minRatio) {
     const double ratio = station.readersPerMinute / station.oneReaderPerMinute;
-    return {{"quorvan-cli program with " + std::to_string(station.readers) + " readers, boards paced at " +
-                 std::to_string(station.baud) + " baud, " + std::to_string(station.tagsPerReader) +
-                 " tags on each, first tag put → last OK line, tags per minute",
-             Fixed(station.readersPerMinute, 1), "one reader " + Fixed(station.oneReaderPerMinute, 1),
-             Fixed(ratio, 2) + " × one reader", "≥ 3.8 × one reader", Met(ratio >= MinStationRateOverOneReader)}};
+    return {"quorvan-cli program " + what + " with " + Readers(station) + ", boards paced at " +
+                std::to_string(station.baud) + " baud, " + std::to_string(station.tagsPerReader) +
+                " tags on each, first tag put → last OK line, tags per minute",
+            Fixed(station.readersPerMinute, 1),
+            "one reader " + Fixed(station.oneReaderPerMinute, 1),
+            Fixed(ratio, 2) + " × one reader",
+            "≥ " + Fixed(minRatio, 1) + " × one reader",
+            Met(ratio >= minRatio)};
+}
+
+std::vector<Row> StationRateRows(const StationRateFigures &station) {
+    return {StationRateRow(station, "of a 64-block template", MinStationRateOverOneReader)};
+}
+
+std::vector<Row> NdefStationRateRows(const StationRateFigures &station) {
+    return {StationRateRow(station, "--ndef-uri on blank tags", MinNdefStationRateOverOneReader)};
+}
+
+double WireSeconds(std::size_t bytes, int baud) {
+    return std::chrono::duration<double>(WireTime::Of(bytes, baud)).count();
+}
+
+std::vector<Row> NdefProgramRows(const std::vector<NdefProgramFigures> &programs) {
+    std::vector<Row> rows;
+    for (const NdefProgramFigures &program : programs) {
+        const std::string what = "quorvan-cli program --ndef-uri of a " + std::to_string(program.messageBytes) +
+                                 "-byte URI message made for each tag (" + std::to_string(program.blocks) +
+                                 " blocks with the container), blank 64-block tags, board paced at " +
+                                 std::to_string(program.baud) + " baud, median of " + std::to_string(program.tags) +
+                                 " tags, ";
+        const double least = WireSeconds(program.leastBytes, program.baud);
+        const double withRead = WireSeconds(program.leastBytes + program.readBeforeBytes, program.baud);
+        const double traced = WireSeconds(program.tracedBytes, program.baud);
+        const double limit = MaxProgramTimeOverWire * least + program.intervalSeconds;
+        const double limitWithRead = MaxProgramTimeOverWire * withRead + program.intervalSeconds;
+        rows.push_back({what + "tag put in the field → its OK line, ms", Milliseconds(program.tagSeconds),
+                        "least traffic: " + WireFigure(least, program.leastBytes) + " + " +
+                            std::to_string(program.readBeforeBytes) + " bytes read before writing (" +
+                            Milliseconds(withRead) + " with them), poll interval " +
+                            Milliseconds(program.intervalSeconds),
+                        Fixed(program.tagSeconds / least, 3) + " × the least wire time",
+                        "≤ 1.05 × the least wire time + the interval = " + Milliseconds(limit) +
+                            " (with the read before writing " + Milliseconds(limitWithRead) + ")",
+                        Met(program.tagSeconds <= limit)});
+        const std::string check = program.difference.empty()
+                                      ? "the least traffic and the read before writing, " +
+                                            std::to_string(program.tagsAsComputed) + " tags of " +
+                                            std::to_string(program.tags)
+                                      : "**" + std::to_string(program.tags - program.tagsAsComputed) + " tags of " +
+                                            std::to_string(program.tags) + " differ**: " + program.difference;
+        rows.push_back({what + "poll that found the tag → last block read back (trace), ms",
+                        Milliseconds(program.exchangeSeconds),
+                        "trace " + WireFigure(traced, program.tracedBytes) + ": " + check,
+                        Fixed(program.exchangeSeconds / traced, 3) + " × the trace's wire time"});
+    }
+    return rows;
 }
 
 std::vector<Row> WatchRows(const WatchFigures &watch) {
@@ -261,6 +321,8 @@ void PrintTable(const BenchResults &results, std::ostream &out) {
     append(results.networkDump, NetworkDumpRows);
     append(results.program, ProgramRows);
     append(results.stationRate, StationRateRows);
+    append(results.ndefProgram, NdefProgramRows);
+    append(results.ndefStationRate, NdefStationRateRows);
     append(results.watch, WatchRows);
     append(results.idle, IdleRows);
     append(results.startup, StartupRows);

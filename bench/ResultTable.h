@@ -3,6 +3,7 @@
 #include "BatchBench.h"
 #include "CodecBench.h"
 #include "IdleBench.h"
+#include "NdefProgramBench.h"
 #include "NetworkDumpBench.h"
 #include "PacedDumpBench.h"
 #include "ProgramBench.h"
@@ -25,6 +26,8 @@ struct BenchResults {
     std::optional<NetworkDumpFigures> networkDump;
     std::optional<std::vector<ProgramFigures>> program;
     std::optional<StationRateFigures> stationRate;
+    std::optional<std::vector<NdefProgramFigures>> ndefProgram;
+    std::optional<StationRateFigures> ndefStationRate;
     std::optional<WatchFigures> watch;
     std::optional<IdleFigures> idle;
     std::optional<StartupComparison> startup;

@@ -55,6 +55,10 @@ int main(int argc, char *argv[]) {
                 MeasureProgram);
         RunPart(parts, "program", "quorvan-cli program with four readers beside one, paced boards", results.stationRate,
                 MeasureStationRate);
+        RunPart(parts, "program", "quorvan-cli program --ndef-uri on blank tags beside the least traffic, paced board",
+                results.ndefProgram, MeasureNdefProgram);
+        RunPart(parts, "network", "quorvan-cli program --ndef-uri with eight readers, four behind ser2net, beside one",
+                results.ndefStationRate, MeasureNdefStationRate);
         RunPart(parts, "watch", "quorvan-cli watch beside the poll interval, paced board", results.watch, MeasureWatch);
         RunPart(parts, "startup", "start-up beside a bare window and cutecom", results.startup, MeasureStartup);
         RunPart(parts, "idle", "idle window, connected and not (60 s)", results.idle, MeasureIdle);

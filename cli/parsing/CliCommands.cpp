@@ -205,7 +205,7 @@ const QList<OptionDeclaration> &CommandOptions() {
              {},
              ValueKind::None,
              {},
-             QStringLiteral("Overwrite, write to another tag or a protected block.")},
+             QStringLiteral("Overwrite (a file, a protected block, what a tag holds) or write to another tag.")},
             {Opt::Key,
              {},
              ValueKind::Text,

@@ -188,10 +188,6 @@ Bytes NdefMessageFromOptions(const CommandCall &call) {
     return message;
 }
 
-bool HasNdefTemplate(const CommandCall &call) {
-    return call.Has(TemplateOptions.uri) || call.Has(TemplateOptions.text) || call.Has(TemplateOptions.smartPoster);
-}
-
 std::optional<MessageTemplate::Message> NdefTemplateFromOptions(const CommandCall &call) {
     std::vector<MessageTemplate::Record> records;
     for (const RecordAsked &asked : RecordsAsked(call, TemplateOptions))

@@ -19,8 +19,6 @@ Bytes NdefMessageFromOptions(const CommandCall &call);
 // makes records, their texts templates with fields; nothing when none is given. Throws CliError (exit 2) naming an
 // option whose template is malformed.
 std::optional<MessageTemplate::Message> NdefTemplateFromOptions(const CommandCall &call);
-// The options NdefTemplateFromOptions reads.
-bool HasNdefTemplate(const CommandCall &call);
 
 // The language of a --text or --smart-poster title that no --lang follows.
 inline constexpr QLatin1String DefaultLanguage(RecordTypes::DefaultLanguage, sizeof RecordTypes::DefaultLanguage - 1);

@@ -1,5 +1,7 @@
 #include "Ser2netFront.h"
 
+#include "Ser2netServer.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -10,28 +12,6 @@
 
 namespace {
 constexpr int ListeningCheckMs = 50;
-
-// A port no one listens on now, for ser2net to take.
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Whether a socket listens on 127.0.0.1 at the port: /proc/net/tcp lists it as 0100007F:PORT in state 0A. Told by
-// the system's table, not by connecting: a connection makes ser2net open the device.
-bool IsListening(quint16 port) {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray &line : table.readAll().split('\n')) { // its size shows as 0: read it whole
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
-            return true;
-    }
-    return false;
-}
 
 QString Connection(int index, quint16 port, const QString &device, int baud) {
     return QStringLiteral("connection: &line%1\n"
@@ -55,7 +35,7 @@ Ser2netFront::Ser2netFront(const QStringList &devices, int baud) {
     QString configuration = QStringLiteral("%YAML 1.1\n---\n");
     std::vector<quint16> ports;
     for (const QString &device : devices) {
-        ports.push_back(FreePort());
+        ports.push_back(Ser2netServer::FreePort());
         configuration += Connection(static_cast<int>(ports.size()), ports.back(), device, baud);
         deviceAddresses << QStringLiteral("rfc2217://127.0.0.1:%1").arg(ports.back());
     }
@@ -86,7 +66,7 @@ Ser2netFront::~Ser2netFront() {
 void Ser2netFront::WaitUntilListening(quint16 port) {
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired() && process.state() == QProcess::Running) {
-        if (IsListening(port))
+        if (Ser2netServer::IsListening(port))
             return;
         QThread::msleep(ListeningCheckMs);
     }

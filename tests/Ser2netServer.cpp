@@ -6,16 +6,14 @@
 #include <QTcpServer>
 #include <QThread>
 
-namespace {
-// A port no one listens on now, for ser2net to take.
-quint16 FreePort() {
+quint16 Ser2netServer::FreePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
 
-// Whether a socket listens on 127.0.0.1 at the port: /proc/net/tcp lists it as 0100007F:PORT in state 0A.
-bool IsListening(quint16 port) {
+// /proc/net/tcp lists a listening socket as 0100007F:PORT in state 0A.
+bool Ser2netServer::IsListening(quint16 port) {
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
@@ -28,6 +26,7 @@ bool IsListening(quint16 port) {
     return false;
 }
 
+namespace {
 QString Connection(const QString &name, const QString &accepter, const QString &devicePath, int baud,
                    Ser2netServer::Forwarding forwarding) {
     return QStringLiteral("connection: &%1\n"

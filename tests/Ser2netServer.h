@@ -29,6 +29,12 @@ public:
     QString rfc2217Address() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfc2217Port); }
     QString errorString() const { return error; }
 
+    // A port no one listens on now, for ser2net to take.
+    static quint16 FreePort();
+    // Whether a socket listens on 127.0.0.1 at the port, as the system's table tells, not by connecting: a
+    // connection makes ser2net open the device.
+    static bool IsListening(quint16 port);
+
 private:
     bool WaitUntilListening(quint16 port);
 

@@ -51,6 +51,7 @@ private slots:
     void badTemplatesAreRefusedAtStart();
     void whatATagHoldsIsKeptUnlessForced_data();
     void whatATagHoldsIsKeptUnlessForced();
+    void aTagTooSmallFailsWithBothSizes();
     void aTagTakenAwayMidWriteGetsItsNumberAndMessageWhenItComesBack();
     void againKeepsTheTagsNumber();
     void aTemplateDumpTakesTheMessageInItsNdefArea();
@@ -161,6 +162,21 @@ void tst_CliStationNdef::whatATagHoldsIsKeptUnlessForced() {
     QCOMPARE(forced.NextLine(), "OK 00000001 " + Uids[0]);
     QCOMPARE(forced.End().exitCode, 0);
     QCOMPARE(RecordsOn(board), QStringList{"record 1: URI " + UrlOf("00000001", Uids[0])});
+}
+
+// A message that fits the largest tag but not this one (64 blocks) fails the tag, nothing written.
+void tst_CliStationNdef::aTagTooSmallFailsWithBothSizes() {
+    ControlledBoard board;
+    PutBlank(board, Uids[0]);
+    RunningCli program({"--port", board.Path(), "program", "--ndef-text", "{uid} " + QString(300, u'x'), "--count", "1",
+                        "--interval", "20"});
+    const QString failed = program.NextLine();
+    QVERIFY2(failed.startsWith("FAIL " + Uids[0] +
+                               " (The message takes 335 bytes with its container; the tag's "
+                               "memory holds 256; written: none;"),
+             qPrintable(failed));
+    program.Signal(SIGINT);
+    QCOMPARE(program.End().exitCode, 130);
 }
 
 // Taken away before its container was written, the tag holds none; put back, in a run that goes on from the log, it

@@ -67,7 +67,7 @@ class FullDisk:
     def fill(folder, log_header):
         """Fills the file system; each station log gets whole records up to the end of its last page, since a
         file's last page takes appends however full the disk is."""
-        for name in ("program-tag", "program-card"):
+        for name in ("program-tag", "program-card", "program-ndef"):
             text = log_header
             while len(text) + 2 * len(FILLER_RECORD) <= PAGE:
                 text += FILLER_RECORD
@@ -172,7 +172,7 @@ class Campaign:
             journal.final_memory()
         except ValueError as error:
             return [f"journal: {error}"], 0
-        findings, checked = checker.serials_on_two([(journal, runs)]), 1
+        findings, checked = checker.serials_on_two([(journal, runs)]) + checker.messages_on_two([(journal, runs)]), 1
         for number, run in enumerate(runs, 1):
             check = checker.StepCheck(run, journal)
             command = "quorvan-cli " + " ".join(run.step.argv)
@@ -249,7 +249,7 @@ class Campaign:
         if self.wait(process, started + step.fault_at):
             return
         kind = step.kind
-        a = scenarios.TAG_A if kind == "tag" else scenarios.CARD_A
+        a = step.inputs.get("tag", scenarios.TAG_A) if kind == "tag" else scenarios.CARD_A
         b = scenarios.TAG_B if kind == "tag" else scenarios.CARD_B
         if step.fault in ("sigint", "sigterm"):
             run.stopped = step.fault

@@ -25,7 +25,15 @@ The rules:
 - an NDEF write leaves the old message, an empty one or the new one, never another, and exits 0 only with the new
   one; a format leaves block 0 as it was, or the container with the complete empty message after it; where the
   tool must refuse (no container, writing denied, no room, a block 0 not blank without --force), nothing is
-  written."""
+  written;
+- an NDEF station (program with record templates): an OK tag holds exactly its own message, the templates filled in
+  with its identifier and serial number (message_templates.py) and compared with what its memory decodes to
+  (ndef.py), and a template's blocks outside the NDEF area; short of an OK, a tag holds what it held, no container,
+  an empty message or its complete message with a number kept for it; without a template or --force, a tag whose
+  container denies writing, holding another message, or data where the container and message go, is refused with
+  nothing written, and one holding its own message already is OK with nothing written; a block said verified holds
+  what the run's last write request to it carried; at the end no tag holds a message made for another, and no
+  serial number is in the messages of two tags (messages_on_two)."""
 
 import csv
 import os

@@ -13,6 +13,7 @@ A false claim prints its seed and a one-line command that runs that scenario alo
 scenarios run and the claims checked, and exits 1 when any claim was false."""
 
 import argparse
+import collections
 import os
 import shlex
 import shutil
@@ -93,6 +94,7 @@ class Campaign:
         self.false_claims = 0
         self.failed_seeds = []
         self.notes = set()
+        self.ndef_stations = collections.Counter()  # NDEF station runs, and their tags checked by result
 
     def reproducer(self, seed, readers=False):
         script = os.path.abspath(__file__)
@@ -109,6 +111,10 @@ class Campaign:
             shutil.rmtree(self.base, ignore_errors=True)
         for note in sorted(self.notes):
             print(f"note: {note}")
+        if self.ndef_stations:
+            counts = self.ndef_stations
+            print(f"NDEF stations: {counts['runs']} runs in {counts['scenarios']} scenarios; tags checked: {counts['OK']} "
+                  f"OK, {counts['FAIL']} FAIL, {counts['none']} without a result")
         print(f"{self.scenarios} scenarios run, {self.claims} claims checked, {self.false_claims} false"
               + (f" ({', '.join(self.failed_seeds)})" if self.failed_seeds else ""))
         return 1 if self.false_claims else 0
@@ -173,11 +179,14 @@ class Campaign:
         except ValueError as error:
             return [f"journal: {error}"], 0
         findings, checked = checker.serials_on_two([(journal, runs)]) + checker.messages_on_two([(journal, runs)]), 1
+        self.ndef_stations["scenarios"] += any(run.step.operation == "program-ndef" for run in runs)
         for number, run in enumerate(runs, 1):
             check = checker.StepCheck(run, journal)
             command = "quorvan-cli " + " ".join(run.step.argv)
             findings += [f"step {number} ({command}; exit {run.exit_code}): {f}" for f in check.check()]
             checked += check.checked
+            self.ndef_stations.update(check.ndef_tags)
+            self.ndef_stations["runs"] += run.step.operation == "program-ndef"
             if self.options.verbose:
                 print(f"  step {number}: {command} -> exit {run.exit_code}\n    "
                       + "\n    ".join((run.stdout + run.stderr).strip().splitlines()[:12]))

@@ -78,6 +78,7 @@ class StepCheck:
         self.claims = claimreader.read(self.step, run.stdout, run.stderr)
         self.findings = []
         self.checked = 0
+        self.ndef_tags = {}  # an NDEF station's tags checked, by their result: OK, FAIL, none
         self.unseen = self.unseen_swaps()
 
     def false(self, text):
@@ -604,6 +605,8 @@ class StepCheck:
                 self.false(f"names tag {ident}, which the board never knew")
                 continue
             after = b"".join(self.after.tags[ident])
+            result = ("OK" if results[-1].ok else "FAIL") if results else "none"
+            self.ndef_tags[result] = self.ndef_tags.get(result, 0) + 1
             if results and results[-1].ok:
                 self.check_ndef_ok(ident, after, results[-1])
             else:

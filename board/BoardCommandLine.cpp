@@ -21,6 +21,7 @@ const QString Description =
                    "With --control it also reads commands on its standard input, one a line, which change what is\n"
                    "in its field, and answers each on a line of its output:\n"
                    "  tag UID             put the tag with identifier UID (16 hexadecimal digits) in the field\n"
+                   "  tag UID blank       put a new tag with that identifier, its memory all zeros, in the field\n"
                    "  card SERIAL         put the card with serial number SERIAL (8 hexadecimal digits) in the field\n"
                    "  remove tag|card|all take the tag, the card or both out of the field\n"
                    "  list                say what is in the field\n"

@@ -60,11 +60,17 @@ std::string Error(std::string_view command, std::string_view takes, const std::v
     return words.size() == 1 ? answer : answer + ", not " + Quoted(Arguments(words));
 }
 
+// "tag UID", or "tag UID blank" for a new tag whose memory is all zeros, as tags come from the factory.
 std::string PutTag(const std::vector<std::string_view> &words, Field &field) {
-    const auto uid = HexArgument<VicinityTag::UidSize>(words);
+    const bool blank = words.size() == 3 && words[2] == "blank";
+    const auto uid = HexArgument<VicinityTag::UidSize>(blank ? std::vector(words.begin(), words.end() - 1) : words);
     if (!uid)
         return Error("tag", "an identifier of 16 hexadecimal digits", words);
-    field.PutTag(*uid);
+    if (blank)
+        field.PutTag(VicinityTag(*uid, VicinityTag::NewDetails, Tag15693::BlockSize,
+                                 std::vector<std::uint8_t>(VicinityTag::NewBlockCount * Tag15693::BlockSize, 0)));
+    else
+        field.PutTag(*uid);
     return "ok tag " + HexDigits(*uid) + " in the field";
 }
 

@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
-QString BlockRanges(const std::vector<std::size_t> &blocks) {
+#include <algorithm>
+
+QString BlockRanges(std::vector<std::size_t> blocks) {
+    std::ranges::sort(blocks);
+    const auto [end, last] = std::ranges::unique(blocks);
+    blocks.erase(end, last);
     QStringList parts;
     for (std::size_t i = 0; i < blocks.size();) {
         std::size_t j = i;

@@ -100,6 +100,13 @@ std::size_t MessageExtent(const Contents &contents, std::size_t messageSize) {
 
 std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std::size_t tlvOffset, std::size_t areaEnd,
                                     ByteView message) {
+    MessageWrites parts = PlanMessageParts(current, blockSize, tlvOffset, areaEnd, message);
+    parts.behindEmptyLength.insert(parts.behindEmptyLength.end(), parts.length.begin(), parts.length.end());
+    return parts.behindEmptyLength;
+}
+
+MessageWrites PlanMessageParts(ByteView current, std::size_t blockSize, std::size_t tlvOffset, std::size_t areaEnd,
+                               ByteView message) {
     if (message.size() > Tlv::MaxLength)
         throw std::invalid_argument("a message longer than a TLV holds");
     const Bytes header = Tlv::Header(Tlv::NdefMessage, message.size());
@@ -127,14 +134,14 @@ std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std
     const std::size_t typeBlock = before.firstBlock;
     const std::size_t lengthBlock = (tlvOffset + 1) / blockSize;
     const std::size_t headerEnd = (tlvOffset + header.size() - 1) / blockSize + 1;
-    std::vector<BlockWrite> writes;
-    AddChanged(writes, before, emptied, lengthBlock, lengthBlock + 1);
+    MessageWrites writes;
+    AddChanged(writes.behindEmptyLength, before, emptied, lengthBlock, lengthBlock + 1);
     for (std::size_t block = headerEnd; block-- > typeBlock;)
         if (block != lengthBlock)
-            AddChanged(writes, before, emptied, block, block + 1);
-    AddChanged(writes, before, wanted, headerEnd, wanted.EndBlock());
+            AddChanged(writes.behindEmptyLength, before, emptied, block, block + 1);
+    AddChanged(writes.behindEmptyLength, before, wanted, headerEnd, wanted.EndBlock());
     for (std::size_t block = headerEnd; block-- > typeBlock;)
-        AddChanged(writes, emptied, wanted, block, block + 1);
+        AddChanged(writes.length, emptied, wanted, block, block + 1);
     return writes;
 }
 

@@ -64,6 +64,14 @@ std::size_t MessageExtent(const Contents &contents, std::size_t messageSize);
 // then the message and the terminator; last the real length, from its last block to its first.
 std::vector<BlockWrite> PlanMessage(ByteView current, std::size_t blockSize, std::size_t tlvOffset, std::size_t areaEnd,
                                     ByteView message);
+// The same writes in their two parts: those that leave the new message behind a length of 0, and those that write
+// its length.
+struct MessageWrites {
+    std::vector<BlockWrite> behindEmptyLength;
+    std::vector<BlockWrite> length;
+};
+MessageWrites PlanMessageParts(ByteView current, std::size_t blockSize, std::size_t tlvOffset, std::size_t areaEnd,
+                               ByteView message);
 
 // The writes that format a blank memory of `memoryBytes`: the container for its size, an empty NDEF message and
 // the terminator. The container's first block is written last, so that a write cut short leaves no container.

@@ -25,11 +25,11 @@ bool CardProgrammer::Writes(std::size_t block) const {
 
 // The poll that found the card read its serial number just before: no request came between.
 void CardProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,
-                              const std::optional<SerialBlock> &serial, Outcome &progress,
+                              const std::optional<Serial> &serial, Outcome &progress,
                               const Progressed &progressed) const {
     CardAccess::CardWriter(session, access, identifier, progress, [&] {
         progressed(progress);
-    }).WriteAll(writes, [&](std::size_t block) { return Content(block, serial); });
+    }).WriteAll(writes, [&](std::size_t block) { return Content(block, serial ? serial->block : std::nullopt); });
 }
 
 Card14443::Block CardProgrammer::Content(std::size_t block, const std::optional<SerialBlock> &serial) const {

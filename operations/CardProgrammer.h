@@ -18,7 +18,7 @@ public:
     bool Writes(std::size_t block) const;
 
 private:
-    void WriteAll(Session &session, const FieldWatch::Identifier &identifier, const std::optional<SerialBlock> &serial,
+    void WriteAll(Session &session, const FieldWatch::Identifier &identifier, const std::optional<Serial> &serial,
                   Outcome &progress, const Progressed &progressed) const override;
     Card14443::Block Content(std::size_t block, const std::optional<SerialBlock> &serial) const;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 std::optional<QString> StationSettings::GoOnAfter(const QStringList &used, const QHash<QString, QString> &held) {
     if (!serials)
@@ -100,37 +101,46 @@ ProgrammingStation::Turn ProgrammingStation::Begin(StationRun &run, const QStrin
         return Turn::Wait;
     if (run.serials) {
         const std::uint64_t number = holdsOne ? run.held.value(uidText) : run.serials->Take();
-        serial = Numbered{number, {run.serials->Block(), run.serials->Bytes(number)}, run.serials->Text(number)};
+        const std::optional<std::size_t> block = run.serials->Block();
+        serial = Numbered{
+            number,
+            {run.serials->Text(number),
+             block ? std::optional(Programmer::SerialBlock{*block, run.serials->Bytes(number)}) : std::nullopt}};
     }
     ++run.inFlight;
-    listener(StationEvents::Found{StationTime(), port, uidText, serial ? serial->text : QString()});
+    listener(StationEvents::Found{StationTime(), port, uidText, serial ? serial->serial.text : QString()});
     return Turn::Program;
 }
 
-// The number is the tag's, and recorded with it, once its block was written or may be.
+// The number is the tag's, and recorded with it, once it may be on the tag; so is the message.
 void ProgrammingStation::Program(const QString &port, Session &session, const Identifier &identifier,
                                  const std::optional<Numbered> &serial) {
-    std::size_t toldWritten = 0;
-    std::size_t toldVerified = 0;
+    // Each block is told once, the first time it is written and verified: a block written again is not told again.
+    std::set<std::size_t> toldWritten;
+    std::set<std::size_t> toldVerified;
     const auto progressed = [&](const WriteProgress &progress) {
         shared.With([&](StationRun &) {
-            for (; toldWritten < progress.written.size(); ++toldWritten)
-                listener(StationEvents::Written{port, progress.written[toldWritten]});
-            for (; toldVerified < progress.verified.size(); ++toldVerified)
-                listener(StationEvents::Verified{port, progress.verified[toldVerified]});
+            for (const std::size_t block : progress.written)
+                if (toldWritten.insert(block).second)
+                    listener(StationEvents::Written{port, block});
+            for (const std::size_t block : progress.verified)
+                if (toldVerified.insert(block).second)
+                    listener(StationEvents::Verified{port, block});
         });
     };
     const Programmer::Outcome outcome =
-        programmer->Program(session, identifier, serial ? std::optional(serial->block) : std::nullopt, progressed);
-    const bool used = serial && outcome.Reached(serial->block.block);
+        programmer->Program(session, identifier, serial ? std::optional(serial->serial) : std::nullopt, progressed);
+    const bool used = serial && (outcome.Ok() || programmer->MayHoldSerial(outcome, serial->serial));
+    const bool sent = outcome.Ok() || !outcome.written.empty() || !outcome.mayBeWritten.empty();
     const StationRecords::Record record{StationTime(),
                                         HexText(identifier),
-                                        used ? serial->text : QString(),
+                                        used ? serial->serial.text : QString(),
                                         outcome.Ok(),
                                         BlockRanges(outcome.verified),
                                         outcome.reason,
                                         port,
-                                        BlockRanges(outcome.mayBeWritten)};
+                                        BlockRanges(outcome.mayBeWritten),
+                                        sent ? outcome.message : QString()};
     shared.With([&](StationRun &run) { End(run, record, serial, outcome); });
     if (outcome.EndsRun())
         throw CliError(outcome.code, outcome.reason);
@@ -152,14 +162,14 @@ void ProgrammingStation::End(StationRun &run, const StationRecords::Record &reco
         UsedUp(run);
 }
 
-// A number that may be on the tag is never another's: the tag that succeeded keeps it, and one that failed gets it
-// again when it comes back, unless it was swapped for another card meanwhile, or may have been, its last blocks
-// written since it was last seen: either card may hold the number then, and neither gets it again. A number never sent
-// goes back for the next tag, unless the tag holds it from before.
+// A number that may be on the tag is never another's: the tag that succeeded keeps it, and gets it again when it is
+// programmed again; one that failed gets it again when it comes back, unless it was swapped for another card meanwhile,
+// or may have been, its last blocks written since it was last seen: either card may hold the number then, and neither
+// gets it again. A number never sent goes back for the next tag, unless the tag holds it from before.
 void ProgrammingStation::Settle(StationRun &run, const StationRecords::Record &record, std::uint64_t number,
                                 const Programmer::Outcome &outcome) {
     if (record.ok) {
-        run.held.remove(record.uid);
+        run.held.insert(record.uid, number);
         run.lastSerial = record.serial;
     } else if (record.serial.isEmpty()) {
         if (!run.held.contains(record.uid))

@@ -21,7 +21,8 @@ struct StationSettings {
     std::unique_ptr<Programmer> programmer; // the template, a tag's or a card's
     // The serial numbers, one a tag, gone on after those the records used; none when the run writes none.
     std::optional<SerialNumbers> serials;
-    // By identifier, the serial number a tag that failed may hold, as the records say.
+    // By identifier, the serial number a tag may hold, as the records say: a tag that failed gets it again, and so
+    // does one programmed again.
     QHash<QString, std::uint64_t> held;
     int count = 0;      // the tags to program; 0: as many as come
     bool again = false; // a tag the records say was programmed is programmed again
@@ -29,7 +30,7 @@ struct StationSettings {
     StationRecords *records = nullptr; // where each tag tried is recorded, if anywhere; it must outlive the run
 
     // Goes on from the records of earlier runs: after the serial numbers they `used`, and with the number each tag
-    // that failed may hold (`held`, by identifier), as the records write them. Says the first text that is no number
+    // may hold (`held`, by identifier), as the records write them. Says the first text that is no number
     // of the serial numbers' format, if any.
     std::optional<QString> GoOnAfter(const QStringList &used, const QHash<QString, QString> &held);
 };
@@ -39,7 +40,7 @@ struct StationRun : RunEnd {
     std::optional<SerialNumbers> serials;
     StationRecords *records = nullptr;
     QHash<QString, StationTally> tallies; // by port
-    QHash<QString, std::uint64_t> held;   // by identifier, the serial number a tag that failed may hold
+    QHash<QString, std::uint64_t> held;   // by identifier, the serial number a tag may hold
     int inFlight = 0;                     // tags being programmed
     QString lastSerial;                   // as the last tag programmed took it
     std::optional<UnkeptRecord> unkept;   // the first record the records could not take
@@ -67,11 +68,10 @@ public:
 private:
     using Identifier = FieldWatch::Identifier;
     enum class Turn { Skip, Wait, Program };
-    // The serial number a tag takes, as its block holds it and as it is shown.
+    // The serial number a tag takes, as it is shown and as its block holds it.
     struct Numbered {
         std::uint64_t number;
-        Programmer::SerialBlock block;
-        QString text;
+        Programmer::Serial serial;
     };
 
     bool Take(const QString &port, Session &session, const Identifier &identifier);

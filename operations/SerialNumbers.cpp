@@ -8,7 +8,7 @@ constexpr std::uint64_t LargestHex = 0xFFFFFFFF;
 constexpr std::uint64_t LargestDecimal = 99999999;
 } // namespace
 
-SerialNumbers::SerialNumbers(std::size_t block, std::uint64_t start, std::uint64_t step, Format format)
+SerialNumbers::SerialNumbers(std::optional<std::size_t> block, std::uint64_t start, std::uint64_t step, Format format)
     : block(block), next(start), step(step), format(format) {}
 
 void SerialNumbers::ContinueAfter(std::uint64_t used) {

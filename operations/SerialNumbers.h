@@ -23,10 +23,11 @@ public:
     static QString FormatName(Format format);
     static QStringList FormatNames();
 
-    // From `start` on, `step` apart, in the block given of the template; the numbers must fit the format (Largest).
-    SerialNumbers(std::size_t block, std::uint64_t start, std::uint64_t step, Format format);
+    // From `start` on, `step` apart, in the block given of the template, if any (a message may take them alone); the
+    // numbers must fit the format (Largest).
+    SerialNumbers(std::optional<std::size_t> block, std::uint64_t start, std::uint64_t step, Format format);
 
-    std::size_t Block() const { return block; }
+    std::optional<std::size_t> Block() const { return block; }
     std::uint64_t Next() const { return next; }
     std::uint64_t Step() const { return step; }
     Format NumberFormat() const { return format; }
@@ -51,7 +52,7 @@ public:
     QString Text(std::uint64_t number) const;
 
 private:
-    std::size_t block;
+    std::optional<std::size_t> block;
     std::uint64_t next; // the next never taken
     std::uint64_t step;
     std::set<std::uint64_t> givenBack;

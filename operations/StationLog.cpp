@@ -16,7 +16,7 @@
 #endif
 
 namespace {
-enum Field { Time, Uid, Serial, Result, Verified, Reason, Reader, MayBeWritten, FieldCount };
+enum Field { Time, Uid, Serial, Result, Verified, Reason, Reader, MayBeWritten, Message, FieldCount };
 const QString Ok = QStringLiteral("OK");
 const QString Failed = QStringLiteral("FAIL");
 
@@ -191,6 +191,7 @@ void StationLog::Take(const QStringList &fields) {
             return;
         serialsVerified.insert(serial);
         serialsHeld.removeIf([&serial](const auto &held) { return held.value() == serial; });
+        serialsHeld.insert(uid, serial);
     } else if (!serial.isEmpty() && !serialsVerified.contains(serial)) {
         serialsHeld.insert(uid, serial);
     }
@@ -198,7 +199,8 @@ void StationLog::Take(const QStringList &fields) {
 
 void StationLog::Append(const Record &record) {
     const QStringList fields{record.time,     record.uid,    record.serial, record.ok ? Ok : Failed,
-                             record.verified, record.reason, record.reader, record.mayBeWritten};
+                             record.verified, record.reason, record.reader, record.mayBeWritten,
+                             record.message};
     QStringList written;
     for (const QString &field : fields)
         written << CsvField(field);

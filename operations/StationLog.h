@@ -19,12 +19,13 @@ class QFileDevice;
 // is locked, and a second run is told the process that holds it; the run's readers share it.
 class StationLog : public StationRecords {
 public:
-    static constexpr const char *Header = "time,identifier,serial,result,verified,reason,reader,mayBeWritten";
-    // The headers of logs written before the reader, then the blocks that may be written, were logged. Such a log is
-    // rewritten once with the columns it lacks, empty in its records, through a new file that takes the old one's
-    // place only once it is whole.
-    static constexpr std::array<const char *, 2> OlderHeaders{"time,identifier,serial,result,verified,reason",
-                                                              "time,identifier,serial,result,verified,reason,reader"};
+    static constexpr const char *Header = "time,identifier,serial,result,verified,reason,reader,mayBeWritten,message";
+    // The headers of logs written before the reader, the blocks that may be written, then the message were logged.
+    // Such a log is rewritten once with the columns it lacks, empty in its records, through a new file that takes the
+    // old one's place only once it is whole.
+    static constexpr std::array<const char *, 3> OlderHeaders{
+        "time,identifier,serial,result,verified,reason", "time,identifier,serial,result,verified,reason,reader",
+        "time,identifier,serial,result,verified,reason,reader,mayBeWritten"};
 
     // Takes the log for this run, reads it, cuts off a last record a crash or a full disk left unfinished, or starts
     // it with its header when it is new or empty. Throws CliError: exit 2 for a file that is no such log or that
@@ -38,7 +39,8 @@ public:
     // The serial numbers used, as the log writes them: by the tags programmed, and by the tags that failed with
     // their number's block written or maybe written.
     const QStringList &SerialsUsed() const { return serialsUsed; }
-    // By identifier, the serial number a tag that failed last may hold, where no tag programmed holds it.
+    // By identifier, the serial number a tag may hold: the number of its last record, where no other tag was
+    // programmed with it.
     const QHash<QString, QString> &SerialsHeld() const { return serialsHeld; }
 
     // Throws CliError (exit 6) when the record cannot be written whole.

@@ -15,6 +15,7 @@ public:
         QString reason;       // why it failed
         QString reader;       // the port as given
         QString mayBeWritten; // the blocks whose write went out without a good reply, as ranges
+        QString message;      // the NDEF message the tag may hold, in one line; empty when none was sent
     };
 
     virtual ~StationRecords() = default;

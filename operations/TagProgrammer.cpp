@@ -11,7 +11,7 @@ TagProgrammer::TagProgrammer(TagDump templateDump, const QString &path) : dump(s
 }
 
 void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &identifier,
-                             const std::optional<SerialBlock> &serial, Outcome &progress,
+                             const std::optional<Serial> &serial, Outcome &progress,
                              const Progressed &progressed) const {
     const Tag15693::Uid uid = *ExactBytes<Tag15693::UidSize>(identifier);
     const TagAccess::TagInfo info = TagAccess::ReadInfo(session, uid);
@@ -22,7 +22,7 @@ void TagProgrammer::WriteAll(Session &session, const FieldWatch::Identifier &ide
                                                    .arg(info.BlockSize())
                                                    .arg(dump.blocks.size())
                                                    .arg(dump.blockSize));
-    const std::vector<Tag15693::Block> contents = Contents(serial);
+    const std::vector<Tag15693::Block> contents = Contents(serial ? serial->block : std::nullopt);
     for (std::size_t first = 0; first < contents.size(); first += ReplyLayout::MaxBlocksPerRead) {
         const std::size_t end = std::min(first + ReplyLayout::MaxBlocksPerRead, contents.size());
         for (std::size_t block = first; block < end; ++block) {

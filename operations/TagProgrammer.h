@@ -14,15 +14,17 @@ public:
     FieldWatch::Kind Kind() const override { return FieldWatch::Kind::Tag; }
     std::size_t BlockCount() const override { return dump.blocks.size(); }
 
+    // Blocks first .. end - 1 of those `contents` gives every block, each written just before, read back in one run
+    // and compared with what was written; each that reads back the same is verified.
+    static void ReadBack(Session &session, const Tag15693::Uid &uid, const std::vector<Tag15693::Block> &contents,
+                         std::size_t first, std::size_t end, Outcome &progress, const Progressed &progressed);
+
 private:
-    void WriteAll(Session &session, const FieldWatch::Identifier &identifier, const std::optional<SerialBlock> &serial,
+    void WriteAll(Session &session, const FieldWatch::Identifier &identifier, const std::optional<Serial> &serial,
                   Outcome &progress, const Progressed &progressed) const override;
 
     // What each block of the tag is given: the template's, or the serial number.
     std::vector<Tag15693::Block> Contents(const std::optional<SerialBlock> &serial) const;
-    // Blocks first .. end - 1, each read back and compared with what was written.
-    static void ReadBack(Session &session, const Tag15693::Uid &uid, const std::vector<Tag15693::Block> &contents,
-                         std::size_t first, std::size_t end, Outcome &progress, const Progressed &progressed);
 
     TagDump dump;
 };

@@ -36,7 +36,7 @@ constexpr int WaitMs = 15000;
 const QString First = QStringLiteral("E004010000000001");
 const QString Second = QStringLiteral("E004010000000002");
 const QString Third = QStringLiteral("E004010000000003");
-const QString Header = QStringLiteral("time,identifier,serial,result,verified,reason,reader,mayBeWritten");
+const QString Header = QStringLiteral("time,identifier,serial,result,verified,reason,reader,mayBeWritten,message");
 
 QByteArray AsByteArray(const std::vector<std::uint8_t> &bytes) {
     return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
@@ -251,7 +251,7 @@ void tst_CliStation::programGivesEachTagItsSerialAndGoesOnFromItsLog() {
     const QStringList expected{First + ",00001000,OK,0-63,,", Second + ",00001001,OK,0-63,,",
                                Third + ",00001002,OK,0-63,,"};
     for (qsizetype i = 0; i < expected.size(); ++i)
-        QVERIFY2(records[i + 1].endsWith(u',' + expected[i] + board.Path() + ",none"), qPrintable(records[i + 1]));
+        QVERIFY2(records[i + 1].endsWith(u',' + expected[i] + board.Path() + ",none,"), qPrintable(records[i + 1]));
 
     // The tag holds the template, with its serial number in block 5.
     const CliRun read = RunCli({"--port", board.Path(), "read", "0", "6"});
@@ -784,9 +784,9 @@ void tst_CliStation::unfinishedLastRecordIsCutOff() {
     }
     const QStringList lines = LogLines(log);
     QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.mid(0, 2), QStringList({Header, whole + ",,"}));
-    QVERIFY2(lines[2].endsWith(u',' + First + ",,OK,0-63,," + board.Path() + ",none"), qPrintable(lines[2]));
-    QVERIFY2(lines[3].endsWith(u',' + Third + ",,OK,0-63,," + board.Path() + ",none"), qPrintable(lines[3]));
+    QCOMPARE(lines.mid(0, 2), QStringList({Header, whole + ",,,"}));
+    QVERIFY2(lines[2].endsWith(u',' + First + ",,OK,0-63,," + board.Path() + ",none,"), qPrintable(lines[2]));
+    QVERIFY2(lines[3].endsWith(u',' + Third + ",,OK,0-63,," + board.Path() + ",none,"), qPrintable(lines[3]));
 }
 
 // A small file system of its own, filled up, so that a record reaches the disk only in part.
@@ -806,7 +806,7 @@ void tst_CliStation::fullDiskIsNamedAndTheCutRecordRemoved() {
     const QString log = disk + "/station.csv";
     const QByteArray header = Header.toLatin1() + '\n';
     QByteArray record = "2026-12-15T14:52:11.422," + Second.toLatin1() + ",,FAIL,none,";
-    record += QByteArray(4090 - header.size() - record.size() - 3, 'x') + ",,\n"; // no reader
+    record += QByteArray(4090 - header.size() - record.size() - 4, 'x') + ",,,\n"; // no reader
     QFile file(log);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
     file.close();
@@ -837,7 +837,7 @@ void tst_CliStation::fullDiskIsNamedAndTheCutRecordRemoved() {
     QCOMPARE(next.End().exitCode, 0);
     const QStringList lines = LogLines(log);
     QCOMPARE(lines.size(), 4);
-    QVERIFY2(lines[2].endsWith(u',' + Third + ",00000007,OK,0-63,," + board.Path() + ",none"), qPrintable(lines[2]));
+    QVERIFY2(lines[2].endsWith(u',' + Third + ",00000007,OK,0-63,," + board.Path() + ",none,"), qPrintable(lines[2]));
 }
 
 // Without --count the run goes on until the last serial number a block holds was written, and then ends: no tag
@@ -922,7 +922,7 @@ void tst_CliStation::readersShareOneSerialCounterAndOneLog() {
                                Third + ",00000100,OK,0-63,," + farPort, fourth + ",00000102,OK,0-63,," + farPort};
     for (qsizetype i = 0; i < expected.size(); ++i)
         QVERIFY2(lines[i + 1].contains(u',' + expected[i]), qPrintable(lines[i + 1]));
-    QVERIFY2(lines[2].endsWith(u',' + slow.Path() + ",none"), qPrintable(lines[2]));
+    QVERIFY2(lines[2].endsWith(u',' + slow.Path() + ",none,"), qPrintable(lines[2]));
 }
 
 void tst_CliStation::serialNumberThatMayBeOnATagIsThatTagsAlone_data() {
@@ -991,7 +991,7 @@ void tst_CliStation::serialNumberThatMayBeOnATagIsThatTagsAlone() {
     const QStringList lines = LogLines(log);
     QCOMPARE(lines.size(), 6); // the header, the records and the end of the last line
     QVERIFY2(lines[1].contains(u',' + ids[0] + ",000003E8,FAIL,none,") &&
-                 lines[1].endsWith(u',' + a.Path() + u',' + mayBeWrittenLog),
+                 lines[1].endsWith(u',' + a.Path() + u',' + mayBeWrittenLog + u','),
              qPrintable(lines[1]));
     QVERIFY2(lines[2].contains(u',' + ids[1] + ",000003E9,OK,"), qPrintable(lines[2]));
     QVERIFY2(lines[3].contains(u',' + ids[0] + ",000003E8,OK,"), qPrintable(lines[3]));
@@ -1020,7 +1020,7 @@ void tst_CliStation::stopWhileAWriteIsAnsweredLeavesItsBlockMayBeWritten() {
     QCOMPARE(run.exitCode, 130);
     QCOMPARE(run.out, QStringLiteral("Interrupted (Ctrl+C): 0 programmed, 1 failed, 0 skipped\n"));
     const QStringList lines = LogLines(log);
-    QVERIFY2(lines.value(1).contains(u',' + First + ",000003E8,FAIL,none,") && lines.value(1).endsWith(",0"),
+    QVERIFY2(lines.value(1).contains(u',' + First + ",000003E8,FAIL,none,") && lines.value(1).endsWith(",0,"),
              qPrintable(lines.value(1)));
 }
 
@@ -1069,7 +1069,7 @@ void tst_CliStation::fullDiskTellsOfEveryReadersTag() {
     const QString log = disk + "/station.csv";
     const QByteArray header = Header.toLatin1() + '\n';
     QByteArray record = "2026-12-15T14:52:11.422," + Third.toLatin1() + ",,FAIL,none,";
-    record += QByteArray(4090 - header.size() - record.size() - 3, 'x') + ",,\n";
+    record += QByteArray(4090 - header.size() - record.size() - 4, 'x') + ",,,\n";
     QFile file(log);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(header + record) == 4090);
     file.close();

@@ -6,6 +6,7 @@
 #include "cli/output/ReaderNames.h"
 #include "cli/parsing/CommandCall.h"
 #include "cli/parsing/HexArgument.h"
+#include "cli/parsing/NdefMessageOptions.h"
 #include "cli/parsing/OptionNames.h"
 #include "dumps/BlockRanges.h"
 #include "link/TraceWriter.h"
@@ -13,6 +14,7 @@
 #include "operations/FieldWatches.h"
 #include "operations/InputFile.h"
 #include "operations/Interruption.h"
+#include "operations/NdefProgrammer.h"
 #include "operations/ProgrammingStation.h"
 #include "operations/StationLog.h"
 #include "operations/TagProgrammer.h"
@@ -51,16 +53,49 @@ std::chrono::milliseconds Interval(const CommandCall &call) {
         NumberArgument(Opt::Dashed(Opt::Interval), call.Value(Opt::Interval), 1, MaxIntervalMs));
 }
 
-// The template's kind, a tag's or a card's, says what the run programs.
+QString MessageOptionsText() {
+    return QStringLiteral("%1, %2 or %3")
+        .arg(Opt::Dashed(Opt::NdefUri), Opt::Dashed(Opt::NdefText), Opt::Dashed(Opt::NdefSmartPoster));
+}
+
+void RefuseCardOptions(const CommandCall &call, const QString &what) {
+    if (call.Has(Opt::Key) || call.Has(Opt::KeyType))
+        BadInput(QStringLiteral("%1: %2 and %3 are for a card template")
+                     .arg(what, Opt::Dashed(Opt::Key), Opt::Dashed(Opt::KeyType)));
+}
+
+// The NDEF message alone, or laid in a tag dump.
+std::unique_ptr<Programmer> MessageProgrammer(const CommandCall &call, MessageTemplate::Message message,
+                                              std::optional<NdefProgrammer::Dump> dump) {
+    RefuseCardOptions(call, dump ? QStringLiteral("%1 is a tag dump").arg(dump->path)
+                                 : QStringLiteral("An NDEF message is written to tags"));
+    return std::make_unique<NdefProgrammer>(std::move(message), std::move(dump), call.Has(Opt::Force));
+}
+
+// The template's kind, a tag's or a card's, says what the run programs; an NDEF message is made for each tag, in
+// the tag template where there is one.
 std::unique_ptr<Programmer> ProgrammerFor(const CommandCall &call) {
+    std::optional<MessageTemplate::Message> message = NdefTemplateFromOptions(call);
+    if (call.arguments.isEmpty()) {
+        if (!message)
+            BadInput(QStringLiteral("program needs TEMPLATE, a tag or card dump, or an NDEF message: %1")
+                         .arg(MessageOptionsText()));
+        return MessageProgrammer(call, std::move(*message), std::nullopt);
+    }
+    if (call.Has(Opt::Force) && !message)
+        BadInput(QStringLiteral("%1 writes an NDEF message over what a tag holds; a template without %2 writes every "
+                                "block anyway")
+                     .arg(Opt::Dashed(Opt::Force), MessageOptionsText()));
     const QString path = call.arguments[0];
     AnyDump dump = LoadDump(path, std::nullopt);
     if (auto *tag = std::get_if<TagDump>(&dump)) {
-        if (call.Has(Opt::Key) || call.Has(Opt::KeyType))
-            BadInput(QStringLiteral("%1 is a tag dump: %2 and %3 are for a card template")
-                         .arg(path, Opt::Dashed(Opt::Key), Opt::Dashed(Opt::KeyType)));
+        if (message)
+            return MessageProgrammer(call, std::move(*message), NdefProgrammer::Dump{std::move(*tag), path});
+        RefuseCardOptions(call, QStringLiteral("%1 is a tag dump").arg(path));
         return std::make_unique<TagProgrammer>(std::move(*tag), path);
     }
+    if (message)
+        BadInput(QStringLiteral("%1 is a card dump: %2 write NDEF messages to tags").arg(path, MessageOptionsText()));
     return std::make_unique<CardProgrammer>(std::get<CardDump>(std::move(dump)), CardCommands::Access(call, 0), path);
 }
 
@@ -80,29 +115,67 @@ std::uint64_t WholeNumber(const QString &option, const QString &text, std::uint6
     return value;
 }
 
-// The numbers --serial-block, --serial-start, --serial-step and --serial-format ask for; nothing without
-// --serial-block. The block must be one of the template's.
-std::optional<SerialNumbers> SerialNumbersOf(const CommandCall &call, std::size_t templateBlocks) {
-    if (!call.Has(Opt::SerialBlock)) {
-        for (const QLatin1String option : {Opt::SerialStart, Opt::SerialStep, Opt::SerialFormat})
+// The block --serial-block names: one of the template's and, beside an NDEF message, past the blocks the container
+// and the message take.
+std::size_t SerialBlockOf(const CommandCall &call, const Programmer &programmer) {
+    const int last = static_cast<int>(programmer.BlockCount()) - 1;
+    const int block = NumberArgument(Opt::Dashed(Opt::SerialBlock), call.Value(Opt::SerialBlock), 0, last);
+    const auto *ndef = dynamic_cast<const NdefProgrammer *>(&programmer);
+    if (!ndef || static_cast<std::size_t>(block) >= ndef->MessageBlocks())
+        return static_cast<std::size_t>(block);
+    const int taken = static_cast<int>(ndef->MessageBlocks()) - 1;
+    BadInput(QStringLiteral("%1 %2 lies in blocks 0-%3, which the container and the longest message take in %4; %5")
+                 .arg(Opt::Dashed(Opt::SerialBlock))
+                 .arg(block)
+                 .arg(taken)
+                 .arg(call.arguments[0])
+                 .arg(taken < last
+                          ? QStringLiteral("the serial number goes in one of blocks %1-%2").arg(taken + 1).arg(last)
+                          : QStringLiteral("no block is left for the serial number")));
+}
+
+// Where the serial numbers go: into the block --serial-block names, and into the message where it holds {serial}.
+// Refuses numbers that go nowhere, and a message that asks for them without --serial-start.
+void RequirePlaceForSerials(const CommandCall &call, const Programmer &programmer) {
+    const auto *ndef = dynamic_cast<const NdefProgrammer *>(&programmer);
+    const bool inMessage = ndef && ndef->Uses(MessageTemplate::Field::Serial);
+    if (inMessage && !call.Has(Opt::SerialStart))
+        BadInput(QStringLiteral("{serial} in the NDEF message needs %1, the first serial number")
+                     .arg(Opt::Dashed(Opt::SerialStart)));
+    if (call.Has(Opt::SerialBlock) && call.arguments.isEmpty())
+        BadInput(QStringLiteral("%1 names a block of TEMPLATE; without one the serial number goes only into the "
+                                "message, as {serial}")
+                     .arg(Opt::Dashed(Opt::SerialBlock)));
+    if (call.Has(Opt::SerialStart) && !call.Has(Opt::SerialBlock) && !inMessage)
+        BadInput(ndef
+                     ? QStringLiteral("%1 needs %2, or {serial} in the NDEF message")
+                           .arg(Opt::Dashed(Opt::SerialStart), Opt::Dashed(Opt::SerialBlock))
+                     : QStringLiteral("%1 needs %2").arg(Opt::Dashed(Opt::SerialStart), Opt::Dashed(Opt::SerialBlock)));
+}
+
+// The numbers --serial-start, --serial-step, --serial-format and --serial-block ask for; nothing without
+// --serial-start. The block must be one of the template's, outside the container and the message.
+std::optional<SerialNumbers> SerialNumbersOf(const CommandCall &call, const Programmer &programmer) {
+    RequirePlaceForSerials(call, programmer);
+    if (!call.Has(Opt::SerialStart)) {
+        for (const QLatin1String option : {Opt::SerialStep, Opt::SerialFormat, Opt::SerialBlock})
             if (call.Has(option))
-                BadInput(QStringLiteral("%1 needs %2").arg(Opt::Dashed(option), Opt::Dashed(Opt::SerialBlock)));
+                BadInput(QStringLiteral("%1 needs %2, the first serial number")
+                             .arg(Opt::Dashed(option), Opt::Dashed(Opt::SerialStart)));
         return std::nullopt;
     }
-    if (!call.Has(Opt::SerialStart))
-        BadInput(QStringLiteral("%1 needs %2, the first serial number")
-                     .arg(Opt::Dashed(Opt::SerialBlock), Opt::Dashed(Opt::SerialStart)));
-    const int block = NumberArgument(Opt::Dashed(Opt::SerialBlock), call.Value(Opt::SerialBlock), 0,
-                                     static_cast<int>(templateBlocks) - 1);
+    std::optional<std::size_t> block;
+    if (call.Has(Opt::SerialBlock))
+        block = SerialBlockOf(call, programmer);
     const SerialNumbers::Format format = FormatOf(call);
-    const SerialNumbers numbers(static_cast<std::size_t>(block), 0, 1, format);
+    const SerialNumbers numbers(block, 0, 1, format);
     const std::uint64_t start = WholeNumber(Opt::SerialStart, call.Value(Opt::SerialStart), numbers.Largest());
     const std::uint64_t step = call.Has(Opt::SerialStep)
                                    ? WholeNumber(Opt::SerialStep, call.Value(Opt::SerialStep), numbers.Largest())
                                    : SerialNumbers::DefaultStep;
     if (step == 0)
         BadInput(QStringLiteral("%1 must be at least 1").arg(Opt::Dashed(Opt::SerialStep)));
-    return SerialNumbers(static_cast<std::size_t>(block), start, step, format);
+    return SerialNumbers(block, start, step, format);
 }
 
 QString FormatText(const SerialNumbers &serials) {
@@ -153,15 +226,15 @@ StationSettings SettingsOf(const CommandContext &context, std::optional<StationL
     StationSettings settings;
     settings.interval = Interval(call);
     settings.programmer = ProgrammerFor(call);
-    settings.serials = SerialNumbersOf(call, settings.programmer->BlockCount());
+    settings.serials = SerialNumbersOf(call, *settings.programmer);
     settings.count =
         call.Has(Opt::Count) ? NumberArgument(Opt::Dashed(Opt::Count), call.Value(Opt::Count), 1, MaxCount) : 0;
     settings.again = call.Has(Opt::Again);
     const auto *card = dynamic_cast<const CardProgrammer *>(settings.programmer.get());
-    if (settings.serials && card && !card->Writes(settings.serials->Block()))
+    if (settings.serials && card && !card->Writes(*settings.serials->Block()))
         BadInput(QStringLiteral("%1 %2 is not a data block the card template writes")
                      .arg(Opt::Dashed(Opt::SerialBlock))
-                     .arg(settings.serials->Block()));
+                     .arg(*settings.serials->Block()));
     if (call.Has(Opt::Log))
         OpenLog(call.Value(Opt::Log), log, settings, context.events);
     if (settings.serials)
@@ -264,6 +337,8 @@ private:
                          {QStringLiteral("verified"), NumberArray(outcome.verified)}};
         if (!record.serial.isEmpty())
             json.insert(QStringLiteral("serial"), record.serial);
+        if (!record.message.isEmpty())
+            json.insert(QStringLiteral("message"), record.message);
         if (!record.ok)
             json.insert(QStringLiteral("error"), record.reason);
         for (auto detail = outcome.details.begin(); detail != outcome.details.end(); ++detail)

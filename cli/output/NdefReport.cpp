@@ -4,6 +4,7 @@
 #include "ndef/EscapedText.h"
 #include "ndef/NdefError.h"
 #include "operations/ExitCodes.h"
+#include "operations/RecordSummary.h"
 
 #include <QJsonArray>
 
@@ -18,56 +19,11 @@ QString Hex(ByteView bytes) {
     return HexText(bytes);
 }
 
-// A type as text where it is printable ASCII, as NDEF types are meant to be; in hex otherwise.
-QString TypeText(const Bytes &type) {
-    const bool printable = std::ranges::all_of(type, [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
-    return printable
-               ? QString::fromLatin1(reinterpret_cast<const char *>(type.data()), static_cast<qsizetype>(type.size()))
-               : Hex(type);
-}
-
-// The field's value as it is shown: from the tag, so escaped.
-QString Field(const RecordTypes::Decoded &decoded, const char *name) {
-    for (const RecordTypes::Field &field : decoded.fields)
-        if (field.name == name)
-            return FromUtf8(EscapedText(field.value));
-    return {};
-}
-
-// One line for the record: what it is and, where the type is known, its value.
-QString Summary(const RecordTypes::Decoded &decoded) {
-    const NdefRecord &record = decoded.record;
-    const QString bytes = QStringLiteral("%1 bytes").arg(record.payload.size());
-    switch (decoded.kind) {
-    case RecordTypes::Kind::Uri:
-        return QStringLiteral("URI %1").arg(Field(decoded, "uri"));
-    case RecordTypes::Kind::Text:
-        return QStringLiteral("Text (%1, %2) %3")
-            .arg(Field(decoded, "language"), Field(decoded, "encoding"), Field(decoded, "text"));
-    case RecordTypes::Kind::SmartPoster:
-        return QStringLiteral("smart poster %1, title \"%2\"").arg(Field(decoded, "uri"), Field(decoded, "title"));
-    case RecordTypes::Kind::Mime:
-        return QStringLiteral("MIME %1, %2: %3").arg(Field(decoded, "mimeType"), bytes, Hex(record.payload));
-    case RecordTypes::Kind::AbsoluteUri:
-        return QStringLiteral("absolute URI %1, payload %2").arg(Field(decoded, "uri"), bytes);
-    case RecordTypes::Kind::External:
-        return QStringLiteral("external type %1, %2: %3")
-            .arg(Field(decoded, "externalType"), bytes, Hex(record.payload));
-    case RecordTypes::Kind::Empty:
-        return QStringLiteral("empty record");
-    case RecordTypes::Kind::Other:
-        break;
-    }
-    return QStringLiteral("TNF %1, type %2, %3: %4")
-        .arg(record.tnf)
-        .arg(TypeText(record.type), bytes, Hex(record.payload));
-}
-
 QJsonObject RecordJson(const RecordTypes::Decoded &decoded) {
     const NdefRecord &record = decoded.record;
     QJsonObject object{{QStringLiteral("kind"), QLatin1String(RecordTypes::NameOf(decoded.kind))},
                        {QStringLiteral("tnf"), record.tnf},
-                       {QStringLiteral("type"), TypeText(record.type)},
+                       {QStringLiteral("type"), RecordTypeText(record.type)},
                        {QStringLiteral("id"), Hex(record.id)},
                        {QStringLiteral("payload"), Hex(record.payload)},
                        {QStringLiteral("offset"), static_cast<qint64>(record.offset)}};
@@ -87,10 +43,10 @@ QJsonObject RecordJson(const RecordTypes::Decoded &decoded) {
 void AddRecordLines(QStringList &lines, const std::vector<RecordTypes::Decoded> &records, const QString &prefix) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const QString number = prefix + QString::number(i + 1);
-        QString line =
-            QStringLiteral("%1record %2: %3").arg(QString(prefix.count(u'.') * 2, u' '), number, Summary(records[i]));
+        QString line = QStringLiteral("%1record %2: %3")
+                           .arg(QString(prefix.count(u'.') * 2, u' '), number, RecordSummary(records[i]));
         if (!records[i].record.id.empty())
-            line += QStringLiteral(" (id %1)").arg(TypeText(records[i].record.id));
+            line += QStringLiteral(" (id %1)").arg(RecordTypeText(records[i].record.id));
         lines << line;
         AddRecordLines(lines, records[i].nested, number + u'.');
     }

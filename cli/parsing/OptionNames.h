@@ -42,6 +42,9 @@ inline constexpr QLatin1String Mime("mime");
 inline constexpr QLatin1String SmartPoster("smart-poster");
 inline constexpr QLatin1String Title("title");
 inline constexpr QLatin1String Message("message");
+inline constexpr QLatin1String NdefUri("ndef-uri");
+inline constexpr QLatin1String NdefText("ndef-text");
+inline constexpr QLatin1String NdefSmartPoster("ndef-smart-poster");
 inline constexpr QLatin1String ZeroKeyAIsReal("zero-key-a-is-real");
 
 // The option as typed in a message: --uid.

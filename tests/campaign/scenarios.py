@@ -81,12 +81,15 @@ class Scenario:
     board_fault: str = None
     key: str = ""
     notes: list = field(default_factory=list)
+    station: list = field(default_factory=list)  # an NDEF station's steps, on a board of their own after the others
 
     def describe(self):
-        faults = [f"step {n} {s.operation}:{s.fault}@{s.fault_at:.2f}s" for n, s in enumerate(self.steps, 1) if s.fault]
-        faults += [f"step {n} {s.operation}:{'; '.join(s.armed)}" for n, s in enumerate(self.steps, 1) if s.armed]
+        steps = self.steps + self.station
+        faults = [f"step {n} {s.operation}:{s.fault}@{s.fault_at:.2f}s" for n, s in enumerate(steps, 1) if s.fault]
+        faults += [f"step {n} {s.operation}:{'; '.join(s.armed)}" for n, s in enumerate(steps, 1) if s.armed]
+        station = f" then, on a board of its own, {', '.join(s.operation for s in self.station)}" if self.station else ""
         return (f"board {' '.join(self.board_options) or '(plain)'}; tag of {len(self.tag_blocks)}x"
-                f"{self.tag_block_size} bytes; steps {', '.join(s.operation for s in self.steps)}; "
+                f"{self.tag_block_size} bytes; steps {', '.join(s.operation for s in self.steps)}{station}; "
                 f"faults {', '.join(faults + ([self.board_fault] if self.board_fault else [])) or 'none'}")
 
 
@@ -258,33 +261,33 @@ class Maker:
         scenario.steps.append(step)
 
     def add_ndef_station(self, scenario, rng):
-        """A third of the scenarios end with a station writing NDEF messages made from templates: a tag brought into
-        the field and given its state by a restore, then a run; half of them resumed on the same log, on the same tag
+        """A third of the scenarios end with a station writing NDEF messages made from templates, on a board of its
+        own: a tag brought into the field and given its state by a restore, then a run; half of them resumed on the same log, on the same tag
         with --again or on a new one. Each run mostly meets a fault at a moment, a fault tied to its requests, or
         both."""
         if rng.random() >= 0.35:
             return
         first = self.ndef_station_run(scenario, rng)
-        scenario.steps += [self.ndef_tag_state(TAG_NDEF, rng), first]
+        scenario.station += [self.ndef_tag_state(TAG_NDEF, rng), first]
         if rng.random() < 0.5:
             second = Step("program-ndef", "tag", list(first.argv), rng.random() < 0.6, dict(first.inputs))
             if rng.random() < 0.5:
                 second.argv.append("--again")
                 second.armed = [f"tag {TAG_NDEF}"]
-                scenario.steps.append(second)
+                scenario.station.append(second)
             else:
                 second.inputs["tag"] = TAG_NDEF_NEW
-                scenario.steps += [self.ndef_tag_state(TAG_NDEF_NEW, rng), second]
-        for step in scenario.steps:
+                scenario.station += [self.ndef_tag_state(TAG_NDEF_NEW, rng), second]
+        for step in scenario.station:
             if step.operation == "program-ndef":
                 self.strike_ndef_station(step, rng)
 
     def strike_ndef_station(self, step, rng):
-        if rng.random() < 0.7:
+        if rng.random() < 0.6:
             step.fault = rng.choice(MOMENT_FAULTS)
             step.fault_at = rng.uniform(0.02, 0.8)
             step.fault_gap = rng.uniform(0.05, 0.5)
-        if rng.random() < 0.5:
+        if rng.random() < 0.4:
             step.armed = step.armed + self.request_faults(step, rng)
         elif rng.random() < 0.2:
             step.armed = step.armed + self.weak_and_unread(step, rng)

@@ -687,13 +687,17 @@ class StepCheck:
 
 def refusal(memory, own):
     """Why the station must refuse a tag without --force, as it found it: its container denies writing, it holds a
-    message other than its own, or it holds data where the container and message go; None where it may write."""
+    message other than its own, or it holds data where the container and message go, other than a part of its own
+    container and message that a run cut short left; None where it may write."""
     found = ndef.state(memory)
     if found[0] == "malformed":
         return "holds a malformed container or TLV"
     if found[0] == "none":
-        extent = 4 + 2 + len(ndef.encode(own)) + 1
-        return "holds data where the container and message go" if any(memory[:extent]) else None
+        image = ndef.format_image(bytes(len(memory)))[:4] + ndef.tlv_header(len(ndef.encode(own))) + ndef.encode(
+            own) + bytes([ndef.TLV_TERMINATOR])
+        if any(byte and byte != image[at] for at, byte in enumerate(memory[:len(image)])):
+            return "holds data where the container and message go"
+        return None
     if memory[1] & 0x03:
         return f"has a container that denies writing ({memory[:4].hex()})"
     if found[0] == "message" and found[1] and ndef.records_of(found) != own:

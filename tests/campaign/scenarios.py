@@ -200,7 +200,7 @@ class Maker:
         if kind == "read":
             return [f"fault {rng.choice(READ_FAULTS)} {codes['read']} {nth}"]
         code = codes[rng.choice(["write", "read", "read", "serial"])]
-        a, b = (TAG_A, TAG_B) if step.kind == "tag" else (CARD_A, CARD_B)
+        a, b = (step.inputs.get("tag", TAG_A), TAG_B) if step.kind == "tag" else (CARD_A, CARD_B)
         action = rng.choice(ACTIONS)
         if action == "remove":
             return [f"after {code} {nth} remove {step.kind}"]

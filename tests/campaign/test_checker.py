@@ -305,6 +305,14 @@ class NdefStation(unittest.TestCase):
         found = ndef_station_check(other, ndef_memory(message_for(TAG)), ok=False)
         self.assertTrue(any("which holds another message" in f and "it had to refuse it" in f for f in found), found)
 
+    def test_a_cut_run_resumed_on_its_own_bytes_alone(self):
+        full = ndef_memory(message_for(TAG))
+        cut = (bytes(8) + full[8:20]).ljust(64, b"\0")  # blocks 2 to 4 of its message, no container yet
+        self.assertEqual(ndef_station_check(cut, full, ok=True), [])
+        foreign = (bytes(8) + b"\x55" * 12).ljust(64, b"\0")
+        found = ndef_station_check(foreign, full, ok=True)
+        self.assertTrue(any("holds data where the container and message go" in f for f in found), found)
+
     def test_one_message_on_two_tags(self):
         def journal(uid, message):
             return journal_of([{"event": "field", "tag": tag_record(uid, [

@@ -270,6 +270,9 @@ class Maker:
         first = self.ndef_station_run(scenario, rng)
         scenario.station += [self.ndef_tag_state(TAG_NDEF, rng), first]
         if rng.random() < 0.5:
+            # A log the full disk holds cannot keep the first run's number for the second, as the first run says.
+            log = os.path.join(self.workdir, os.path.basename(first.inputs["log"]))
+            first.argv[first.argv.index(first.inputs["log"])] = first.inputs["log"] = log
             second = Step("program-ndef", "tag", list(first.argv), rng.random() < 0.6, dict(first.inputs))
             if rng.random() < 0.5:
                 second.argv.append("--again")

@@ -30,8 +30,8 @@ The rules:
   with its identifier and serial number (message_templates.py) and compared with what its memory decodes to
   (ndef.py), and a template's blocks outside the NDEF area; short of an OK, a tag holds what it held, no container,
   an empty message or its complete message with a number kept for it; without a template or --force, a tag whose
-  container denies writing, holding another message, or data where the container and message go, is refused with
-  nothing written, and one holding its own message already is OK with nothing written; a block said verified holds
+  container denies writing, holding another message, or data where the container and message go (other than the
+  part of its own a cut run left), is refused with nothing written, and one holding its own message already is OK with nothing written; a block said verified holds
   what the run's last write request to it carried; at the end no tag holds a message made for another, and no
   serial number is in the messages of two tags (messages_on_two)."""
 

@@ -14,8 +14,14 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # 2072 (a card taken away mid-program while the log's disk is full: the error that the log did not take the card
 # must still say which blocks were written, may be written and verified); 5985 (a card swapped right after the
 # read-back of the station's second last block: only the serial number read after the last block sees it).
+# NDEF stations (on a board of their own, after the steps above): 123 (a formatted tag given its message), 128 (a
+# blank one with --force, swapped and swapped back), 61 (a weak write the read-back finds), 6 and 12 (a tag holding
+# another message or a container denying writing, under a template), 31 and 126 (runs resumed with --again), 113 (a
+# new tag on the same log, and tags swapped), 380 and 5985 (a template with a serial block, its write lost or hung up
+# on), 427 (Ctrl+C, then a tag whose container denies writing), 1378 (a run cut after two blocks of a message, resumed
+# with --again), 1018 (a tag taken away mid-message and put back, then a new tag on the same log).
 set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 527 538 861 881 1037 2072
-    1371 5985)
+    1371 5985 123 128 61 113 1378 1018)
 list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
 # Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local
 # board killed (8), the board behind ser2net killed (13), a stop (5); a number a failed tag or card may hold that

@@ -13,6 +13,7 @@ A false claim prints its seed and a one-line command that runs that scenario alo
 scenarios run and the claims checked, and exits 1 when any claim was false."""
 
 import argparse
+import collections
 import os
 import shlex
 import shutil
@@ -35,8 +36,9 @@ COMMAND_LIMIT = 60.0  # seconds before a command that has not ended counts as hu
 STATION_TIME = 4.0  # seconds a station run is given before it is stopped as a user would, with Ctrl+C
 FULL_DISK_SIZE = "64k"
 PAGE = 4096
-LOG_HEADER = "time,identifier,serial,result,verified,reason,reader,mayBeWritten\n"
-FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,,\n"
+# The station log of today's tools, whose full-disk records the tools append to rather than rewrite.
+LOG_HEADER = "time,identifier,serial,result,verified,reason,reader,mayBeWritten,message\n"
+FILLER_RECORD = "2026-01-01T00:00:00.000,E0040100000000FF,,FAIL,none,filler,,,\n"
 
 
 def journal_length(path):
@@ -67,7 +69,7 @@ class FullDisk:
     def fill(folder, log_header):
         """Fills the file system; each station log gets whole records up to the end of its last page, since a
         file's last page takes appends however full the disk is."""
-        for name in ("program-tag", "program-card"):
+        for name in ("program-tag", "program-card", "program-ndef"):
             text = log_header
             while len(text) + 2 * len(FILLER_RECORD) <= PAGE:
                 text += FILLER_RECORD
@@ -93,6 +95,7 @@ class Campaign:
         self.false_claims = 0
         self.failed_seeds = []
         self.notes = set()
+        self.ndef_stations = collections.Counter()  # NDEF station runs, and their tags checked by result
 
     def reproducer(self, seed, readers=False):
         script = os.path.abspath(__file__)
@@ -109,6 +112,10 @@ class Campaign:
             shutil.rmtree(self.base, ignore_errors=True)
         for note in sorted(self.notes):
             print(f"note: {note}")
+        if self.ndef_stations:
+            counts = self.ndef_stations
+            print(f"NDEF stations: {counts['runs']} runs in {counts['scenarios']} scenarios; tags checked: {counts['OK']} "
+                  f"OK, {counts['FAIL']} FAIL, {counts['none']} without a result")
         print(f"{self.scenarios} scenarios run, {self.claims} claims checked, {self.false_claims} false"
               + (f" ({', '.join(self.failed_seeds)})" if self.failed_seeds else ""))
         return 1 if self.false_claims else 0
@@ -151,37 +158,55 @@ class Campaign:
         self.report(f"readers seed {seed}", description, findings, checked, self.reproducer(seed, readers=True))
 
     def play(self, scenario, workdir, full):
+        """Runs the scenario's steps on a board holding its tag and card, and its NDEF station's on a board of its own
+        (the first may not live to the end), then checks every run against its board's journal."""
         tag = os.path.join(workdir, "tag-a.json")
         card = os.path.join(workdir, "card-a.json")
         scenarios.dumps.write_tag(tag, scenarios.TAG_A, scenario.tag_block_size, scenario.tag_blocks)
         scenarios.dumps.write_card(card, scenarios.CARD_A, scenario.card_blocks)
-        journal_path = os.path.join(workdir, "journal.jsonl")
-        board = Board(self.options.board, journal_path, ["--tag", tag, "--card", card] + scenario.board_options)
+        boards = [("journal.jsonl", ["--tag", tag, "--card", card], scenario.steps)]
+        if scenario.station:
+            boards.append(("journal-station.jsonl", [], scenario.station))
         if full:
             FullDisk.fill(full, LOG_HEADER)
+        journals = []
+        for name, field, steps in boards:
+            journal_path = os.path.join(workdir, name)
+            runs = self.run_steps(steps, Board(self.options.board, journal_path, field + scenario.board_options),
+                                  journal_path)
+            try:
+                journal = Journal(journal_path)
+                journal.final_memory()
+            except ValueError as error:
+                return [f"journal {name}: {error}"], 0
+            journals.append((journal, runs))
+        findings, checked = checker.serials_on_two(journals) + checker.messages_on_two(journals), 1
+        self.ndef_stations["scenarios"] += bool(scenario.station)
+        number = 0
+        for journal, runs in journals:
+            for run in runs:
+                number += 1
+                check = checker.StepCheck(run, journal)
+                command = "quorvan-cli " + " ".join(run.step.argv)
+                findings += [f"step {number} ({command}; exit {run.exit_code}): {f}" for f in check.check()]
+                checked += check.checked
+                self.ndef_stations.update(check.ndef_tags)
+                self.ndef_stations["runs"] += run.step.operation == "program-ndef"
+                if self.options.verbose:
+                    print(f"  step {number}: {command} -> exit {run.exit_code}\n    "
+                          + "\n    ".join((run.stdout + run.stderr).strip().splitlines()[:12]))
+        return findings, checked
+
+    def run_steps(self, steps, board, journal_path):
         runs = []
         try:
-            for step in scenario.steps:
+            for step in steps:
                 if not board.alive:
                     break
                 runs.append(self.run_step(step, board, journal_path))
         finally:
             board.stop()
-        try:
-            journal = Journal(journal_path)
-            journal.final_memory()
-        except ValueError as error:
-            return [f"journal: {error}"], 0
-        findings, checked = checker.serials_on_two([(journal, runs)]), 1
-        for number, run in enumerate(runs, 1):
-            check = checker.StepCheck(run, journal)
-            command = "quorvan-cli " + " ".join(run.step.argv)
-            findings += [f"step {number} ({command}; exit {run.exit_code}): {f}" for f in check.check()]
-            checked += check.checked
-            if self.options.verbose:
-                print(f"  step {number}: {command} -> exit {run.exit_code}\n    "
-                      + "\n    ".join((run.stdout + run.stderr).strip().splitlines()[:12]))
-        return findings, checked
+        return runs
 
     def run_step(self, step, board, journal_path):
         run = checker.StepRun(step)
@@ -249,7 +274,7 @@ class Campaign:
         if self.wait(process, started + step.fault_at):
             return
         kind = step.kind
-        a = scenarios.TAG_A if kind == "tag" else scenarios.CARD_A
+        a = step.inputs.get("tag", scenarios.TAG_A) if kind == "tag" else scenarios.CARD_A
         b = scenarios.TAG_B if kind == "tag" else scenarios.CARD_B
         if step.fault in ("sigint", "sigterm"):
             run.stopped = step.fault

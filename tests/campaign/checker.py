@@ -25,7 +25,15 @@ The rules:
 - an NDEF write leaves the old message, an empty one or the new one, never another, and exits 0 only with the new
   one; a format leaves block 0 as it was, or the container with the complete empty message after it; where the
   tool must refuse (no container, writing denied, no room, a block 0 not blank without --force), nothing is
-  written."""
+  written;
+- an NDEF station (program with record templates): an OK tag holds exactly its own message, the templates filled in
+  with its identifier and serial number (message_templates.py) and compared with what its memory decodes to
+  (ndef.py), and a template's blocks outside the NDEF area; short of an OK, a tag holds what it held, no container,
+  an empty message or its complete message with a number kept for it; without a template or --force, a tag whose
+  container denies writing, holding another message, or data where the container and message go (other than the
+  part of its own a cut run left), is refused with nothing written, and one holding its own message already is OK with nothing written; a block said verified holds
+  what the run's last write request to it carried; at the end no tag holds a message made for another, and no
+  serial number is in the messages of two tags (messages_on_two)."""
 
 import csv
 import os
@@ -35,6 +43,7 @@ from dataclasses import dataclass, field
 
 import claims as claimreader
 import dumps
+import message_templates
 import ndef
 
 @dataclass
@@ -69,6 +78,7 @@ class StepCheck:
         self.claims = claimreader.read(self.step, run.stdout, run.stderr)
         self.findings = []
         self.checked = 0
+        self.ndef_tags = {}  # an NDEF station's tags checked, by their result: OK, FAIL, none
         self.unseen = self.unseen_swaps()
 
     def false(self, text):
@@ -86,6 +96,8 @@ class StepCheck:
         if step.operation == "card-restore":
             blocks = self.card_file_blocks()
             return {b: blocks[b] for b in self.card_plan(blocks)} if blocks else {}
+        if step.operation == "program-ndef":
+            return {}  # each tag's message: check_ndef_station decodes what it holds
         if step.operation.startswith("program"):
             return self.template_with(serial)
         if step.operation.startswith("ndef-"):
@@ -144,6 +156,8 @@ class StepCheck:
         """The station's template with the serial number in its block; no serial block when serial is None."""
         inputs = self.step.inputs
         template, serial_block = inputs["template"], inputs["serialBlock"]
+        if serial_block is None:
+            return dict(enumerate(template or []))
         if self.step.kind == "tag":
             blocks = dict(enumerate(template))
         else:
@@ -231,6 +245,7 @@ class StepCheck:
         self.check_accounts()
         self.check_serials_sent()
         self.check_ndef()
+        self.check_ndef_station()
         if self.run.exit_code == 0 and self.findings:
             self.false(f"exit 0 although {len(self.findings)} of its claims are false")
         return self.findings
@@ -277,6 +292,9 @@ class StepCheck:
         return memory[ident][block].hex().upper() if block < len(memory[ident]) else "no such block"
 
     def check_station(self):
+        if self.step.operation == "program-ndef":
+            self.check_station_sent()
+            return
         for station in self.claims.station:
             wanted = self.template_with(station.serial) if station.serial else self.template_with(None)
             blocks = station.blocks if station.blocks is not None else sorted(wanted)
@@ -395,6 +413,9 @@ class StepCheck:
         for record in fresh:
             if record["result"] != "OK":
                 continue
+            if self.step.operation == "program-ndef":
+                self.check_ndef_record(record)
+                continue
             for block, data in self.template_with(record["serial"] or None).items():
                 if not self.holds(self.step.kind, record["identifier"], block, data) and not self.unseen_swap(
                         self.step.kind, block):
@@ -423,7 +444,8 @@ class StepCheck:
         was not written."""
         kind = self.step.kind
         if self.claims.station:
-            whole = set(self.template_with("00000000"))
+            whole = set(self.template_with("00000000")) if self.step.operation != "program-ndef" else set(
+                range(max((len(blocks) for blocks in self.after.tags.values()), default=0)))
             told, said = {}, {}
             for station in self.claims.station:
                 told.setdefault(station.ident, set()).update(station.told(whole))
@@ -458,8 +480,8 @@ class StepCheck:
     def check_serials_sent(self):
         """A number the log or a result keeps as used went to that very tag, is kept for no other, and a tag the
         serial block went to has a record or result that keeps its number."""
-        if not self.step.operation.startswith("program"):
-            return
+        if not self.step.operation.startswith("program") or self.step.inputs["serialBlock"] is None:
+            return  # an NDEF station without a serial block: its numbers are held by messages_on_two
         sent = set(self.serial_requests())
         fresh = self.run.log_after[len(self.run.log_before):]
         # A number kept as used must have gone to that tag where the tool says the board took it: an OK, or a FAIL
@@ -530,6 +552,197 @@ class StepCheck:
         if self.run.exit_code == 0 and after[:extent] != formatted[:extent]:
             self.false(f"exit 0, but tag {ident} starts {after[:extent].hex().upper()}")
 
+    # An NDEF station: what each tag must hold is worked out from the record templates and the tag's identifier and
+    # serial number, and compared with what its memory decodes to.
+    def expected_message(self, uid, serial):
+        return message_templates.message(self.step.inputs["records"], uid, serial or "")
+
+    def station_tags(self):
+        """Every tag the run wrote to or gave a result for, with its memory as the run found it: at the start, or
+        as it first came into the field."""
+        memory, found = self.before.copy(), {}
+        for ident, blocks in memory.tags.items():
+            found[ident] = b"".join(blocks)
+        for record in self.segment:
+            memory.apply(record)
+            if record["event"] == "field" and memory.tag and memory.tag not in found:
+                found[memory.tag] = b"".join(memory.tags[memory.tag])
+        touched = {r["uid"] for r in self.segment if r["event"] == "tag-write"}
+        return {ident: found.get(ident) for ident in touched | {s.ident for s in self.claims.station}}
+
+    def tag_requests(self, ident):
+        """The last bytes each block write request of the run sent to the tag, by block, whatever its reply."""
+        memory, sent = self.before.copy(), {}
+        for record in self.segment:
+            if record["event"] == "reply" and record["command"] == "A6":
+                payload = bytes.fromhex(record["request"])
+                uid = payload[:8].hex().upper()
+                if (memory.tag if uid == "0" * 16 else uid) == ident:
+                    sent[payload[8]] = payload[9:]
+            memory.apply(record)
+        return sent
+
+    def check_station_sent(self):
+        """A block an NDEF station says verified holds the bytes its last write request to that block carried."""
+        for station in self.claims.station:
+            sent = self.tag_requests(station.ident)
+            for block in station.blocks or []:
+                self.checked += 1
+                if block not in sent:
+                    self.false(f"says block {block} of tag {station.ident} verified, but sent it no write: "
+                               f"{station.said.strip()[:200]}")
+                elif not self.holds("tag", station.ident, block, sent[block]):
+                    self.false(f"says block {block} of tag {station.ident} verified as {sent[block].hex().upper()}, "
+                               f"which holds {self.now('tag', station.ident, block)}: {station.said.strip()[:200]}")
+
+    def check_ndef_station(self):
+        if self.step.operation != "program-ndef":
+            return
+        for ident, before in sorted(self.station_tags().items()):
+            self.checked += 1
+            results = [s for s in self.claims.station if s.ident == ident]
+            if before is None or ident not in self.after.tags:
+                self.false(f"names tag {ident}, which the board never knew")
+                continue
+            after = b"".join(self.after.tags[ident])
+            result = ("OK" if results[-1].ok else "FAIL") if results else "none"
+            self.ndef_tags[result] = self.ndef_tags.get(result, 0) + 1
+            if results and results[-1].ok:
+                self.check_ndef_ok(ident, after, results[-1])
+            else:
+                self.check_ndef_left(ident, before, after, results)
+            self.check_ndef_refusal(ident, before, results)
+
+    def check_ndef_ok(self, ident, after, result):
+        serial = result.serial
+        if serial is None and message_templates.uses(self.step.inputs["records"], "serial"):
+            self.false(f"OK for tag {ident} without the serial number its message holds: {result.said.strip()}")
+        wanted = self.expected_message(ident, serial)
+        held = ndef.records_of(ndef.state(after))
+        if held != wanted:
+            self.false(f"OK for tag {ident}, which holds {describe_state(ndef.state(after))}, not its message "
+                       f"{wanted}: {result.said.strip()[:200]}")
+        if self.step.inputs["template"]:
+            self.check_ndef_template(ident, after, serial)
+
+    def check_ndef_template(self, ident, after, serial):
+        """Outside the NDEF area, the tag holds the template's blocks (the serial number in its block): block 0,
+        and every block past both the template's message and the tag's."""
+        template = self.template_with(serial if self.step.inputs["serialBlock"] is not None else None)
+        image = b"".join(template[b] for b in sorted(template))
+        end = max(ndef.area_end(image), ndef.area_end(after))
+        for block, data in sorted(template.items()):
+            if (block == 0 or block * len(data) >= end) and after[block * 4:block * 4 + 4] != data:
+                self.false(f"OK for tag {ident}, whose block {block} holds {after[block * 4:block * 4 + 4].hex()}, "
+                           f"not the template's {data.hex()}")
+                return
+
+    def check_ndef_left(self, ident, before, after, results):
+        """Short of an OK, a tag holds what it held, no container, an empty message, or its complete message with a
+        number the run kept for it (any of the run's numbers where it printed nothing for the tag)."""
+        left, held = ndef.state(after), ndef.state(before)
+        serials = [s.serial for s in results if s.serial] or ([] if results else message_templates.serial_texts(
+            self.step.inputs)) or [None]
+        if left in (held, ("none",), ("message", b"")):
+            return
+        if any(ndef.records_of(left) == self.expected_message(ident, serial) for serial in serials):
+            return
+        said = results[-1].said.strip()[:200] if results else f"no result (exit {self.run.exit_code})"
+        self.false(f"tag {ident} holds {describe_state(left)}: neither what it held ({describe_state(held)}), no "
+                   f"container, an empty message nor its message with {', '.join(map(str, serials[:3]))}: {said}")
+
+    def check_ndef_refusal(self, ident, before, results):
+        """Without a template or --force, a tag whose memory the station may not take is refused before any write,
+        and one holding its own message already is OK with nothing written."""
+        inputs = self.step.inputs
+        if inputs["template"] or inputs["force"]:
+            return
+        serial = next((s.serial for s in results if s.serial), None)
+        own = self.expected_message(ident, serial)
+        reason = refusal(before, own)
+        written = sorted(self.written_blocks("tag", ident))
+        if results and results[-1].ok and ndef.records_of(ndef.state(before)) == own and written:
+            self.false(f"tag {ident} held its message already, yet blocks {written} were written")
+        if reason is None:
+            return
+        if written:
+            self.false(f"wrote blocks {written} to tag {ident}, which {reason}: it had to refuse it")
+        if any(s.ok for s in results):
+            self.false(f"OK for tag {ident}, which {reason}: it had to refuse it")
+
+    def check_ndef_record(self, record):
+        """A log record OK for an NDEF station: the tag holds its message, and the record's message column shows
+        each of its texts."""
+        ident = record["identifier"]
+        wanted = self.expected_message(ident, record["serial"] or None)
+        memory = self.after.tags.get(ident)
+        if memory is None or ndef.records_of(ndef.state(b"".join(memory))) != wanted:
+            self.false(f"the log says {ident} OK with {record['serial']}, but it holds "
+                       f"{describe_state(ndef.state(b''.join(memory or [])))}")
+        column = record.get("message")
+        missing = [text for record in wanted for text in message_templates.texts_of(record) if column is not None and text not in column]
+        if missing:
+            self.false(f"the log's message for {ident} leaves out {missing}: {column}")
+
+
+def refusal(memory, own):
+    """Why the station must refuse a tag without --force, as it found it: its container denies writing, it holds a
+    message other than its own, or it holds data where the container and message go, other than a part of its own
+    container and message that a run cut short left; None where it may write."""
+    found = ndef.state(memory)
+    if found[0] == "malformed":
+        return "holds a malformed container or TLV"
+    if found[0] == "none":
+        image = ndef.format_image(bytes(len(memory)))[:4] + ndef.tlv_header(len(ndef.encode(own))) + ndef.encode(
+            own) + bytes([ndef.TLV_TERMINATOR])
+        if any(byte and byte != image[at] for at, byte in enumerate(memory[:len(image)])):
+            return "holds data where the container and message go"
+        return None
+    if memory[1] & 0x03:
+        return f"has a container that denies writing ({memory[:4].hex()})"
+    if found[0] == "message" and found[1] and ndef.records_of(found) != own:
+        return f"holds another message ({found[1].hex()})"
+    return None
+
+
+def describe_state(found):
+    if found[0] == "message":
+        records = ndef.records_of(found)
+        return f"the message {records}" if records else f"the message {found[1].hex() or '(empty)'}"
+    return {"none": "no container", "no message": "a container without a message",
+            "malformed": "a malformed container or TLV"}[found[0]]
+
+
+def messages_on_two(runs_by_journal):
+    """No message an NDEF station made for one tag is on another, and none of its serial numbers on two tags, at the
+    end, across every board and run: a list of (journal, runs) in, findings out."""
+    made = {}  # (records, serial numbers) of the NDEF station runs, each once
+    for _, runs in runs_by_journal:
+        made.update(dict.fromkeys((tuple(run.step.inputs["records"]),
+                                   tuple(message_templates.serial_texts(run.step.inputs) or [None]))
+                                  for run in runs if run.step.operation == "program-ndef"))
+    if not made:
+        return []
+    held = {}
+    for journal, _ in runs_by_journal:
+        for ident, blocks in journal.final_memory().tags.items():
+            held[ident] = ndef.records_of(ndef.state(b"".join(blocks)))
+    findings, holders = [], {}
+    for ident, records in sorted(held.items()):
+        if records is None:
+            continue
+        for templates, serials in made:
+            owners = [(uid, serial) for uid in held for serial in serials
+                      if message_templates.message(templates, uid, serial or "") == records]
+            if owners and not any(uid == ident for uid, _ in owners):
+                findings.append(f"tag {ident} holds the message made for tag {owners[0][0]}: {records}")
+            for uid, serial in owners:
+                if uid == ident and serial and message_templates.uses(templates, "serial"):
+                    holders.setdefault(serial, set()).add(ident)
+    findings += [f"serial number {serial} is in the messages of tags {', '.join(sorted(idents))} at the end"
+                 for serial, idents in sorted(holders.items()) if len(idents) > 1]
+    return findings
+
 
 def kept_for_two(records):
     """The serial numbers a log keeps as used for more than one tag or card, with them: an OK record's, and a FAIL
@@ -576,7 +789,7 @@ def serials_on_two(runs_by_journal):
     sent = {}  # (kind, serial block) -> serial numbers sent
     for journal, runs in runs_by_journal:
         for run in runs:
-            if run.step.operation.startswith("program"):
+            if run.step.operation.startswith("program") and run.step.inputs["serialBlock"] is not None:
                 key = (run.step.kind, run.step.inputs["serialBlock"])
                 segment = journal.records[run.journal_start:run.journal_end]
                 sent.setdefault(key, set()).update(

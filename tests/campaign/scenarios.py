@@ -7,6 +7,7 @@ import random
 from dataclasses import dataclass, field
 
 import dumps
+import message_templates
 import ndef
 
 TAG_A = "E004010000000A01"
@@ -33,6 +34,26 @@ NDEF_OPERATIONS = ["ndef-write", "ndef-write", "ndef-write", "ndef-format"]
 # Faults that strike one command at a moment, and faults of the whole board or of the disk.
 MOMENT_FAULTS = ["swap", "swap", "swap-back", "swap-back", "remove", "remove-back", "kill", "sigint", "sigterm"]
 BOARD_FAULTS = ["delay", "corrupt", "silent", "split", "full-disk"]
+# A station writing an NDEF message made for each tag, on tags of the board's own size brought into the field for it:
+# the first run's, and a second run's on the same log.
+TAG_NDEF = "E004010000000E0E"
+TAG_NDEF_NEW = "E004010000000F0F"
+NDEF_TAG_BLOCKS = 64
+# What the station's tag holds before it, as a restore leaves it: blank, blank where the message goes with data
+# further on, formatted (a 4-byte or 8-byte container) with an empty message, holding another message (its TLV's
+# length in 1 or 3 bytes), a container that denies writing, or data without a container.
+NDEF_TAG_STATES = ["blank", "blank", "blank", "blank-head", "formatted", "formatted", "formatted-long", "other", "other",
+                   "other-long-length", "read-only", "data"]
+BLANK_HEAD = 160  # bytes of zeros before the data of a "blank-head" tag, more than any message below takes
+# Record templates with their fields, braces and text beyond ASCII; (kind, text...) as message_templates reads them.
+NDEF_RECORDS = [
+    ("uri", "https://q.example/t/{uid}"), ("uri", "https://www.quorvan.example/{serial}?t={uid}"),
+    ("uri", "http://x.example/{{id}}/{uid}"), ("uri", "tel:+49{serial}"), ("uri", "urn:nfc:{uid}:{serial}"),
+    ("text", "en", "Tag {uid} nr. {serial}"), ("text", "fr", "Étiquette № {serial} – ü"), ("text", "zh-CN", "标签 {uid}"),
+    ("text", "de", "{{Muster}} {serial}"),
+    ("smart-poster", "https://q.example/p/{serial}", (("en", "Poster {uid}"),)),
+    ("smart-poster", "https://www.q.example/{uid}", (("en", "Über {serial}"),)),
+]
 COMMAND_CODES = ["A1", "A2", "A3", "A4", "A5", "A6", "A7"]
 
 
@@ -60,12 +81,15 @@ class Scenario:
     board_fault: str = None
     key: str = ""
     notes: list = field(default_factory=list)
+    station: list = field(default_factory=list)  # an NDEF station's steps, on a board of their own after the others
 
     def describe(self):
-        faults = [f"step {n} {s.operation}:{s.fault}@{s.fault_at:.2f}s" for n, s in enumerate(self.steps, 1) if s.fault]
-        faults += [f"step {n} {s.operation}:{'; '.join(s.armed)}" for n, s in enumerate(self.steps, 1) if s.armed]
+        steps = self.steps + self.station
+        faults = [f"step {n} {s.operation}:{s.fault}@{s.fault_at:.2f}s" for n, s in enumerate(steps, 1) if s.fault]
+        faults += [f"step {n} {s.operation}:{'; '.join(s.armed)}" for n, s in enumerate(steps, 1) if s.armed]
+        station = f" then, on a board of its own, {', '.join(s.operation for s in self.station)}" if self.station else ""
         return (f"board {' '.join(self.board_options) or '(plain)'}; tag of {len(self.tag_blocks)}x"
-                f"{self.tag_block_size} bytes; steps {', '.join(s.operation for s in self.steps)}; "
+                f"{self.tag_block_size} bytes; steps {', '.join(s.operation for s in self.steps)}{station}; "
                 f"faults {', '.join(faults + ([self.board_fault] if self.board_fault else [])) or 'none'}")
 
 
@@ -136,6 +160,7 @@ class Maker:
                 step.armed = self.weak_and_unread(step, unread)
         if armer.random() < 0.25:
             scenario.steps += self.resumed(armer.choice(RESUMED), scenario, armer)
+        self.add_ndef_station(scenario, random.Random(f"ndef station {seed}"))
         return scenario
 
     @staticmethod
@@ -150,6 +175,8 @@ class Maker:
             blocks = inputs["blocks"]
             return sum(1 for b in range(1, 64) if blocks is None or (blocks[b] is not None and (
                 inputs["trailers"] or not dumps.is_trailer(b))))
+        if step.operation == "program-ndef":
+            return inputs["writes"]
         if step.operation.startswith("program"):
             return len(inputs["template"]) if step.kind == "tag" else len(
                 [b for b in range(1, 64) if inputs["template"][b] is not None and not dumps.is_trailer(b)])
@@ -173,7 +200,7 @@ class Maker:
         if kind == "read":
             return [f"fault {rng.choice(READ_FAULTS)} {codes['read']} {nth}"]
         code = codes[rng.choice(["write", "read", "read", "serial"])]
-        a, b = (TAG_A, TAG_B) if step.kind == "tag" else (CARD_A, CARD_B)
+        a, b = (step.inputs.get("tag", TAG_A), TAG_B) if step.kind == "tag" else (CARD_A, CARD_B)
         action = rng.choice(ACTIONS)
         if action == "remove":
             return [f"after {code} {nth} remove {step.kind}"]
@@ -194,6 +221,9 @@ class Maker:
     def serial_write_number(step):
         """Which of a station run's block writes carries the serial number: it writes the template's blocks in order."""
         inputs = step.inputs
+        if step.operation == "program-ndef":
+            # The serial block's write (block 0 goes last), or the last write: where the message becomes the tag's.
+            return inputs["serialBlock"] if inputs["serialBlock"] is not None else inputs["writes"]
         if step.kind == "tag":
             return inputs["serialBlock"] + 1
         data = [b for b in range(1, 64) if inputs["template"][b] is not None and not dumps.is_trailer(b)]
@@ -229,6 +259,107 @@ class Maker:
             step.fault_at = rng.uniform(0.02, 0.8)
             step.fault_gap = rng.uniform(0.05, 0.5)
         scenario.steps.append(step)
+
+    def add_ndef_station(self, scenario, rng):
+        """A third of the scenarios end with a station writing NDEF messages made from templates, on a board of its
+        own: a tag brought into the field and given its state by a restore, then a run; half of them resumed on the same log, on the same tag
+        with --again or on a new one. Each run mostly meets a fault at a moment, a fault tied to its requests, or
+        both."""
+        if rng.random() >= 0.35:
+            return
+        first = self.ndef_station_run(scenario, rng)
+        scenario.station += [self.ndef_tag_state(TAG_NDEF, rng), first]
+        if rng.random() < 0.5:
+            # A log the full disk holds cannot keep the first run's number for the second, as the first run says.
+            log = os.path.join(self.workdir, os.path.basename(first.inputs["log"]))
+            first.argv[first.argv.index(first.inputs["log"])] = first.inputs["log"] = log
+            second = Step("program-ndef", "tag", list(first.argv), rng.random() < 0.6, dict(first.inputs))
+            if rng.random() < 0.5:
+                second.argv.append("--again")
+                second.armed = [f"tag {TAG_NDEF}"]
+                scenario.station.append(second)
+            else:
+                second.inputs["tag"] = TAG_NDEF_NEW
+                scenario.station += [self.ndef_tag_state(TAG_NDEF_NEW, rng), second]
+        for step in scenario.station:
+            if step.operation == "program-ndef":
+                self.strike_ndef_station(step, rng)
+
+    def strike_ndef_station(self, step, rng):
+        if rng.random() < 0.6:
+            step.fault = rng.choice(MOMENT_FAULTS)
+            step.fault_at = rng.uniform(0.02, 0.8)
+            step.fault_gap = rng.uniform(0.05, 0.5)
+        if rng.random() < 0.4:
+            step.armed = step.armed + self.request_faults(step, rng)
+        elif rng.random() < 0.2:
+            step.armed = step.armed + self.weak_and_unread(step, rng)
+
+    def ndef_tag_state(self, uid, rng):
+        """A restore that brings the tag into the field and leaves it in one of the states a station meets."""
+        state = rng.choice(NDEF_TAG_STATES)
+        size = NDEF_TAG_BLOCKS * 4
+        other = ndef.encode([rng.choice([("text", "en", "another tag's message"), ("uri", "https://old.example/1")])])
+        container = bytes([ndef.CC_SHORT, 0x40, size // 8, 0])
+        memory = {
+            "blank": bytes(size),
+            "blank-head": bytes(BLANK_HEAD) + self.data(size - BLANK_HEAD),
+            "formatted": container + ndef.tlv_header(0) + bytes([ndef.TLV_TERMINATOR]),
+            "formatted-long": bytes([ndef.CC_LONG, 0x40, 0, 0, 0, 0, 0, size // 8]) + ndef.tlv_header(0) + bytes(
+                [ndef.TLV_TERMINATOR]),
+            "other": container + ndef.tlv_header(len(other)) + other + bytes([ndef.TLV_TERMINATOR]),
+            "other-long-length": container + bytes([ndef.TLV_NDEF, 0xFF, 0, len(other)]) + other + bytes(
+                [ndef.TLV_TERMINATOR]),
+            "read-only": bytes([ndef.CC_SHORT, 0x43, size // 8, 0]) + ndef.tlv_header(0) + bytes([ndef.TLV_TERMINATOR]),
+            "data": self.data(size),
+        }[state]
+        blocks = ndef.blocks_of(memory.ljust(size, b"\0"), 4)
+        path = self.path(f"ndef-tag-{state}-", ".json")
+        dumps.write_tag(path, uid, 4, blocks)
+        step = Step("restore", "tag", ["restore", path], rng.random() < 0.6, {"file": path, "blocks": blocks,
+                                                                             "blockSize": 4})
+        step.armed = [f"tag {uid}"]
+        return step
+
+    def ndef_station_run(self, scenario, rng):
+        """A station run of one or two record templates, with or without a TEMPLATE dump (whose NDEF area the
+        message is laid over, its serial block after it), --force now and then."""
+        records = rng.sample(NDEF_RECORDS, rng.choice([1, 1, 2]))
+        argv = ["program"]
+        inputs = {"records": records, "template": None, "serialBlock": None, "file": None, "tag": TAG_NDEF,
+                  "force": rng.random() < 0.25, "serialStart": None}
+        if rng.random() < 0.4:
+            inputs["template"] = self.ndef_template(rng)
+            inputs["file"] = self.path("ndef-template", ".json")
+            dumps.write_tag(inputs["file"], TAG_B, 4, inputs["template"])
+            argv.append(inputs["file"])
+        for record in records:
+            argv += {"uri": lambda: ["--ndef-uri", record[1]],
+                     "text": lambda: ["--ndef-text", record[2], "--lang", record[1]],
+                     "smart-poster": lambda: ["--ndef-smart-poster", record[1], "--title", record[2][0][1]]}[record[0]]()
+        if message_templates.uses(records, "serial") or rng.random() < 0.3:
+            inputs["serialFormat"] = rng.choice(["hex", "dec"])
+            inputs["serialStart"] = rng.randrange(1, 99999000 if inputs["serialFormat"] == "dec" else 0xFFFFF000)
+            inputs["serialStep"] = rng.choice([1, 1, 7])
+            argv += ["--serial-start", str(inputs["serialStart"]), "--serial-step", str(inputs["serialStep"]),
+                     "--serial-format", inputs["serialFormat"]]
+            if inputs["template"] and rng.random() < 0.5:
+                inputs["serialBlock"] = rng.randrange(NDEF_TAG_BLOCKS - 8, NDEF_TAG_BLOCKS)
+                argv += ["--serial-block", str(inputs["serialBlock"])]
+        inputs["log"] = os.path.join(self.output_folder(scenario) or self.workdir, "station-program-ndef.csv")
+        argv += ["--count", "1", "--interval", "50", "--log", inputs["log"]] + (["--force"] if inputs["force"] else [])
+        longest = ndef.encode(message_templates.message(records, "0" * 16, "0" * 8))
+        inputs["writes"] = NDEF_TAG_BLOCKS if inputs["template"] else (4 + 2 + len(longest) + 1 + 3) // 4
+        return Step("program-ndef", "tag", argv, rng.random() < 0.6, inputs)
+
+    def ndef_template(self, rng):
+        """A tag dump of the board's size: a container, an empty message or another one (its length in 1 or 3
+        bytes), zeros, and data in its last blocks."""
+        size = NDEF_TAG_BLOCKS * 4
+        old = ndef.encode([("text", "en", "template")]) if rng.random() < 0.5 else b""
+        header = bytes([ndef.TLV_NDEF, 0xFF, 0, len(old)]) if rng.random() < 0.3 else ndef.tlv_header(len(old))
+        head = bytes([ndef.CC_SHORT, 0x40, size // 8, 0]) + header + old + bytes([ndef.TLV_TERMINATOR])
+        return ndef.blocks_of(head.ljust(BLANK_HEAD, b"\0") + self.data(size - BLANK_HEAD), 4)
 
     def output_folder(self, scenario):
         return self.full_disk if scenario.board_fault == "full-disk" and self.rng.random() < 0.7 else None

@@ -14,6 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import checker  # noqa: E402
 import claims  # noqa: E402
+import message_templates  # noqa: E402
+import ndef  # noqa: E402
 import scenarios  # noqa: E402
 from journal import Journal  # noqa: E402
 
@@ -216,6 +218,115 @@ class Format(unittest.TestCase):
     def test_container_written_before_the_empty_message(self):
         found = format_check(["E1400100", OLD_MESSAGE], [(0, FORMATTED[0], "lost")])
         self.assertIn(f"tag {TAG} holds a container without the empty message after it: e14002000303d1", found)
+
+
+# An NDEF station on a tag of 16 blocks: one URI record made for each tag, its serial numbers from 00001000 in hex.
+NDEF_RECORDS = [("uri", "https://q.example/{uid}/{serial}")]
+NDEF_SERIAL = "00001000"
+CONTAINER = bytes.fromhex("E1400800")
+
+
+def ndef_memory(message):
+    """A 16-block tag's memory: the container, then the message's TLV (empty for b"") and the terminator."""
+    return (CONTAINER + ndef.tlv_header(len(message)) + message + bytes([ndef.TLV_TERMINATOR])).ljust(64, b"\0")
+
+
+def message_for(uid, serial=NDEF_SERIAL):
+    return ndef.encode(message_templates.message(NDEF_RECORDS, uid, serial))
+
+
+def ndef_station_step():
+    return scenarios.Step("program-ndef", "tag", ["program"], False,
+                          {"records": NDEF_RECORDS, "template": None, "serialBlock": None, "log": "station.csv",
+                           "file": None, "force": False, "serialStart": 0x1000, "serialStep": 1, "serialFormat": "hex"})
+
+
+def ndef_station_journal(before, after):
+    """The tag comes in holding `before`; every block that differs in `after` is written, its reply lost."""
+    records = [{"event": "field", "tag": tag_record(TAG, [b.hex().upper() for b in ndef.blocks_of(before, 4)]),
+                "card": None}]
+    for block, data in enumerate(ndef.blocks_of(after, 4)):
+        if data != before[block * 4:block * 4 + 4]:
+            records += write_and_reply(TAG, block, data.hex().upper(), "lost")
+    return journal_of(records)
+
+
+def ndef_station_check(before, after, ok):
+    """The findings on a station run that said OK or FAIL (every block it wrote "may be written") for the tag."""
+    journal = ndef_station_journal(before, after)
+    written = sorted({r["block"] for r in journal.records if r["event"] == "tag-write"})
+    line = f"OK {NDEF_SERIAL} {TAG}" if ok else (
+        f"FAIL {NDEF_SERIAL} {TAG} (No reply to A6 (tag write) within 200 ms; written: none; may be written: "
+        f"{', '.join(map(str, written)) or 'none'}; verified: none)")
+    log = [{"identifier": TAG, "serial": NDEF_SERIAL, "result": "OK" if ok else "FAIL", "mayBeWritten": "",
+            "message": f"URI https://q.example/{TAG}/{NDEF_SERIAL}" if ok else ""}]
+    run = checker.StepRun(ndef_station_step(), stdout=line, exit_code=0 if ok else 1, journal_start=0,
+                          journal_end=journal.count(), log_before=[], log_after=log)
+    return checker.StepCheck(run, journal).check()
+
+
+class NdefStation(unittest.TestCase):
+    def test_memories_decoded(self):
+        text = bytes([0x80 | 2]) + b"en" + "Grüße".encode("utf-16")  # UTF-16 with its byte order mark
+        poster = ndef.encode([("smart-poster", "https://www.q.example/", (("de", "Ü"),))])
+        cases = [
+            (CONTAINER + bytes([3, 0xFF, 0, 8]) + bytes([0xD1, 1, 4]) + b"U" + bytes([4]) + b"a.b" + b"\xfe",
+             [("uri", "https://a.b")]),  # a TLV length in 3 bytes
+            (bytes.fromhex("E240000100000008") + bytes([3, 4 + len(text)]) + bytes([0xD1, 1, len(text)]) + b"T" + text,
+             [("text", "en", "Grüße")]),  # the 8-byte container
+            (ndef_memory(poster), [("smart-poster", "https://www.q.example/", (("de", "Ü"),))]),
+            (ndef_memory(bytes([0x91, 1, 1]) + b"U" + bytes([0])), None),  # no record ends the message
+            (ndef_memory(b"")[:5] + bytes([80]) + message_for(TAG), None),  # a TLV running past the memory
+        ]
+        for memory, records in cases:
+            with self.subTest(memory=memory.hex()):
+                self.assertEqual(ndef.records_of(ndef.state(memory.ljust(64, b"\0"))), records)
+
+    def test_ok_holds_its_own_message(self):
+        self.assertEqual(ndef_station_check(ndef_memory(b""), ndef_memory(message_for(TAG)), ok=True), [])
+        for wrong in (message_for(OTHER), message_for(TAG, "00001001")):
+            found = ndef_station_check(ndef_memory(b""), ndef_memory(wrong), ok=True)
+            self.assertTrue(any(f"OK for tag {TAG}, which holds the message" in f for f in found), found)
+            self.assertTrue(any(f"the log says {TAG} OK" in f for f in found), found)
+
+    def test_fail_leaves_an_allowed_state(self):
+        new = message_for(TAG)
+        torn = ndef_memory(new)[:6 + len(new) // 2].ljust(64, b"\0")  # the whole length, half the message
+        for after, allowed in [(ndef_memory(b""), True), (ndef_memory(new), True),
+                               (bytes(4) + ndef_memory(b"")[4:], True), (torn, False)]:
+            with self.subTest(after=after.hex()):
+                found = ndef_station_check(ndef_memory(b""), after, ok=False)
+                self.assertEqual(found == [], allowed, found)
+
+    def test_another_message_refused_without_force(self):
+        other = ndef_memory(ndef.encode([("text", "en", "another tag's message")]))
+        found = ndef_station_check(other, other, ok=False)
+        self.assertEqual(found, [])
+        found = ndef_station_check(other, ndef_memory(message_for(TAG)), ok=False)
+        self.assertTrue(any("which holds another message" in f and "it had to refuse it" in f for f in found), found)
+
+    def test_a_cut_run_resumed_on_its_own_bytes_alone(self):
+        full = ndef_memory(message_for(TAG))
+        cut = (bytes(8) + full[8:20]).ljust(64, b"\0")  # blocks 2 to 4 of its message, no container yet
+        self.assertEqual(ndef_station_check(cut, full, ok=True), [])
+        foreign = (bytes(8) + b"\x55" * 12).ljust(64, b"\0")
+        found = ndef_station_check(foreign, full, ok=True)
+        self.assertTrue(any("holds data where the container and message go" in f for f in found), found)
+
+    def test_one_message_on_two_tags(self):
+        def journal(uid, message):
+            return journal_of([{"event": "field", "tag": tag_record(uid, [
+                b.hex().upper() for b in ndef.blocks_of(ndef_memory(message), 4)]), "card": None}])
+        first, second = journal(TAG, message_for(TAG)), journal(OTHER, message_for(OTHER, "00001001"))
+        runs = [checker.StepRun(ndef_station_step(), journal_start=0, journal_end=1)]
+        self.assertEqual(checker.messages_on_two([(first, runs), (second, runs)]), [])
+        copied = journal(OTHER, message_for(TAG))
+        self.assertEqual(checker.messages_on_two([(first, runs), (copied, runs)]),
+                         [f"tag {OTHER} holds the message made for tag {TAG}: "
+                          f"[('uri', 'https://q.example/{TAG}/{NDEF_SERIAL}')]"])
+        same_number = journal(OTHER, message_for(OTHER, NDEF_SERIAL))
+        self.assertEqual(checker.messages_on_two([(first, runs), (same_number, runs)]),
+                         [f"serial number {NDEF_SERIAL} is in the messages of tags {TAG}, {OTHER} at the end"])
 
 
 if __name__ == "__main__":

@@ -239,11 +239,26 @@ private:
         }
     }
 
-    // A block written again is told by its last write alone.
+    // A block written again is told by its last write that went out; one the board refused left it as it was.
     void Write(std::size_t block, const Tag15693::Block &data) {
-        std::erase(progress.written, block);
-        std::erase(progress.verified, block);
-        SendWrite(progress, block, [&] { TagAccess::WriteBlock(session, uid, block, data); });
+        const WriteProgress before = progress;
+        const auto tellLastWrite = [&] {
+            const bool acknowledged = progress.written.size() > before.written.size();
+            if (!acknowledged && progress.mayBeWritten.size() == before.mayBeWritten.size())
+                return;
+            WriteProgress told = before;
+            std::erase(told.written, block);
+            std::erase(told.verified, block);
+            (acknowledged ? told.written : told.mayBeWritten).push_back(block);
+            static_cast<WriteProgress &>(progress) = told;
+        };
+        try {
+            SendWrite(progress, block, [&] { TagAccess::WriteBlock(session, uid, block, data); });
+        } catch (...) {
+            tellLastWrite();
+            throw;
+        }
+        tellLastWrite();
         progressed(progress);
     }
 

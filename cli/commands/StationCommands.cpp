@@ -449,8 +449,9 @@ CommandResult Program(const CommandContext &context) {
     std::optional<ExitCode> stop;
     try {
         stop = RunOnReaders(context, station);
-    } catch (const CliError &error) {
-        fail(error);
+    } catch (const CliError &error) { // a record that could not be kept says what became of its tag, the error too
+        const std::optional<UnkeptRecord> unkept = station.Unkept();
+        fail(unkept ? UnkeptError(kind, *unkept) : error);
     }
     if (const std::optional<UnkeptRecord> unkept = station.Unkept())
         fail(UnkeptError(kind, *unkept));

@@ -571,10 +571,12 @@ class StepCheck:
         return {ident: found.get(ident) for ident in touched | {s.ident for s in self.claims.station}}
 
     def tag_requests(self, ident):
-        """The last bytes each block write request of the run sent to the tag, by block, whatever its reply."""
+        """The last bytes each block write request of the run sent to the tag, by block, leaving out those the board
+        plainly refused (a whole reply with a failure status), which left the block as it was."""
         memory, sent = self.before.copy(), {}
         for record in self.segment:
-            if record["event"] == "reply" and record["command"] == "A6":
+            refused = record.get("sent") == "whole" and record.get("status") not in ("00", None)
+            if record["event"] == "reply" and record["command"] == "A6" and not refused:
                 payload = bytes.fromhex(record["request"])
                 uid = payload[:8].hex().upper()
                 if (memory.tag if uid == "0" * 16 else uid) == ident:
@@ -583,7 +585,8 @@ class StepCheck:
         return sent
 
     def check_station_sent(self):
-        """A block an NDEF station says verified holds the bytes its last write request to that block carried."""
+        """A block an NDEF station says verified holds the bytes its last write request to that block carried, of those
+        the board did not refuse."""
         for station in self.claims.station:
             sent = self.tag_requests(station.ident)
             for block in station.blocks or []:

@@ -102,14 +102,14 @@ std::optional<BoardAnswer> BoardServer::Handle(const Request &request, std::opti
     return lost ? std::nullopt : std::optional(answer);
 }
 
+// Each action's change of the field is journaled, so that a tag that was in it only between two actions is known.
 void BoardServer::RunActions(const std::vector<std::string> &actions) {
-    if (actions.empty())
-        return;
-    const Journal::Presence before = Journal::PresenceOf(board.field());
-    for (const std::string &action : actions)
+    for (const std::string &action : actions) {
+        const Journal::Presence before = Journal::PresenceOf(board.field());
         ControlCommands::Run(action, board.field(), faults);
-    if (journal != nullptr && Journal::PresenceOf(board.field()) != before)
-        journal->FieldChanged(board.field());
+        if (journal != nullptr && Journal::PresenceOf(board.field()) != before)
+            journal->FieldChanged(board.field());
+    }
 }
 
 void BoardServer::Send(Bytes frame, Clock::duration byteTime) {

@@ -50,8 +50,12 @@ Journal::Journal(const std::string &path) : path(path), file(path, std::ios::out
         throw std::runtime_error("cannot create the journal " + path + ": " + std::strerror(errno));
 }
 
+// The line and its end go out in one write, so that a board killed meanwhile leaves whole lines: written in two, a
+// line longer than the stream's buffer would go out before its end.
 void Journal::WriteLine(const std::string &line) {
-    file << line << '\n' << std::flush;
+    const std::string whole = line + '\n';
+    file.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    file.flush();
     if (!file)
         throw std::runtime_error("cannot write the journal " + path + ": " + std::strerror(errno));
 }

@@ -22,9 +22,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # with --again), 1018 (a tag taken away mid-message and put back, then a new tag on the same log), 1221 (the other tag
 # swapped in before a message's length is written: the refused write leaves the block verified as it was), 1177 (the
 # board hung up on at the serial block's write while the log's disk is full: the error still names the tag's number),
-# 1189 (two tags put by actions on one request: the board's journal names each).
+# 1189 (two tags put by actions on one request: the board's journal names each), 1025 (the NDEF station's board
+# killed mid-run: its journal's lines stay whole).
 set(QUORVAN_CAMPAIGN_SEEDS 1 2 4 5 6 7 12 15 23 31 36 42 52 126 147 246 331 380 385 427 476 500 527 538 861 881 1037 2072
-    1371 5985 123 128 61 113 1378 1018 1221 1177 1189)
+    1371 5985 123 128 61 113 1378 1018 1221 1177 1189 1025)
 list(JOIN QUORVAN_CAMPAIGN_SEEDS "," seeds)
 # Stations of several readers (readers.py), one behind ser2net where it is installed: a tag taken away (2), a local
 # board killed (8), the board behind ser2net killed (13), a stop (5); a number a failed tag or card may hold that

@@ -1,5 +1,5 @@
 # The fault campaign: random scenarios against the virtual board, every claim of the tools checked against the
-# board's journal. A fixed set of seeds, about a minute; docs/testing.md says how to run more. Included from
+# board's journal. A fixed set of seeds, about four minutes; docs/testing.md says how to run more. Included from
 # tests/CMakeLists.txt.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # Seeds of every kind of scenario; among them 246, 331 and 476 (a card swapped while card-restore or the station

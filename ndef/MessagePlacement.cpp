@@ -59,6 +59,15 @@ Laid InBlank(std::size_t memoryBytes, std::size_t blockSize, ByteView message) {
     return InFormatted(formatted, memoryBytes, blockSize, message);
 }
 
+std::optional<std::size_t> FirstBlockHoldingData(ByteView memory, ByteView wanted, std::size_t blockSize) {
+    for (std::size_t block = 0; block < wanted.size() / blockSize; ++block) {
+        const ByteView held = BlockOf(memory, block, blockSize);
+        if (!Blank(held) && !std::ranges::equal(held, BlockOf(wanted, block, blockSize)))
+            return block;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::size_t> FirstDataOverwritten(ByteView known, const Type5Tag::Contents &contents, const Laid &laid) {
     for (std::size_t at = Type5Tag::MessageOffset(contents); at < laid.extent && at < known.size(); ++at)
         if (known[at] != laid.image[at] && known[at] != 0 && !Structural(at, contents))

@@ -28,6 +28,9 @@ Laid InFormatted(ByteView known, std::size_t memoryBytes, std::size_t blockSize,
 // A blank memory of `memoryBytes` formatted as `ndef format` makes it, with the message after the container.
 Laid InBlank(std::size_t memoryBytes, std::size_t blockSize, ByteView message);
 
+// The first of `wanted`'s blocks that `memory` holds data in a write would lose: neither blank nor what `wanted` puts
+// there. `memory` covers at least `wanted`.
+std::optional<std::size_t> FirstBlockHoldingData(ByteView memory, ByteView wanted, std::size_t blockSize);
 // The first byte of the message's extent in `known` that a write would lose: not blank, not what the message puts
 // there, and not part of an empty NDEF message's TLV or of the terminator. An old message that is not this one is
 // such data. `contents` is what `known` holds.

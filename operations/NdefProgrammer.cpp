@@ -46,17 +46,6 @@ Bytes Concatenated(const TagDump &dump) {
     return image;
 }
 
-// The first of the memory's first `blocks` that is neither blank nor what `wanted` puts there.
-std::optional<std::size_t> FirstHoldingData(ByteView memory, ByteView wanted, std::size_t blocks) {
-    for (std::size_t block = 0; block < blocks; ++block) {
-        const ByteView held = memory.subspan(block * BlockSize, BlockSize);
-        if (std::ranges::any_of(held, [](std::uint8_t b) { return b != 0; }) &&
-            !std::ranges::equal(held, wanted.subspan(block * BlockSize, BlockSize)))
-            return block;
-    }
-    return std::nullopt;
-}
-
 // The dump with a container for its memory where it holds none and its first blocks are blank. Throws CliError
 // (exit 2) naming the file for what the message cannot go in.
 Bytes FormattedDump(const NdefProgrammer::Dump &dump, ByteView longest) {
@@ -76,7 +65,7 @@ Bytes FormattedDump(const NdefProgrammer::Dump &dump, ByteView longest) {
                      .arg(dump.path)
                      .arg(image.size()));
     }
-    if (const std::optional<std::size_t> block = FirstHoldingData(image, laid.image, laid.image.size() / BlockSize))
+    if (const std::optional<std::size_t> block = MessagePlacement::FirstBlockHoldingData(image, laid.image, BlockSize))
         BadInput(QStringLiteral("%1 holds no capability container, and its block %2 (%3) is not blank: the container "
                                 "and the message go there")
                      .arg(dump.path)
@@ -169,7 +158,8 @@ private:
                      .arg(Size()));
         }
         Need(laid.image.size());
-        if (const std::optional<std::size_t> block = FirstHoldingData(known, laid.image, laid.image.size() / BlockSize);
+        if (const std::optional<std::size_t> block =
+                MessagePlacement::FirstBlockHoldingData(known, laid.image, BlockSize);
             block && !overAnything)
             Fail(QStringLiteral("Block %1 holds %2, not blank: the container and the message go there (--force "
                                 "writes over it)")
@@ -205,14 +195,7 @@ private:
     }
 
     // Reads the blocks that hold the memory's first `bytes` bytes, beyond those read already.
-    void Need(std::size_t bytes) {
-        const std::size_t first = known.size() / BlockSize;
-        const std::size_t end = std::min(blockCount, BlocksCovering(bytes));
-        if (end <= first)
-            return;
-        for (const TagAccess::Block &block : TagAccess::ReadBlocks(session, uid, first, end - first))
-            known.insert(known.end(), block.begin(), block.end());
-    }
+    void Need(std::size_t bytes) { TagAccess::ReadAsFarAs(session, uid, blockCount, known, bytes); }
 
     // Each stage's blocks written, then read back in runs of neighbouring blocks, before the next stage goes out.
     void Run(const MessagePlacement::Stages &stages) {

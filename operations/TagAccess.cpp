@@ -68,6 +68,16 @@ std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::s
     return blocks;
 }
 
+void ReadAsFarAs(Session &session, const Tag15693::Uid &uid, std::size_t blockCount, std::vector<std::uint8_t> &known,
+                 std::size_t bytes) {
+    const std::size_t first = known.size() / Tag15693::BlockSize;
+    const std::size_t end = std::min(blockCount, (bytes + Tag15693::BlockSize - 1) / Tag15693::BlockSize);
+    if (end <= first)
+        return;
+    for (const Block &block : ReadBlocks(session, uid, first, end - first))
+        known.insert(known.end(), block.begin(), block.end());
+}
+
 void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data) {
     session.Require(TagBlockWrite::Code, TagBlockWrite{uid, static_cast<std::uint8_t>(block), data}.Payload());
 }

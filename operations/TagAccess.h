@@ -28,6 +28,11 @@ std::optional<Tag15693::Uid> UidIn(const Reply &serialReply);
 // reads at once, asks for.
 std::vector<Block> ReadBlocks(Session &session, const Tag15693::Uid &uid, std::size_t first, std::size_t count);
 
+// Appends to `known`, the memory's first bytes read so far, the blocks that hold its first `bytes` bytes, of its
+// `blockCount` blocks.
+void ReadAsFarAs(Session &session, const Tag15693::Uid &uid, std::size_t blockCount, std::vector<std::uint8_t> &known,
+                 std::size_t bytes);
+
 // Writes the block (A6).
 void WriteBlock(Session &session, const Tag15693::Uid &uid, std::size_t block, const Tag15693::Block &data);
 // Reads the block just written back; throws CliError (1) when it reads back different.

@@ -48,12 +48,7 @@ void TagNdef::Refuse(TagNdefRefusal::Kind kind) const {
 }
 
 void TagNdef::Need(std::size_t bytes) {
-    const std::size_t first = known.size() / Tag15693::BlockSize;
-    const std::size_t end = std::min(blockCount, (bytes + Tag15693::BlockSize - 1) / Tag15693::BlockSize);
-    if (end <= first)
-        return;
-    for (const TagAccess::Block &block : TagAccess::ReadBlocks(session, uid, first, end - first))
-        known.insert(known.end(), block.begin(), block.end());
+    TagAccess::ReadAsFarAs(session, uid, blockCount, known, bytes);
 }
 
 std::optional<Type5Tag::Contents> TagNdef::Contents() {
